@@ -1,0 +1,58 @@
+// The records that are not part of a game: the device configuration, the coin records and the
+// per-device flags of the running game.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/FieldList.h"
+
+namespace torva {
+
+struct ConfigSystem {
+    bool sfx = false;
+    bool music = false;
+    bool vibro = false;
+    bool robotistopscore = true;
+    bool myturnfx = true;
+    bool markcards = true;
+    int sortplayercards = 0;
+    int boardbgcolor = 0;
+    std::vector<std::string> playernames;
+    int limitplayers = 4;
+    int limitsaves = 2;
+    bool startselectlang = true;
+    int systemlanguage = 0;
+    int indexgamename = 0;
+    std::string regtoken;
+    std::string login;
+    std::string password;
+    int selectshirt = 0;
+    int selectface = 0;
+
+    TORVA_FIELDS(ConfigSystem, sfx, music, vibro, robotistopscore, myturnfx, markcards,
+                 sortplayercards, boardbgcolor, playernames, limitplayers, limitsaves,
+                 startselectlang, systemlanguage, indexgamename, regtoken, login, password,
+                 selectshirt, selectface)
+};
+
+struct GameShop {
+    int coin = 0;
+
+    TORVA_FIELDS(GameShop, coin)
+};
+
+struct GameBonus {
+    int bonuscoin = 0;
+
+    TORVA_FIELDS(GameBonus, bonuscoin)
+};
+
+// Never stored or sent.
+struct FlagsLocal {
+    int turnscount = 0;
+    bool guiready = false;
+    bool stopgame = false;
+};
+
+}  // namespace torva

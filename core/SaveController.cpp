@@ -1,0 +1,146 @@
+// Persistence in the preference store.
+#include "core/SaveController.h"
+
+#include "core/CoreController.h"
+#include "engine/Json.h"
+#include "engine/PreferenceStore.h"
+
+namespace torva {
+
+namespace {
+
+std::string Numbered(const char* prefix, int first, int second) {
+    return prefix + std::to_string(first) + "_" + std::to_string(second);
+}
+
+}  // namespace
+
+template <class T>
+std::optional<T> SaveController::ReadKey(const std::string& key) {
+    return json::Read<T>(coreController.preferences().GetString(key));
+}
+
+template <class T>
+void SaveController::WriteKey(const std::string& key, const T& record) {
+    PreferenceStore& store = coreController.preferences();
+    store.SetString(key, json::Write(record));
+    store.Flush();
+}
+
+std::string SaveController::BonusKey() const {
+    const GameSettings& settings = coreController.gameState.gameSettings;
+    return Numbered("bonus_", settings.indexgametype, settings.indexlanguage);
+}
+
+std::string SaveController::GameSettingsKey() const {
+    const GameSettings& settings = coreController.gameState.gameSettings;
+    return Numbered("gamesettings_", settings.indexgametype, settings.indexgamename);
+}
+
+std::string SaveController::SavesKey() const {
+    const GameSettings& settings = coreController.gameState.gameSettings;
+    return SavesKey(settings.indexgametype, settings.indexgamename);
+}
+
+std::string SaveController::SavesKey(int gametype, int gamename) {
+    return Numbered("savestates_", gametype, gamename);
+}
+
+void SaveController::ConfigSave() {
+    // The credentials never reach the store in the clear; they stay in memory.
+    ConfigSystem stored = coreController.configSystem;
+    stored.password.clear();
+    stored.regtoken.clear();
+    WriteKey("configsystem", stored);
+}
+
+bool SaveController::ConfigLoad() {
+    auto loaded = ReadKey<ConfigSystem>("configsystem");
+    if (!loaded) return false;
+    const bool carriesSecrets = !loaded->password.empty() || !loaded->regtoken.empty();
+    coreController.configSystem = std::move(*loaded);
+    if (carriesSecrets) ConfigSave();  // an older file had them: store it again without
+    return true;
+}
+
+void SaveController::ShopSave() { WriteKey("shop", coreController.gameShop); }
+
+bool SaveController::ShopLoad() {
+    const auto loaded = ReadKey<GameShop>("shop");
+    if (!loaded) return false;
+    coreController.gameShop.coin = loaded->coin;
+    return true;
+}
+
+void SaveController::BonusSave() { WriteKey(BonusKey(), coreController.gameBonus); }
+
+bool SaveController::BonusLoad() {
+    auto loaded = ReadKey<GameBonus>(BonusKey());
+    if (!loaded) return false;
+    coreController.gameBonus = *loaded;
+    return true;
+}
+
+void SaveController::GameSettingsSave() {
+    WriteKey(GameSettingsKey(), coreController.gameState.gameSettings);
+}
+
+void SaveController::GameSettingsLoad() {
+    if (auto loaded = ReadKey<GameSettings>(GameSettingsKey())) {
+        coreController.gameState.gameSettings = *loaded;
+    }
+}
+
+void SaveController::WriteSaves() {
+    gameStateSaves.ver = coreController.versiontext();
+    WriteKey(SavesKey(), gameStateSaves);
+}
+
+void SaveController::GameStateAddSave(int maxload) {
+    // Each entry is the state as it stood at its step, so stepping back finds the step before.
+    auto& list = gameStateSaves.gameStatesSaveList;
+    list.push_back(coreController.gameState);
+    while (!list.empty() && static_cast<long long>(list.size()) > maxload) list.erase(list.begin());
+    WriteSaves();
+}
+
+void SaveController::GameStateLoad() {
+    auto loaded = ReadKey<GameStateSaves>(SavesKey());
+    if (!loaded) return;
+    gameStateSaves = std::move(*loaded);
+    if (!gameStateSaves.gameStatesSaveList.empty()) {
+        coreController.gameState = gameStateSaves.gameStatesSaveList.back();
+    }
+}
+
+bool SaveController::GameStateCheck() {
+    const auto loaded = ReadKey<GameStateSaves>(SavesKey());
+    return loaded && loaded->ver.value_or("") == coreController.versiontext() &&
+           !loaded->gameStatesSaveList.empty();
+}
+
+void SaveController::GameStateBack() {
+    auto& list = gameStateSaves.gameStatesSaveList;
+    if (list.size() <= 1) return;
+    list.pop_back();
+    coreController.gameState = list.back();
+    WriteSaves();
+}
+
+void SaveController::GameStateErase() {
+    PreferenceStore& store = coreController.preferences();
+    store.DeleteKey(SavesKey());
+    store.Flush();
+    gameStateSaves.gameStatesSaveList.clear();
+}
+
+void SaveController::GameStateEraseAll() {
+    PreferenceStore& store = coreController.preferences();
+    for (int gametype = 0; gametype <= 1; ++gametype) {
+        for (int gamename = 0; gamename <= 1; ++gamename) store.DeleteKey(SavesKey(gametype, gamename));
+    }
+    store.Flush();
+    gameStateSaves.gameStatesSaveList.clear();
+}
+
+}  // namespace torva

@@ -1,0 +1,163 @@
+// JSON of plain records: one mechanism for every record that lists its fields with TORVA_FIELDS.
+//
+// Writing gives one object whose keys are the field names in declaration order. Reading starts from
+// a record holding its defaults, sets every field whose key is present and ignores unknown keys; a
+// text that is not JSON, not an object, or has a field of the wrong type gives no record.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/FieldList.h"
+
+namespace torva::json {
+
+using Value = nlohmann::ordered_json;
+
+template <class T>
+concept Record = requires { T::JsonFields(); };
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// --- writing -------------------------------------------------------------------------------------
+
+template <class T>
+Value ToValue(const T& item);
+
+template <class T>
+Value FieldToValue(const T& field) {
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        return field ? Value(*field) : Value("");  // an absent string is written as ""
+    } else if constexpr (IsVector<T>::value) {
+        Value array = Value::array();
+        for (const auto& element : field) array.push_back(FieldToValue(element));
+        return array;
+    } else if constexpr (Record<T>) {
+        return ToValue(field);
+    } else {
+        return Value(field);
+    }
+}
+
+template <class T>
+Value ToValue(const T& item) {
+    Value object = Value::object();
+    // Room for every field at once: the entries of an object cannot be moved when it grows, so each
+    // growth would copy the whole subtree written so far.
+    object.get_ref<Value::object_t&>().reserve(std::tuple_size_v<decltype(T::JsonFields())>);
+    std::apply([&](const auto&... fields) { ((object[fields.name] = FieldToValue(item.*(fields.member))), ...); },
+               T::JsonFields());
+    return object;
+}
+
+// The record as compact JSON text. Invalid UTF-8 in a string is replaced, so the text always reads back.
+template <Record T>
+std::string Write(const T& item) {
+    return ToValue(item).dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+// --- reading -------------------------------------------------------------------------------------
+
+template <class T>
+bool FromValue(const Value& value, T& item);
+
+template <class T>
+bool FieldFromValue(const Value& value, T& field) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value.is_boolean()) return false;
+        field = value.get<bool>();
+        return true;
+    } else if constexpr (std::is_same_v<T, int>) {
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<std::uint64_t>();
+            if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+            field = static_cast<int>(number);
+            return true;
+        }
+        if (!value.is_number_integer()) return false;
+        const auto number = value.get<std::int64_t>();
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+            return false;
+        }
+        field = static_cast<int>(number);
+        return true;
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (!value.is_number()) return false;
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
+        field = static_cast<float>(number);
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!value.is_string()) return false;
+        field = value.get<std::string>();
+        return true;
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        if (value.is_null()) {
+            field.reset();
+            return true;
+        }
+        if (!value.is_string()) return false;
+        field = value.get<std::string>();
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        if (!value.is_array()) return false;
+        T list;
+        list.reserve(value.size());
+        for (const auto& element : value) {
+            typename T::value_type entry{};
+            if (!FieldFromValue(element, entry)) return false;
+            list.push_back(std::move(entry));
+        }
+        field = std::move(list);
+        return true;
+    } else {
+        static_assert(Record<T>, "a field type the JSON mechanism does not know");
+        return FromValue(value, field);
+    }
+}
+
+template <class T>
+bool FromValue(const Value& value, T& item) {
+    if (!value.is_object()) return false;
+    bool ok = true;
+    std::apply(
+        [&](const auto&... fields) {
+            ((ok = ok && [&] {
+                 const auto found = value.find(fields.name);
+                 return found == value.end() || FieldFromValue(*found, item.*(fields.member));
+             }()),
+             ...);
+        },
+        T::JsonFields());
+    return ok;
+}
+
+// Reads a record from text; none when the text is not a readable record. The caller's record stays
+// untouched either way, so "keep the current record on failure" needs no extra care.
+template <Record T>
+std::optional<T> Read(std::string_view text) {
+    Value value = Value::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    T item{};
+    if (!FromValue(value, item)) return std::nullopt;
+    return item;
+}
+
+}  // namespace torva::json

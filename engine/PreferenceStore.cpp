@@ -1,0 +1,211 @@
+// The preference store on SQLite.
+#include "engine/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "engine/DateTime.h"
+#include "engine/Log.h"
+
+namespace torva {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A suffix that keeps every moved-aside file apart.
+std::string StampForName() {
+    std::string stamp = datetime::NowText();
+    for (char& c : stamp) {
+        if (c == '/' || c == ':' || c == ' ') c = '-';
+    }
+    return stamp;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& folder, Log& log,
+                                 std::string_view fileName)
+    : path_(folder / std::string(fileName)), log_(log) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    OpenResult result = Open(path_.string());
+    if (result == OpenResult::damaged) {
+        // Only a file that SQLite reads as damaged is moved aside; a locked or read-only file, a
+        // folder at the path, or a folder that cannot be made is left alone.
+        Close();
+        MoveAside();
+        result = Open(path_.string());
+    }
+    if (result == OpenResult::ok) {
+        persistent_ = true;
+        return;
+    }
+    Close();
+    Note("preference store: cannot open " + path_.string() + ", settings are kept in memory only");
+    if (Open(":memory:") != OpenResult::ok) Close();
+}
+
+PreferenceStore::~PreferenceStore() {
+    Flush();
+    Close();
+}
+
+PreferenceStore::OpenResult PreferenceStore::Open(const std::string& target) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(target.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        return OpenResult::unavailable;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    // WAL with NORMAL sync: a commit never corrupts the file and costs no fsync of its own.
+    const bool ready = Exec(db_, "PRAGMA journal_mode=WAL") &&
+                       Exec(db_, "PRAGMA synchronous=NORMAL") && Exec(db_, kSchema);
+    if (!ready) {
+        const int code = sqlite3_errcode(db_) & 0xff;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenResult::damaged
+                                                                : OpenResult::unavailable;
+    }
+    if (!Healthy()) return OpenResult::damaged;
+    return Prepare() ? OpenResult::ok : OpenResult::unavailable;
+}
+
+bool PreferenceStore::Healthy() {
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return false;
+    bool ok = sqlite3_step(check) == SQLITE_ROW;
+    if (ok) {
+        const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        ok = answer != nullptr && std::string_view(answer) == "ok";
+    }
+    sqlite3_finalize(check);
+    return ok;
+}
+
+bool PreferenceStore::Prepare() {
+    return sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
+                              &put_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) ==
+               SQLITE_OK;
+}
+
+void PreferenceStore::Close() {
+    sqlite3_finalize(put_);
+    sqlite3_finalize(get_);
+    sqlite3_finalize(del_);
+    put_ = get_ = del_ = nullptr;
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    inTransaction_ = false;
+}
+
+void PreferenceStore::MoveAside() {
+    // Two damages within one second get the same stamp; a number keeps the earlier file.
+    const std::string stamped = path_.string() + ".damaged-" + StampForName();
+    std::string aside = stamped;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(aside, error); ++n) {
+        aside = stamped + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(path_, aside, error);
+    for (const char* side : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::rename(path_.string() + side, aside + side, ignored);
+    }
+    if (error) {
+        std::filesystem::remove(path_, error);
+        Note("preference store: damaged file " + path_.string() + " removed, starting afresh");
+    } else {
+        Note("preference store: damaged file moved aside to " + aside + ", starting afresh");
+    }
+}
+
+void PreferenceStore::Note(std::string_view what) const { log_.Write(what); }
+
+bool PreferenceStore::BeginIfNeeded() {
+    if (db_ == nullptr) return false;
+    if (!inTransaction_) inTransaction_ = Exec(db_, "BEGIN IMMEDIATE");
+    return inTransaction_;
+}
+
+bool PreferenceStore::Write(std::string_view key, std::string_view text, const long long* number) {
+    if (put_ == nullptr || !BeginIfNeeded()) return false;
+    sqlite3_reset(put_);
+    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (number != nullptr) {
+        sqlite3_bind_int64(put_, 2, *number);
+    } else {
+        sqlite3_bind_text(put_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    const bool ok = sqlite3_step(put_) == SQLITE_DONE;
+    sqlite3_reset(put_);
+    if (!ok) Note("preference store: cannot write " + std::string(key) + ": " + sqlite3_errmsg(db_));
+    return ok;
+}
+
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    return Write(key, value, nullptr);
+}
+
+bool PreferenceStore::SetInt(std::string_view key, long long value) { return Write(key, {}, &value); }
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
+    std::string result(fallback);
+    if (get_ == nullptr) return result;
+    sqlite3_reset(get_);
+    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(get_) == SQLITE_ROW && sqlite3_column_type(get_, 0) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_, 0));
+        result.assign(text, static_cast<size_t>(sqlite3_column_bytes(get_, 0)));
+    }
+    sqlite3_reset(get_);
+    return result;
+}
+
+long long PreferenceStore::GetInt(std::string_view key, long long fallback) const {
+    long long result = fallback;
+    if (get_ == nullptr) return result;
+    sqlite3_reset(get_);
+    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(get_) == SQLITE_ROW && sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
+        result = sqlite3_column_int64(get_, 0);
+    }
+    sqlite3_reset(get_);
+    return result;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    if (get_ == nullptr) return false;
+    sqlite3_reset(get_);
+    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(get_) == SQLITE_ROW;
+    sqlite3_reset(get_);
+    return found;
+}
+
+bool PreferenceStore::DeleteKey(std::string_view key) {
+    if (del_ == nullptr || !BeginIfNeeded()) return false;
+    sqlite3_reset(del_);
+    sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(del_) == SQLITE_DONE;
+    sqlite3_reset(del_);
+    return ok;
+}
+
+bool PreferenceStore::Flush() {
+    if (db_ == nullptr || !inTransaction_) return db_ != nullptr;
+    inTransaction_ = false;
+    if (Exec(db_, "COMMIT")) return true;
+    Note(std::string("preference store: commit failed: ") + sqlite3_errmsg(db_));
+    Exec(db_, "ROLLBACK");
+    return false;
+}
+
+}  // namespace torva

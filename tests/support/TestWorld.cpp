@@ -1,0 +1,115 @@
+// A world for tests.
+#include "tests/support/TestWorld.h"
+
+#include <atomic>
+#include <sstream>
+#include <unistd.h>
+
+#include "core/CardsController.h"
+
+namespace torva::test {
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    const auto base = std::filesystem::temp_directory_path();
+    path_ = base / ("torva-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+TestWorld::TestWorld(std::uint64_t seed, std::string version)
+    : random_(seed),
+      preferences_(std::make_unique<PreferenceStore>(folder_.path(), log_)),
+      version_(std::move(version)),
+      core_(std::make_unique<CoreController>(
+          WorldServices{random_, clock_, log_, *preferences_, version_})) {
+    clock_.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
+}
+
+void TestWorld::ReopenStore() {
+    // The controllers hold the store by reference, so the world is rebuilt around the new one.
+    core_.reset();
+    preferences_.reset();
+    preferences_ = std::make_unique<PreferenceStore>(folder_.path(), log_);
+    core_ = std::make_unique<CoreController>(
+        WorldServices{random_, clock_, log_, *preferences_, version_});
+}
+
+Card MakeCard(int suit, int face) {
+    const int price = CardsController::setprice(face);
+    return Card{13 * suit + (face - 2), face + price, suit, price};
+}
+
+namespace {
+
+int SuitOf(char letter) {
+    switch (letter) {
+        case 'S': return 0;
+        case 'H': return 1;
+        case 'C': return 2;
+        case 'T': return 3;
+        default: return -1;
+    }
+}
+
+int FaceOf(const std::string& word) {
+    if (word == "J") return 11;
+    if (word == "Q") return 12;
+    if (word == "K") return 13;
+    if (word == "A") return 14;
+    return std::stoi(word);
+}
+
+}  // namespace
+
+std::vector<Card> ParseCards(const std::string& text) {
+    std::vector<Card> cards;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        cards.push_back(MakeCard(SuitOf(word.back()), FaceOf(word.substr(0, word.size() - 1))));
+    }
+    return cards;
+}
+
+std::string CardsText(const std::vector<Card>& cards) {
+    static const char* faces[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
+    static const char suits[] = {'S', 'H', 'C', 'T'};
+    std::string text;
+    for (const Card& card : cards) {
+        if (!text.empty()) text += ' ';
+        const int face = card.FaceValue();
+        if (face >= 2 && face <= 14 && card.suit >= 0 && card.suit < 4) {
+            text += faces[face - 2];
+            text += suits[card.suit];
+        } else {
+            text += "?" + std::to_string(card.cardindex);
+        }
+    }
+    return text;
+}
+
+void SetUpTable(GameState& state, int seats, const Card& trump) {
+    state.gameSettings.indexmaxplayers = seats - 2;
+    state.players.RemoveAll();
+    for (int seat = 0; seat < seats; ++seat) {
+        Player& player = state.players.AddNew();
+        player.dataplayer.playerindex = seat;
+        player.dataplayer.playertype = ToInt(PlayerType::Human);
+        player.dataplayer.playername = "P" + std::to_string(seat);
+        player.netdatalogin.netindex = std::to_string(seat);
+    }
+    state.cardsonfield.ClearAll();
+    state.cardsonfield.cardshandlist.assign(static_cast<size_t>(seats), Cards{});
+    state.cardsonfield.cardstricklist.assign(static_cast<size_t>(seats), Cards{});
+    state.cardsonfield.beatoff.cardslist.push_back(trump);
+    state.cardsonfield.trumplist.cardslist = {trump};
+    state.gameTurn.turnPlayers.assign(static_cast<size_t>(seats), TurnPlayers{});
+}
+
+}  // namespace torva::test
