@@ -58,7 +58,11 @@ bool SaveController::ConfigLoad() {
     auto loaded = ReadKey<ConfigSystem>("configsystem");
     if (!loaded) return false;
     const bool carriesSecrets = !loaded->password.empty() || !loaded->regtoken.empty();
-    coreController.configSystem = std::move(*loaded);
+    // The store never holds the credentials, so the ones in memory outlive a reload.
+    ConfigSystem& config = coreController.configSystem;
+    if (loaded->password.empty()) loaded->password = config.password;
+    if (loaded->regtoken.empty()) loaded->regtoken = config.regtoken;
+    config = std::move(*loaded);
     if (carriesSecrets) ConfigSave();  // an older file had them: store it again without
     return true;
 }

@@ -1,0 +1,426 @@
+// Tests of what the application remembers in the preference store: every key it writes, the saved
+// steps of a local game (adding, trimming, stepping back, checking, loading, erasing), the settings
+// per mode and variant, the coins, the configuration with its credentials, and a restart.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CoreController.h"
+#include "engine/Json.h"
+#include "engine/PreferenceStore.h"
+#include "tests/support/TestWorld.h"
+
+namespace torva::test {
+namespace {
+
+using Saves = SaveController::GameStateSaves;
+
+class PersistenceFixture : public ::testing::Test {
+protected:
+    CoreController& core() { return world.core(); }
+    SaveController& saves() { return world.core().saveController; }
+    PreferenceStore& store() { return world.preferences(); }
+    GameSettings& settings() { return world.state().gameSettings; }
+
+    std::string Stored(const std::string& key) { return store().GetString(key); }
+    json::Value StoredJson(const std::string& key) {
+        return json::Value::parse(Stored(key), nullptr, false);
+    }
+    // One committed step of a local game, as the turn authority makes it.
+    void Step() {
+        ++world.state().gameTurn.gameturnindex;
+        saves().GameStateAddSave(CoreController::limitsaves);
+    }
+    std::vector<int> StoredSteps(const std::string& key) {
+        std::vector<int> steps;
+        const auto list = json::Read<Saves>(Stored(key));
+        if (!list) return {-1};
+        for (const GameState& state : list->gameStatesSaveList)
+            steps.push_back(state.gameTurn.gameturnindex);
+        return steps;
+    }
+    std::vector<int> MemorySteps() {
+        std::vector<int> steps;
+        for (const GameState& state : saves().gameStateSaves.gameStatesSaveList) {
+            steps.push_back(state.gameTurn.gameturnindex);
+        }
+        return steps;
+    }
+    void StoreSaves(const std::string& key, const std::optional<std::string>& ver, int states) {
+        Saves list;
+        list.ver = ver;
+        for (int i = 0; i < states; ++i) {
+            GameState& state = list.gameStatesSaveList.emplace_back();
+            state.gameTurn.gameturnindex = 40 + i;
+        }
+        store().SetString(key, json::Write(list));
+        store().Flush();
+    }
+    // A credit of coins as the coin screen makes it: load both records, change, save both.
+    void Credit(int coins) {
+        saves().ShopLoad();
+        saves().BonusLoad();
+        core().gameShop.coin += coins;
+        saves().ShopSave();
+        saves().BonusSave();
+    }
+
+    TestWorld world;
+};
+
+TEST_F(PersistenceFixture, EveryRecordIsWrittenUnderItsKey) {
+    settings().indexgametype = 1;
+    settings().indexgamename = 1;
+    settings().indexlanguage = 3;
+    core().configSystem.indexgamename = 1;
+    core().configSystem.boardbgcolor = 4;
+    core().gameShop.coin = 12;
+    core().gameBonus.bonuscoin = 2;
+    settings().indexrubber = 1;
+
+    saves().ConfigSave();
+    saves().ShopSave();
+    saves().BonusSave();
+    saves().GameSettingsSave();
+    Step();
+    Player best;
+    best.dataplayer.playername = "Ann";
+    best.datatopscore.datalist.emplace_back().exp = 3;
+    core().scoreController.UpdateLocalListBestPlayers({best});
+
+    EXPECT_EQ(StoredJson("configsystem")["boardbgcolor"], 4);
+    EXPECT_EQ(StoredJson("shop"), json::Value::parse(R"({"coin":12})"));
+    EXPECT_EQ(StoredJson("bonus_1_3"), json::Value::parse(R"({"bonuscoin":2})"));
+    EXPECT_EQ(StoredJson("gamesettings_1_1")["indexrubber"], 1);
+    EXPECT_EQ(StoredSteps("savestates_1_1"), (std::vector<int>{1}));
+    EXPECT_EQ(StoredJson("localscore_1")["players"][0]["dataplayer"]["playername"], "Ann");
+    // The keys use decimal numbers without padding, so nothing else was written.
+    for (const char* other :
+         {"bonus_1_0", "gamesettings_0_0", "savestates_0_0", "localscore_0", "bonus_01_03"}) {
+        EXPECT_FALSE(store().HasKey(other)) << other;
+    }
+    EXPECT_EQ(saves().BonusKey(), "bonus_1_3");
+    EXPECT_EQ(saves().GameSettingsKey(), "gamesettings_1_1");
+    EXPECT_EQ(SaveController::SavesKey(2, 0), "savestates_2_0");
+}
+
+TEST_F(PersistenceFixture, TwoStepsOfASingleTorvaGameKeepTwoStatesAndTheVersion) {
+    SetUpTable(world.state(), 2, ParseCards("6T")[0]);
+    Step();
+    world.state().players.playerslist[0].datagamescore.score = 5;
+    Step();
+    const auto list = json::Read<Saves>(Stored("savestates_0_0"));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->ver, "test-1");
+    ASSERT_EQ(list->gameStatesSaveList.size(), 2u);
+    // Each entry holds the state as it stood at its step.
+    EXPECT_EQ(list->gameStatesSaveList[0].gameTurn.gameturnindex, 1);
+    EXPECT_EQ(list->gameStatesSaveList[0].players.playerslist[0].datagamescore.score, 0);
+    EXPECT_EQ(list->gameStatesSaveList[1].gameTurn.gameturnindex, 2);
+    EXPECT_EQ(list->gameStatesSaveList[1].players.playerslist[0].datagamescore.score, 5);
+
+    Step();
+    EXPECT_EQ(StoredSteps("savestates_0_0"), (std::vector<int>{2, 3}));
+    EXPECT_EQ(MemorySteps(), (std::vector<int>{2, 3}));
+}
+
+TEST_F(PersistenceFixture, AddSaveTrimsToTheDepthAsked) {
+    for (int i = 0; i < 5; ++i) {
+        ++world.state().gameTurn.gameturnindex;
+        saves().GameStateAddSave(3);
+    }
+    EXPECT_EQ(StoredSteps("savestates_0_0"), (std::vector<int>{3, 4, 5}));
+    saves().GameStateAddSave(1);
+    EXPECT_EQ(MemorySteps(), (std::vector<int>{5}));
+}
+
+TEST_F(PersistenceFixture, StepBackRestoresTheStepBeforeAndRewrites) {
+    Step();
+    Step();
+    world.state().gameTurn.gameturnevent = 3;  // the live state moves on after the save
+    ASSERT_TRUE(saves().GameStateCheckBack());
+
+    saves().GameStateBack();
+
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 1);
+    EXPECT_EQ(world.state().gameTurn.gameturnevent, 0);
+    EXPECT_EQ(MemorySteps(), (std::vector<int>{1}));
+    EXPECT_EQ(StoredSteps("savestates_0_0"), (std::vector<int>{1}));
+    EXPECT_FALSE(saves().GameStateCheckBack());
+
+    world.state().gameTurn.gameturnindex = 9;
+    saves().GameStateBack();  // one state only: nothing happens
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 9);
+    EXPECT_EQ(StoredSteps("savestates_0_0"), (std::vector<int>{1}));
+}
+
+TEST_F(PersistenceFixture, CheckAcceptsOnlyAReadableListOfThisVersionWithStates) {
+    EXPECT_FALSE(saves().GameStateCheck());  // nothing stored
+    Step();
+    EXPECT_TRUE(saves().GameStateCheck());
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> ver;
+        int states;
+    };
+    for (const Case& c : {Case{"other version", "test-0", 2}, Case{"empty list", "test-1", 0},
+                          Case{"no version", std::nullopt, 1}}) {
+        StoreSaves("savestates_0_0", c.ver, c.states);
+        EXPECT_FALSE(saves().GameStateCheck()) << c.name;
+    }
+    for (const char* text : {"", "{\"ver\":\"test-1\",\"gameStatesSaveList\":[{]", "[]",
+                             "{\"ver\":\"test-1\",\"gameStatesSaveList\":7}"}) {
+        store().SetString("savestates_0_0", text);
+        EXPECT_FALSE(saves().GameStateCheck()) << text;
+    }
+    StoreSaves("savestates_0_0", "test-1", 1);
+    EXPECT_TRUE(saves().GameStateCheck());
+    settings().indexgamename = 1;  // the check looks under the key of the current settings
+    EXPECT_FALSE(saves().GameStateCheck());
+}
+
+TEST_F(PersistenceFixture, LoadReplacesTheStateOnlyWithANonEmptyList) {
+    world.state().gameTurn.gameturnindex = 7;
+    StoreSaves("savestates_0_0", "test-1", 0);
+    saves().GameStateLoad();
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 7);
+
+    store().SetString("savestates_0_0", "not a list");
+    saves().GameStateLoad();
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 7);
+
+    StoreSaves("savestates_0_0", "test-1", 2);
+    saves().GameStateLoad();
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 41);
+    EXPECT_EQ(MemorySteps(), (std::vector<int>{40, 41}));
+    ASSERT_TRUE(saves().GameStateCheckBack());
+    saves().GameStateBack();
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 40);
+}
+
+TEST_F(PersistenceFixture, EraseAllRemovesExactlyTheFourLocalKeys) {
+    const std::vector<std::string> local = {"savestates_0_0", "savestates_0_1", "savestates_1_0",
+                                            "savestates_1_1"};
+    const std::vector<std::string> kept = {"savestates_2_0", "savestates_3_1", "savestates_0_2",
+                                           "configsystem",   "shop",           "gamesettings_0_0",
+                                           "localscore_0"};
+    for (const auto& key : local) StoreSaves(key, "test-1", 1);
+    for (const auto& key : kept) store().SetString(key, "{}");
+    store().Flush();
+    Step();
+
+    saves().GameStateEraseAll();
+
+    for (const auto& key : local) EXPECT_FALSE(store().HasKey(key)) << key;
+    for (const auto& key : kept) EXPECT_TRUE(store().HasKey(key)) << key;
+    EXPECT_TRUE(MemorySteps().empty());
+    world.ReopenStore();  // the deletion was flushed
+    EXPECT_FALSE(world.preferences().HasKey("savestates_1_1"));
+    EXPECT_TRUE(world.preferences().HasKey("savestates_2_0"));
+}
+
+TEST_F(PersistenceFixture, EraseRemovesOnlyTheCurrentGamesKey) {
+    StoreSaves("savestates_0_1", "test-1", 1);
+    Step();
+    saves().GameStateErase();
+    EXPECT_FALSE(store().HasKey("savestates_0_0"));
+    EXPECT_TRUE(store().HasKey("savestates_0_1"));
+    EXPECT_TRUE(MemorySteps().empty());
+    EXPECT_FALSE(saves().GameStateCheck());
+}
+
+TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
+    settings().indexgamename = ToInt(GameName::Krevel);
+    settings().indexgametype = ToInt(GameType::Friend);
+    settings().indexmaxplayers = 2;
+    settings().maxcardsinhand = 4;
+    saves().GameSettingsSave();
+    settings() = GameSettings{};
+    settings().indexgamename = ToInt(GameName::Krevel);
+    settings().indextimerstarted = 5;
+    saves().GameSettingsSave();
+
+    ASSERT_TRUE(store().HasKey("gamesettings_1_1"));
+    ASSERT_TRUE(store().HasKey("gamesettings_0_1"));
+
+    settings() = GameSettings{};
+    settings().indexgamename = ToInt(GameName::Krevel);
+    settings().indexgametype = ToInt(GameType::Friend);
+    saves().GameSettingsLoad();
+    EXPECT_EQ(settings().indexmaxplayers, 2);
+    EXPECT_EQ(settings().maxcardsinhand, 4);
+    EXPECT_EQ(settings().indextimerstarted, 0);
+
+    settings().indexgametype = ToInt(GameType::Single);
+    saves().GameSettingsLoad();
+    EXPECT_EQ(settings().indexmaxplayers, 0);
+    EXPECT_EQ(settings().indextimerstarted, 5);
+}
+
+TEST_F(PersistenceFixture, SettingsLoadKeepsTheCurrentOnesWhenNothingUsableIsStored) {
+    settings().indexrubber = 1;
+    saves().GameSettingsLoad();  // absent
+    EXPECT_EQ(settings().indexrubber, 1);
+    store().SetString("gamesettings_0_0", R"({"indexrubber":"one"})");
+    saves().GameSettingsLoad();
+    EXPECT_EQ(settings().indexrubber, 1);
+}
+
+TEST_F(PersistenceFixture, CoinCreditsAccumulateAcrossLoads) {
+    Credit(5);
+    world.ReopenStore();  // the next credit starts from a fresh record and must load the stored one
+    EXPECT_EQ(world.core().gameShop.coin, 0);
+    Credit(3);
+    EXPECT_EQ(StoredJson("shop")["coin"], 8);
+    EXPECT_TRUE(store().HasKey("bonus_0_0"));
+}
+
+TEST_F(PersistenceFixture, CoinLoadsKeepTheRecordWhenNothingUsableIsStored) {
+    core().gameShop.coin = 4;
+    core().gameBonus.bonuscoin = 2;
+    EXPECT_FALSE(saves().ShopLoad());
+    EXPECT_FALSE(saves().BonusLoad());
+    store().SetString("shop", R"({"coin":1.5})");
+    store().SetString("bonus_0_0", "{");
+    EXPECT_FALSE(saves().ShopLoad());
+    EXPECT_FALSE(saves().BonusLoad());
+    EXPECT_EQ(core().gameShop.coin, 4);
+    EXPECT_EQ(core().gameBonus.bonuscoin, 2);
+    store().SetString("bonus_0_0", R"({"bonuscoin":6})");
+    EXPECT_TRUE(saves().BonusLoad());
+    EXPECT_EQ(core().gameBonus.bonuscoin, 6);
+}
+
+TEST_F(PersistenceFixture, FirstStartFindsNoConfigurationAndKeepsTheDefaults) {
+    EXPECT_FALSE(saves().ConfigLoad());
+    EXPECT_EQ(json::Write(core().configSystem), json::Write(ConfigSystem{}));
+    EXPECT_TRUE(core().configSystem.startselectlang);
+    EXPECT_EQ(core().configSystem.limitplayers, 4);
+    EXPECT_FALSE(store().HasKey("configsystem"));
+}
+
+TEST_F(PersistenceFixture, CredentialsNeverReachTheStore) {
+    ConfigSystem& config = core().configSystem;
+    config.login = "me@example.org";
+    config.password = "secret";
+    config.regtoken = "token-1";
+    config.sfx = true;
+    saves().ConfigSave();
+
+    const std::string text = Stored("configsystem");
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_EQ(text.find("token-1"), std::string::npos);
+    const json::Value stored = json::Value::parse(text);
+    EXPECT_EQ(stored["password"], "");
+    EXPECT_EQ(stored["regtoken"], "");
+    EXPECT_EQ(stored["login"], "me@example.org");
+    EXPECT_EQ(stored["sfx"], true);
+    // They stay in memory.
+    EXPECT_EQ(config.password, "secret");
+    EXPECT_EQ(config.regtoken, "token-1");
+}
+
+TEST_F(PersistenceFixture, ReloadingTheConfigurationKeepsTheCredentialsHeldInMemory) {
+    ConfigSystem& config = core().configSystem;
+    config.password = "secret";
+    config.regtoken = "token-1";
+    config.vibro = true;
+    saves().ConfigSave();
+    config.vibro = false;
+
+    ASSERT_TRUE(saves().ConfigLoad());
+
+    EXPECT_TRUE(core().configSystem.vibro);
+    EXPECT_EQ(core().configSystem.password, "secret");
+    EXPECT_EQ(core().configSystem.regtoken, "token-1");
+}
+
+TEST_F(PersistenceFixture, AnOlderConfigurationWithCredentialsIsStoredAgainWithout) {
+    ConfigSystem old;
+    old.login = "me@example.org";
+    old.password = "old-secret";
+    old.regtoken = "old-token";
+    old.music = true;
+    old.systemlanguage = 1;
+    store().SetString("configsystem", json::Write(old));
+    store().Flush();
+
+    ASSERT_TRUE(saves().ConfigLoad());
+
+    EXPECT_EQ(core().configSystem.password, "old-secret");
+    EXPECT_EQ(core().configSystem.regtoken, "old-token");
+    EXPECT_TRUE(core().configSystem.music);
+    const json::Value stored = StoredJson("configsystem");
+    EXPECT_EQ(stored["password"], "");
+    EXPECT_EQ(stored["regtoken"], "");
+    EXPECT_EQ(stored["login"], "me@example.org");
+    EXPECT_EQ(stored["music"], true);
+    EXPECT_EQ(stored["systemlanguage"], 1);
+    world.ReopenStore();  // the re-save was flushed
+    EXPECT_EQ(world.preferences().GetString("configsystem").find("old-secret"), std::string::npos);
+}
+
+TEST_F(PersistenceFixture, ADamagedConfigurationKeepsTheCurrentRecord) {
+    core().configSystem.boardbgcolor = 3;
+    core().configSystem.login = "kept@example.org";
+    for (const char* text : {"{\"sfx\":true", "{\"sfx\":\"yes\"}", "[1,2]", "null", "garbage",
+                             "{\"playernames\":[1]}"}) {
+        store().SetString("configsystem", text);
+        EXPECT_FALSE(saves().ConfigLoad()) << text;
+        EXPECT_EQ(core().configSystem.boardbgcolor, 3) << text;
+        EXPECT_EQ(core().configSystem.login, "kept@example.org") << text;
+    }
+    // A readable record lacking fields replaces it, with defaults for what is missing.
+    store().SetString("configsystem", R"({"music":true,"unknown":5})");
+    EXPECT_TRUE(saves().ConfigLoad());
+    EXPECT_TRUE(core().configSystem.music);
+    EXPECT_EQ(core().configSystem.boardbgcolor, 0);
+}
+
+TEST_F(PersistenceFixture, EverythingSurvivesARestart) {
+    core().configSystem.systemlanguage = 1;
+    core().configSystem.playernames = {"Ann", "Bob"};
+    saves().ConfigSave();
+    core().gameShop.coin = 9;
+    saves().ShopSave();
+    settings().indexrubber = 1;
+    saves().GameSettingsSave();
+    SetUpTable(world.state(), 3, ParseCards("6T")[0]);
+    world.state().cardsonfield.cardshandlist[2].cardslist = ParseCards("AS 10H");
+    Step();
+    Step();
+
+    world.ReopenStore();
+    SaveController& fresh = world.core().saveController;
+
+    ASSERT_TRUE(fresh.ConfigLoad());
+    EXPECT_EQ(world.core().configSystem.systemlanguage, 1);
+    EXPECT_EQ(world.core().configSystem.playernames, (std::vector<std::string>{"Ann", "Bob"}));
+    ASSERT_TRUE(fresh.ShopLoad());
+    EXPECT_EQ(world.core().gameShop.coin, 9);
+    fresh.GameSettingsLoad();
+    EXPECT_EQ(world.state().gameSettings.indexrubber, 1);
+    ASSERT_TRUE(fresh.GameStateCheck());
+    fresh.GameStateLoad();
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 2);
+    ASSERT_EQ(world.state().players.Count(), 3);
+    EXPECT_EQ(CardsText(world.state().cardsonfield.cardshandlist[2].cardslist), "AS 10H");
+    EXPECT_TRUE(fresh.GameStateCheckBack());
+}
+
+TEST(PersistenceVersions, AListOfAnotherVersionIsNotOffered) {
+    TestWorld world(1, "2.0.0");
+    Saves list;
+    list.ver = "1.9.9";
+    list.gameStatesSaveList.emplace_back();
+    world.preferences().SetString("savestates_0_0", json::Write(list));
+    EXPECT_FALSE(world.core().saveController.GameStateCheck());
+    list.ver = "2.0.0";
+    world.preferences().SetString("savestates_0_0", json::Write(list));
+    EXPECT_TRUE(world.core().saveController.GameStateCheck());
+}
+
+}  // namespace
+}  // namespace torva::test
