@@ -313,7 +313,7 @@ void CardsController::GroupSuitSort(std::vector<Card>& groupcardsarray,
         if (card.suit < 0 || card.suit >= 4) continue;  // no such suit: no group for it
         SuitGroup& group = groups[static_cast<size_t>(card.suit)];
         group.suit = card.suit;
-        group.sumrank += card.rank + (card.suit == trumpSuit ? 1000 : 0);
+        group.sumrank += static_cast<long long>(card.rank) + (card.suit == trumpSuit ? 1000 : 0);
     }
     SortCardsRank(groupcardsarray, trump);
     std::stable_sort(groups.begin(), groups.end(), SortGroupCardsSuit{});

@@ -2,7 +2,9 @@
 // settings and the progress of the turn. Plain records; their JSON keys are their field names.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +34,13 @@ struct Card {
     int suit = 0;
     int price = 0;
 
-    // The face value 2 ... 14.
-    int FaceValue() const { return rank - price; }
+    // The face value 2 ... 14. Computed wide, as a damaged card may hold any rank and price; its
+    // face then lies outside 2 ... 14 but within int.
+    int FaceValue() const {
+        const long long face = static_cast<long long>(rank) - price;
+        return static_cast<int>(std::clamp<long long>(face, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    }
     bool SameCard(const Card& other) const { return cardindex == other.cardindex; }
 
     TORVA_FIELDS(Card, cardindex, rank, suit, price)

@@ -60,6 +60,10 @@ std::optional<TimePoint> Parse(std::string_view text) {
     local.tm_isdst = -1;  // let the zone decide whether summer time applies
     const std::time_t seconds = std::mktime(&local);
     if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+    // The clock counts in nanoseconds and ends in the year 2262; a later year would overflow it.
+    const auto latest = std::chrono::duration_cast<std::chrono::seconds>(
+        TimePoint::max().time_since_epoch());
+    if (seconds > latest.count()) return std::nullopt;
     return std::chrono::system_clock::from_time_t(seconds);
 }
 

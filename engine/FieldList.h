@@ -13,6 +13,10 @@ struct FieldDesc {
     M C::*member;
 };
 
+// Spelled out for compilers without class template argument deduction for aggregates (clang < 17).
+template <class C, class M>
+FieldDesc(std::string_view, M C::*) -> FieldDesc<C, M>;
+
 }  // namespace torva::json
 
 // Up to 30 fields a record.
