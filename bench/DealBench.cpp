@@ -1,14 +1,14 @@
 // How fast the rules play a whole Torva deal between three robots.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchWorld.h"
+#include "tests/support/TestWorld.h"
 #include "bench/RobotDeal.h"
 
 namespace torva::bench {
 namespace {
 
 void BM_TorvaDeal(benchmark::State& state) {
-    BenchWorld world(7);
+    test::TestWorld world(7);
     RobotDeal deal(world.core());
     // One deal outside the timing shows that the driver plays a deal without losing a card.
     if (!deal.PlayDeal() || !deal.CardsConserved()) {

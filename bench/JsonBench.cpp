@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "bench/BenchWorld.h"
+#include "tests/support/TestWorld.h"
 #include "bench/RobotDeal.h"
 #include "engine/Json.h"
 
@@ -11,7 +11,7 @@ namespace torva::bench {
 namespace {
 
 void BM_WriteGameState(benchmark::State& state) {
-    BenchWorld world(11);
+    test::TestWorld world(11);
     if (!SetUpMidDeal(world.core())) {
         state.SkipWithError("no mid-deal state");
         return;
@@ -28,7 +28,7 @@ void BM_WriteGameState(benchmark::State& state) {
 BENCHMARK(BM_WriteGameState);
 
 void BM_ReadGameState(benchmark::State& state) {
-    BenchWorld world(11);
+    test::TestWorld world(11);
     if (!SetUpMidDeal(world.core())) {
         state.SkipWithError("no mid-deal state");
         return;

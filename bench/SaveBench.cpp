@@ -2,7 +2,7 @@
 // JSON into a real SQLite preference store, committed.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchWorld.h"
+#include "tests/support/TestWorld.h"
 #include "bench/RobotDeal.h"
 #include "engine/PreferenceStore.h"
 
@@ -10,7 +10,7 @@ namespace torva::bench {
 namespace {
 
 void BM_GameStateAddSave(benchmark::State& state) {
-    BenchWorld world(13);
+    test::TestWorld world(13);
     if (!SetUpMidDeal(world.core()) || !world.preferences().Persistent()) {
         state.SkipWithError("no mid-deal state or no store file");
         return;

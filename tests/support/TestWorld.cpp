@@ -1,26 +1,11 @@
 // A world for tests.
 #include "tests/support/TestWorld.h"
 
-#include <atomic>
 #include <sstream>
-#include <unistd.h>
 
 #include "core/CardsController.h"
 
 namespace torva::test {
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const auto base = std::filesystem::temp_directory_path();
-    path_ = base / ("torva-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 TestWorld::TestWorld(std::uint64_t seed, std::string version)
     : random_(seed),

@@ -1,4 +1,4 @@
-// A world for tests: real engine services, a seeded random source, a fixed clock and a real
+// A world for tests and benchmarks: real engine services, a seeded random source, a fixed clock and a real
 // SQLite preference store in a fresh temporary folder that is removed afterwards.
 #pragma once
 
@@ -12,21 +12,9 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
+#include "engine/TempFolder.h"
 
 namespace torva::test {
-
-// A fresh folder under the system's temporary folder, removed when destroyed.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class TestWorld {
 public:
