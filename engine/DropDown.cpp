@@ -1,0 +1,97 @@
+// Drop-downs.
+#include "engine/DropDown.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+
+namespace torva {
+
+DropDown::DropDown(Scene& scene, Node* parent, std::string name)
+    : Button(scene, parent, std::move(name)) {
+    onClick.Add([this] { IsOpen() ? Close() : Open(); });
+}
+
+DropDown::~DropDown() { Close(); }
+
+int DropDown::Clamp(int index) const {
+    if (options_.empty()) return 0;
+    return std::clamp(index, 0, static_cast<int>(options_.size()) - 1);
+}
+
+void DropDown::ShowValue() {
+    label().text = options_.empty() ? std::string() : options_[static_cast<size_t>(value_)];
+}
+
+void DropDown::SetOptions(std::vector<std::string> options) {
+    options_ = std::move(options);
+    value_ = Clamp(value_);
+    ShowValue();
+}
+
+void DropDown::SetValueWithoutNotify(int index) {
+    value_ = Clamp(index);
+    ShowValue();
+}
+
+void DropDown::SetValue(int index) {
+    const int before = value_;
+    SetValueWithoutNotify(index);
+    if (value_ != before) onValueChanged.Invoke(value_);
+}
+
+void DropDown::Open() {
+    if (IsOpen() || options_.empty()) return;
+    // The list lies on the canvas root so that nothing draws over it; a backdrop closes it.
+    Panel& backdrop = scene().Root().Add<Panel>(name() + "-list", Color{0, 0, 0, 0.3f});
+    backdrop.Stretch();
+    list_ = backdrop.Ref();
+    // The list may outlive the drop-down (it lies elsewhere in the tree): it holds a reference.
+    const NodeRef self = Ref();
+    const Rect bounds = WorldBounds();
+    const float rowHeight = bounds.h;
+    auto& column = backdrop.Add<Panel>("options", Color{1, 1, 1, 1});
+    column.SetAnchors({0, 0}, {0, 0});
+    column.pivot = {0, 1};
+    column.anchoredPosition = {bounds.x, bounds.y};
+    column.sizeDelta = {bounds.w, rowHeight * static_cast<float>(options_.size())};
+    rows_.clear();
+    for (size_t i = 0; i < options_.size(); ++i) {
+        auto& row = column.Add<Button>("option" + std::to_string(i), options_[i]);
+        row.SetAnchors({0, 1}, {1, 1});
+        row.pivot = {0.5f, 1};
+        row.sizeDelta = {0, rowHeight};
+        row.anchoredPosition = {0, -rowHeight * static_cast<float>(i)};
+        row.color = static_cast<int>(i) == value_ ? Color{0.85f, 0.92f, 1, 1} : Color::White();
+        const int index = static_cast<int>(i);
+        row.onClick.Add([self, index] {
+            if (auto* dropDown = self.as<DropDown>()) {
+                dropDown->Close();
+                dropDown->SetValue(index);
+            }
+        });
+        rows_.push_back(&row);
+    }
+    // A tap on the backdrop beside the list closes it.
+    backdrop.raycastTarget = true;
+    auto& closer = backdrop.Add<Button>("closer");
+    closer.Stretch();
+    closer.color = {0, 0, 0, 0};
+    closer.SetSiblingIndex(0);
+    closer.onClick.Add([self] {
+        if (auto* dropDown = self.as<DropDown>()) dropDown->Close();
+    });
+}
+
+void DropDown::Close() {
+    if (Node* list = list_.get()) list->Destroy();
+    list_ = NodeRef();
+    rows_.clear();
+}
+
+Button* DropDown::OptionButton(int index) {
+    if (index < 0 || index >= static_cast<int>(rows_.size())) return nullptr;
+    return rows_[static_cast<size_t>(index)];
+}
+
+}  // namespace torva

@@ -1,0 +1,176 @@
+// The scene: canvas, input routing, frames and drawing.
+#include "engine/Scene.h"
+
+#include <algorithm>
+
+#include "engine/Painter.h"
+#include "engine/TextInput.h"
+
+namespace torva {
+
+Scene::Scene(Scheduler& scheduler, Vec2 reference)
+    : scheduler_(scheduler), reference_(reference), screen_(reference) {
+    root_ = std::make_unique<Node>(*this, nullptr, "canvas");
+}
+
+Scene::~Scene() {
+    removals_.clear();
+    root_.reset();
+}
+
+// --- canvas and screen -----------------------------------------------------------------------------
+
+void Scene::SetScreenSize(Vec2 pixels) {
+    // A window may shrink to nothing; a scale of zero would make every mapping undefined.
+    screen_ = {std::max(pixels.x, 1.0f), std::max(pixels.y, 1.0f)};
+    scale_ = std::min(screen_.x / reference_.x, screen_.y / reference_.y);
+}
+
+Vec2 Scene::CanvasSize() const { return {screen_.x / scale_, screen_.y / scale_}; }
+
+Vec2 Scene::ScreenToCanvas(Vec2 pixels) const {
+    return {pixels.x / scale_, (screen_.y - pixels.y) / scale_};
+}
+
+Vec2 Scene::CanvasToScreen(Vec2 canvas) const {
+    return {canvas.x * scale_, screen_.y - canvas.y * scale_};
+}
+
+Rect Scene::CanvasToScreen(const Rect& canvas) const {
+    return {canvas.x * scale_, screen_.y - (canvas.y + canvas.h) * scale_, canvas.w * scale_,
+            canvas.h * scale_};
+}
+
+Rect Scene::SafeAreaPixels() const { return hasSafe_ ? safe_ : Rect{0, 0, screen_.x, screen_.y}; }
+
+Rect Scene::SafeArea() const {
+    const Rect px = SafeAreaPixels();
+    return {px.x / scale_, (screen_.y - px.y - px.h) / scale_, px.w / scale_, px.h / scale_};
+}
+
+// --- input --------------------------------------------------------------------------------------------
+
+Node* Scene::HitTestNode(Node& node, Vec2 point) {
+    if (!node.activeSelf() || node.destroyed() || node.alpha <= 0 || !node.interactable) {
+        return nullptr;
+    }
+    if (node.clipChildren && !node.ContainsCanvasPoint(point)) return nullptr;
+    const auto& children = node.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Node* hit = HitTestNode(**it, point)) return hit;
+    }
+    return node.raycastTarget && node.ContainsCanvasPoint(point) ? &node : nullptr;
+}
+
+Node* Scene::HitTest(Vec2 canvasPoint) { return HitTestNode(*root_, canvasPoint); }
+
+void Scene::Pointer(const PointerEvent& event) {
+    const Vec2 point = ScreenToCanvas(event.position);
+    switch (event.phase) {
+        case PointerPhase::Press:
+            captured_ = HitTest(point);
+            toBackground_ = captured_ == nullptr;
+            if (captured_ != nullptr) {
+                captured_->OnPointerDown(event, point);
+            } else if (background_) {
+                background_(event);
+            }
+            break;
+        case PointerPhase::Drag:
+            if (captured_ != nullptr && !captured_->destroyed()) {
+                captured_->OnPointerDrag(event, point);
+            } else if (toBackground_ && background_) {
+                background_(event);
+            }
+            break;
+        case PointerPhase::Release:
+            if (captured_ != nullptr && !captured_->destroyed()) {
+                Node* target = captured_;
+                captured_ = nullptr;
+                target->OnPointerUp(event, point,
+                                    target->activeInHierarchy() && target->ContainsCanvasPoint(point));
+            } else if (toBackground_ && background_) {
+                background_(event);
+            }
+            captured_ = nullptr;
+            toBackground_ = false;
+            break;
+    }
+}
+
+void Scene::TypeText(const std::string& utf8) {
+    if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Type(utf8);
+}
+
+void Scene::Backspace() {
+    if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Erase();
+}
+
+void Scene::Submit() {
+    if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Submit();
+}
+
+// --- frames ----------------------------------------------------------------------------------------------
+
+void Scene::Frame(float seconds) {
+    scheduler_.Tick(seconds);
+    ApplyRemovals();
+}
+
+void Scene::QueueDestroy(Node* node) { removals_.push_back(node); }
+
+namespace {
+
+bool IsWithin(const Node* node, const Node* ancestor) {
+    for (const Node* n = node; n != nullptr; n = n->parent()) {
+        if (n == ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Scene::Forget(Node& removed) {
+    if (captured_ != nullptr && IsWithin(captured_, &removed)) captured_ = nullptr;
+    if (focused_ != nullptr && IsWithin(focused_, &removed)) focused_ = nullptr;
+}
+
+void Scene::ApplyRemovals() {
+    while (!removals_.empty()) {
+        std::vector<Node*> batch;
+        batch.swap(removals_);
+        // Only the topmost of the queued nodes are detached: the rest go with them.
+        std::vector<Node*> tops;
+        for (Node* node : batch) {
+            const bool underAnother = std::any_of(batch.begin(), batch.end(), [&](Node* other) {
+                return other != node && IsWithin(node, other);
+            });
+            if (!underAnother && std::find(tops.begin(), tops.end(), node) == tops.end()) {
+                tops.push_back(node);
+            }
+        }
+        for (Node* node : tops) {
+            Forget(*node);
+            std::unique_ptr<Node> owned = node->parent()->Detach(node);
+            owned.reset();  // a destructor may queue further removals: the loop takes them
+        }
+    }
+}
+
+// --- drawing ---------------------------------------------------------------------------------------------
+
+void Scene::Draw(Painter& painter, Color background) {
+    SetScreenSize(painter.ScreenSize());
+    painter.Clear(background);
+    DrawNode(*root_, painter);
+}
+
+void Scene::DrawNode(Node& node, Painter& painter) {
+    if (!node.activeSelf() || node.destroyed() || node.alpha <= 0) return;
+    node.Draw(painter);
+    if (node.clipChildren) painter.PushClip(CanvasToScreen(node.WorldBounds()));
+    for (const auto& child : node.children()) DrawNode(*child, painter);
+    if (node.clipChildren) painter.PopClip();
+}
+
+}  // namespace torva
