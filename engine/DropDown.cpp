@@ -7,9 +7,22 @@
 
 namespace torva {
 
+namespace {
+
+// The list lies elsewhere in the tree: when the drop-down is hidden or destroyed it must close,
+// or it would stay over the next screen and call back into one that is gone.
+class CloseWhenDisabled : public Component {
+public:
+    using Component::Component;
+    void OnDisable() override { static_cast<DropDown&>(node()).Close(); }
+};
+
+}  // namespace
+
 DropDown::DropDown(Scene& scene, Node* parent, std::string name)
     : Button(scene, parent, std::move(name)) {
     onClick.Add([this] { IsOpen() ? Close() : Open(); });
+    AddComponent<CloseWhenDisabled>();
 }
 
 DropDown::~DropDown() { Close(); }

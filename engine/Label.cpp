@@ -32,7 +32,9 @@ void Label::Draw(Painter& painter) {
     if (ink.a <= 0) return;
     const ScreenQuad quad = QuadOf(*this);
     TextStyle style;
-    style.size = fontSize * scene().ScaleFactor() * std::fabs(scale.y);
+    // The scale of every ancestor counts, so text grows with a panel that scales in.
+    const Affine m = WorldMatrix();
+    style.size = fontSize * scene().ScaleFactor() * std::hypot(m.c, m.d);
     style.bold = bold;
     style.color = ink;
     style.halign = halign;

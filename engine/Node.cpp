@@ -51,9 +51,9 @@ Node::~Node() {
 }
 
 void Node::Attach(std::unique_ptr<Node> child) {
-    Node& added = *child;
+    // No notification here: whatever the child's constructor added (components, children) was
+    // told on being added, and a second OnEnable would start its work twice.
     children_.push_back(std::move(child));
-    if (added.activeInHierarchy()) added.NotifyActivity(true);
 }
 
 std::unique_ptr<Node> Node::Detach(Node* child) {
@@ -108,10 +108,27 @@ int Node::SiblingIndex() const {
 
 void Node::Destroy() {
     if (destroyed_ || parent_ == nullptr) return;  // the root stays
-    if (activeInHierarchy()) NotifyActivity(false);
+    const bool wasActive = activeInHierarchy();
+    // Marked first, so that while the subtree is told it already counts as inactive.
     destroyed_ = true;
-    for (auto& component : components_) component->OnDestroy();
+    if (wasActive) NotifyActivity(false);
+    NotifyDestroy();
     scene_.QueueDestroy(this);
+}
+
+void Node::NotifyDestroy() {
+    // The whole subtree counts as destroyed (a later Destroy of a child is then a no-op), and
+    // tasks started while it was inactive end too.
+    destroyed_ = true;
+    scene_.scheduler().CancelOwnedBy(this);
+    std::vector<Component*> components;
+    for (auto& component : components_) components.push_back(component.get());
+    for (Component* component : components) component->OnDestroy();
+    std::vector<Node*> children;
+    for (auto& child : children_) children.push_back(child.get());
+    for (Node* child : children) {
+        if (!child->destroyed_) child->NotifyDestroy();
+    }
 }
 
 // --- activity --------------------------------------------------------------------------------------

@@ -172,6 +172,7 @@ public:
 private:
     friend class Scene;
     void Attach(std::unique_ptr<Node> child);
+    void NotifyDestroy();
     Rect ParentRect() const;
     std::unique_ptr<Node> Detach(Node* child);
 

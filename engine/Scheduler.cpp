@@ -2,14 +2,17 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace torva {
 
 namespace {
 
 // Frame durations add up in floating point; a wait of 0.5 at 50 frames a second must end on the
-// 25th frame, not the 26th.
+// 25th frame, not the 26th. A float duration is off by up to 3e-8 of itself, so the error of a
+// sum grows with its length: the slack grows with it (at an hour still far below one frame).
 constexpr double kSlack = 1e-6;
+double SlackFor(double length) { return kSlack + 1e-7 * std::fabs(length); }
 
 }  // namespace
 
@@ -23,7 +26,7 @@ TaskHandle Scheduler::After(double seconds, std::function<void()> action, const 
     const double due = now_ + seconds;
     return EveryFrame(
         [this, due, action = std::move(action)](float) {
-            if (now_ + kSlack < due) return true;
+            if (now_ + SlackFor(due) < due) return true;
             action();
             return false;
         },
@@ -59,7 +62,7 @@ void Scheduler::Tick(float seconds) {
 void Scheduler::Advance(double seconds, float step) {
     if (step <= 0) return;
     const double end = now_ + seconds;
-    while (now_ + kSlack < end) Tick(static_cast<float>(std::min<double>(step, end - now_)));
+    while (now_ + SlackFor(end) < end) Tick(static_cast<float>(std::min<double>(step, end - now_)));
 }
 
 // --- sequences ---------------------------------------------------------------------------------
@@ -69,6 +72,7 @@ Sequence& Sequence::Do(std::function<void()> action) {
         action();
         return Outcome::Done;
     });
+    instant_.push_back(true);
     return *this;
 }
 
@@ -81,13 +85,16 @@ Sequence& Sequence::WaitFor(std::function<double()> seconds) {
         if (state.length < 0) state.length = std::max(0.0, seconds());
         if (state.length <= kSlack) return Outcome::Done;
         state.elapsed += dt;
-        return state.elapsed + kSlack >= state.length ? Outcome::DoneThisFrame : Outcome::Continue;
+        return state.elapsed + SlackFor(state.length) >= state.length ? Outcome::DoneThisFrame
+                                                                       : Outcome::Continue;
     });
+    instant_.push_back(false);
     return *this;
 }
 
 Sequence& Sequence::NextFrame() {
     steps_.push_back([](float, StepState&) { return Outcome::DoneThisFrame; });
+    instant_.push_back(false);
     return *this;
 }
 
@@ -98,10 +105,11 @@ Sequence& Sequence::Over(double seconds, std::function<void(double)> change) {
             return Outcome::Done;
         }
         state.elapsed += dt;
-        const bool done = state.elapsed + kSlack >= seconds;
+        const bool done = state.elapsed + SlackFor(seconds) >= seconds;
         change(done ? 1.0 : state.elapsed / seconds);
         return done ? Outcome::DoneThisFrame : Outcome::Continue;
     });
+    instant_.push_back(false);
     return *this;
 }
 
@@ -109,17 +117,19 @@ Sequence& Sequence::While(Scheduler::Step step) {
     steps_.push_back([step = std::move(step)](float dt, StepState&) {
         return step(dt) ? Outcome::Continue : Outcome::DoneThisFrame;
     });
+    instant_.push_back(false);
     return *this;
 }
 
 TaskHandle Sequence::Start(Scheduler& scheduler, const Node* owner) {
     struct Progress {
         std::vector<Runner> steps;
+        std::vector<bool> instant;
         size_t index = 0;
         StepState state;
         std::shared_ptr<bool> alive;
     };
-    auto progress = std::make_shared<Progress>(Progress{steps_, 0, {}, nullptr});
+    auto progress = std::make_shared<Progress>(Progress{steps_, instant_, 0, {}, nullptr});
     TaskHandle handle = scheduler.EveryFrame(
         [progress](float dt) {
             while (progress->index < progress->steps.size()) {
@@ -130,7 +140,16 @@ TaskHandle Sequence::Start(Scheduler& scheduler, const Node* owner) {
                 if (outcome == Outcome::Continue) return true;
                 ++progress->index;
                 progress->state = StepState{};
-                if (outcome == Outcome::DoneThisFrame) return progress->index < progress->steps.size();
+                if (outcome == Outcome::DoneThisFrame) {
+                    // Instant steps that follow still belong to this frame.
+                    while (progress->index < progress->steps.size() &&
+                           progress->instant[progress->index]) {
+                        Runner action = progress->steps[progress->index++];
+                        action(dt, progress->state);
+                        if (!*progress->alive) return false;
+                    }
+                    return progress->index < progress->steps.size();
+                }
             }
             return false;
         },

@@ -62,8 +62,9 @@ private:
 };
 
 // Steps that run one after another, frame by frame: waits, timed changes, instant actions.
-// A timed step that ends hands over at the next frame, so "wait a, then change over b" ends
-// exactly a + b after the start; instant steps run at once.
+// A timed step that ends hands over to the next timed step at the next frame, so "wait a, then
+// change over b" ends exactly a + b after the start; instant steps run at once, also in the frame
+// in which the timed step before them ended.
 class Sequence {
 public:
     Sequence& Do(std::function<void()> action);
@@ -87,6 +88,7 @@ private:
     };
     using Runner = std::function<Outcome(float, StepState&)>;
     std::vector<Runner> steps_;
+    std::vector<bool> instant_;
 };
 
 }  // namespace torva

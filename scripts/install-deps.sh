@@ -11,6 +11,12 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libsdl2-dev
+    libsdl2-ttf-dev
+    libsdl2-mixer-dev
+    libsdl2-image-dev
+    libfontconfig-dev
+    fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,148 @@
+// The Painter on an SDL2 renderer: a window's renderer, or headless an offscreen software target
+// that tests and tools save as PNG. Text comes from SDL2_ttf with cached textures per text block.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Painter.h"
+#include "engine/sdl/FontLocator.h"
+
+namespace torva {
+
+class SdlPainter;
+
+struct PainterResult {
+    std::unique_ptr<SdlPainter> painter;  // null on failure
+    std::string error;
+};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+class SdlPainter final : public Painter {
+public:
+    // Draws into `window` (not owned; it must outlive the painter).
+    static PainterResult ForWindow(SDL_Window* window, bool software, const FontFiles& fonts);
+    // Draws into an offscreen picture of width x height pixels; needs no video driver.
+    static PainterResult Headless(int width, int height, const FontFiles& fonts);
+
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    Vec2 ScreenSize() const override;
+    void Clear(Color color) override;
+    void FillRect(const Rect& rect, Color color, float rotation) override;
+    void DrawImage(std::string_view image, const Rect& rect, Color tint, float fill,
+                   float rotation) override;
+    bool HasImage(std::string_view image) const override;
+    void DrawText(std::string_view text, const Rect& rect, const TextStyle& style) override;
+    Vec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth) override;
+    void PushClip(const Rect& rect) override;
+    void PopClip() override;
+    void Present() override;
+
+    // Makes `surface` (any format) drawable as `name`, replacing an image of that name.
+    bool RegisterImage(const std::string& name, const SDL_Surface& surface);
+    // Width and height of a registered image, {0, 0} when unknown.
+    Vec2 ImageSize(std::string_view image) const;
+    // A text block rendered to a new ARGB8888 surface (for drawing text into images); null for
+    // empty text. `wrapWidth` <= 0 keeps lines unbroken.
+    SurfacePtr RenderText(std::string_view text, float size, bool bold, Color color,
+                          float wrapWidth, HAlign align = HAlign::Left);
+
+    // Headless only: a new size for the offscreen picture (at least 1 x 1). A window follows
+    // its own size.
+    void Resize(int width, int height);
+    // What has been drawn since the last Clear; call before Present when drawing to a window.
+    Color ReadPixel(int x, int y);
+    bool SavePng(const std::string& path);
+    // A copy of everything drawn so far, as ARGB8888.
+    SurfacePtr Capture();
+
+    // How many text blocks are rendered and kept; for tests and benchmarks.
+    int RenderedTextCount() const { return textRenders_; }
+    std::size_t CachedTextCount() const { return textCache_.size(); }
+    static constexpr std::size_t kTextCacheLimit = 512;
+    static constexpr long kTurnedPixelLimit = 8'000'000;
+
+private:
+    struct Level {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    // An image with smaller copies of itself: the software renderer samples without filtering,
+    // so small drawings read from a copy near their size.
+    struct Picture {
+        std::vector<Level> levels;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::list<std::string>::iterator age;
+    };
+    // A picture already turned, for the software renderer, where turning per draw is slow.
+    struct Turned {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::list<std::tuple<SDL_Texture*, int, int, int>>::iterator age;
+    };
+    struct Fonts;
+
+    SdlPainter(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
+               std::unique_ptr<Fonts> fonts);
+    static PainterResult Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
+                                const FontFiles& fonts);
+    bool MakeTarget(int width, int height);
+    TTF_Font* FontFor(int pixelSize, bool bold);
+    const CachedText* TextTexture(std::string_view text, int size, bool bold, Color color,
+                                  int wrapWidth, HAlign align);
+    void ForgetPicture(Picture& picture);
+    const Turned* TurnedTexture(const Level& level, int width, int height, float rotation);
+    void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
+    void ApplyClip();
+
+    SDL_Renderer* renderer_;
+    SDL_Window* window_;             // null headless
+    SDL_Surface* base_;              // headless: the renderer's own tiny surface
+    SDL_Texture* target_ = nullptr;  // headless: the picture drawn into
+    int targetWidth_ = 0;
+    int targetHeight_ = 0;
+    std::unique_ptr<Fonts> fonts_;
+    std::unordered_map<std::string, Picture, StringHash, std::equal_to<>> pictures_;
+    std::unordered_map<std::string, CachedText> textCache_;
+    std::list<std::string> textAges_;  // most recently used first
+    std::unordered_map<std::string, Vec2> measures_;
+    bool software_ = false;
+    // Key: the level, half degrees, drawn width and height.
+    std::map<std::tuple<SDL_Texture*, int, int, int>, Turned> turned_;
+    std::list<std::tuple<SDL_Texture*, int, int, int>> turnedAges_;  // most recently used first
+    long turnedPixels_ = 0;
+    std::vector<SDL_Rect> clips_;
+    int textRenders_ = 0;
+};
+
+}  // namespace torva

@@ -1,0 +1,147 @@
+// SDL's video and event handling for the desktop and for headless runs.
+#include "engine/sdl/SdlPlatform.h"
+
+#include <algorithm>
+
+namespace torva {
+
+PlatformResult SdlPlatform::Open(const PlatformOptions& options) {
+    const FontSearch fonts = LocateFonts();
+    if (!fonts.found) return {nullptr, fonts.message};
+    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // Touch arrives as finger events; the mouse copies SDL makes of them would double it.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return {nullptr, std::string("cannot start SDL video: ") + SDL_GetError()};
+    }
+    std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
+    const int width = std::max(1, options.width);
+    const int height = std::max(1, options.height);
+    PainterResult painter;
+    if (options.headless) {
+        painter = SdlPainter::Headless(width, height, fonts.files);
+    } else {
+        platform->window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!platform->window_) {
+            return {nullptr, std::string("cannot open a window: ") + SDL_GetError()};
+        }
+        SDL_SetWindowMinimumSize(platform->window_, 1, 1);
+        painter = SdlPainter::ForWindow(platform->window_, options.softwareRenderer, fonts.files);
+    }
+    if (!painter.painter) return {nullptr, painter.error};
+    platform->painter_ = std::move(painter.painter);
+    return {std::move(platform), {}};
+}
+
+SdlPlatform::~SdlPlatform() {
+    painter_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlPlatform::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+Vec2 SdlPlatform::FromWindow(float x, float y) const {
+    if (!window_) return {x, y};
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Vec2 pixels = painter_->ScreenSize();
+    return {x * pixels.x / static_cast<float>(std::max(1, w)),
+            y * pixels.y / static_cast<float>(std::max(1, h))};
+}
+
+int SdlPlatform::FingerNumber(SDL_FingerID finger, bool press) {
+    const auto found = fingers_.find(finger);
+    if (found != fingers_.end()) return found->second;
+    if (!press) return -1;
+    int number = 1;
+    for (bool taken = true; taken; ++number) {
+        taken = std::any_of(fingers_.begin(), fingers_.end(),
+                            [&](const auto& entry) { return entry.second == number; });
+        if (!taken) break;
+    }
+    fingers_[finger] = number;
+    return number;
+}
+
+void SdlPlatform::Pointer(PointerPhase phase, Vec2 position, int pointer) {
+    if (onPointer_) onPointer_(PointerEvent{phase, position, pointer});
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                break;
+            mouseDown_ = true;
+            Pointer(
+                PointerPhase::Press,
+                FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                0);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            Pointer(
+                PointerPhase::Drag,
+                FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
+                0);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_) {
+                break;
+            }
+            mouseDown_ = false;
+            Pointer(
+                PointerPhase::Release,
+                FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                0);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions come as fractions of the window.
+            const bool press = event.type == SDL_FINGERDOWN;
+            const int number = FingerNumber(event.tfinger.fingerId, press);
+            if (number < 0) break;
+            const Vec2 size = painter_->ScreenSize();
+            const Vec2 at{std::clamp(event.tfinger.x, 0.0f, 1.0f) * size.x,
+                          std::clamp(event.tfinger.y, 0.0f, 1.0f) * size.y};
+            const PointerPhase phase = press                        ? PointerPhase::Press
+                                       : event.type == SDL_FINGERUP ? PointerPhase::Release
+                                                                    : PointerPhase::Drag;
+            if (event.type == SDL_FINGERUP) fingers_.erase(event.tfinger.fingerId);
+            Pointer(phase, at, number);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && onResize_) {
+                onResize_(painter_->ScreenSize());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlPlatform::Resize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (window_) {
+        SDL_SetWindowSize(window_, width, height);
+    } else {
+        painter_->Resize(width, height);
+        if (onResize_) onResize_(painter_->ScreenSize());
+    }
+}
+
+}  // namespace torva
