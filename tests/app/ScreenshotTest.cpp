@@ -1,0 +1,101 @@
+// The application drawn headless through SDL's dummy driver: every card face of both sets, the
+// backs, the question panel with three answers and two queued notices, saved as a picture for
+// people to look at and checked at known places.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "app/Application.h"
+#include "app/ShowcaseScreen.h"
+#include "engine/TempFolder.h"
+#include "tests/draw/DrawSupport.h"
+
+namespace torva::test {
+namespace {
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        AppOptions options;
+        options.dataFolder = data.path();
+        options.headless = true;
+        std::string error;
+        app = Application::Open(options, error);
+        ASSERT_TRUE(app) << error;
+    }
+
+    // The screen rectangle of a face in the grid, in pixels (the canvas is 720 x 1280 here).
+    static SDL_Rect CardAt(int column, int row) {
+        return {static_cast<int>(ShowcaseScreen::kLeft + ShowcaseScreen::kStepX * column),
+                static_cast<int>(ShowcaseScreen::kTop + ShowcaseScreen::kStepY * row),
+                static_cast<int>(ShowcaseScreen::kCardWidth),
+                static_cast<int>(ShowcaseScreen::kCardHeight)};
+    }
+
+    TempFolder data{"torva-screen"};
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(ScreenshotTest, EveryFaceOfBothSetsIsDrawnReadably) {
+    for (int frame = 0; frame < 300; ++frame) app->Frame(1.0f / 60);  // the greeting has gone
+    SurfacePtr shot = app->painter().Capture();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, 720);
+    ASSERT_EQ(shot->h, 1280);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "start-screen.png").string()));
+
+    // Rows 0 ... 3 are the Russian set, 4 ... 7 the English one, a suit a row: 0 and 2 black,
+    // 1 and 3 red. Every face is mostly white, with its corner sign in its suit's colour.
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 9; ++column) {
+            const SDL_Rect card = CardAt(column, row);
+            const SDL_Rect corner{card.x + 2, card.y + 2, 24, 48};
+            const bool red = row % 2 == 1;
+            EXPECT_GT(CountPixels(*shot, corner, red ? IsRed : IsDark), 8)
+                << "row " << row << " column " << column;
+            EXPECT_GT(CountPixels(*shot, card, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }),
+                      card.w * card.h / 3)
+                << "row " << row << " column " << column << " is blank or covered";
+        }
+    }
+}
+
+TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
+    app->askPanel().SetAskPanel([](int) {}, [] {}, "Выбор", "", {"Один", "Два", "Три"}, false);
+    app->popup().SetTextFast("Первое сообщение", 2);
+    app->popup().SetTextFast("Second notice", 3);
+    for (int frame = 0; frame < 45; ++frame) app->Frame(1.0f / 60);  // the notices faded in
+    SurfacePtr shot = app->painter().Capture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "start-screen-question.png").string()));
+
+    // The notices: pale cyan and yellow backgrounds with dark text on them.
+    const SDL_Rect notices{40, 0, 640, 160};
+    const auto paleCyan = [](Color c) { return Near(c, {0.851f, 0.998f, 1.0f, 1}); };
+    const auto yellow = [](Color c) { return Near(c, {1.0f, 0.92f, 0.016f, 1}, 0.08f); };
+    EXPECT_GT(CountPixels(*shot, notices, paleCyan), 2000);
+    EXPECT_GT(CountPixels(*shot, notices, yellow), 2000);
+    EXPECT_GT(CountPixels(*shot, notices, IsDark), 100) << "the notices' text is drawn";
+
+    // The panel in the middle: a light face, its title's dark letters, the answers' light ones.
+    const SDL_Rect title{160, 470, 400, 90};
+    EXPECT_GT(CountPixels(*shot, title, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 10000);
+    EXPECT_GT(CountPixels(*shot, title, IsDark), 200);
+    // The cards around the panel lie under its darkened backdrop.
+    const SDL_Rect ace = CardAt(8, 0);
+    EXPECT_EQ(CountPixels(*shot, ace, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 0);
+}
+
+TEST_F(ScreenshotTest, TinyAndOddWindowSizesDrawWithoutFailing) {
+    for (const auto& [width, height] : {std::pair{1, 1}, {20, 30}, {1920, 1080}, {720, 1280}}) {
+        app->platform().Resize(width, height);
+        app->scene().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        app->Frame(1.0f / 60);
+        EXPECT_EQ(app->painter().ScreenSize().x, static_cast<float>(width));
+    }
+}
+
+}  // namespace
+}  // namespace torva::test
