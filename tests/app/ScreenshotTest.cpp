@@ -28,8 +28,8 @@ protected:
 
     // The screen rectangle of a face in the grid, in pixels (the canvas is 720 x 1280 here).
     static SDL_Rect CardAt(int column, int row) {
-        return {static_cast<int>(ShowcaseScreen::kLeft + ShowcaseScreen::kStepX * column),
-                static_cast<int>(ShowcaseScreen::kTop + ShowcaseScreen::kStepY * row),
+        return {static_cast<int>(ShowcaseScreen::kLeft + ShowcaseScreen::kStepX * static_cast<float>(column)),
+                static_cast<int>(ShowcaseScreen::kTop + ShowcaseScreen::kStepY * static_cast<float>(row)),
                 static_cast<int>(ShowcaseScreen::kCardWidth),
                 static_cast<int>(ShowcaseScreen::kCardHeight)};
     }
