@@ -21,6 +21,17 @@ struct TextStyle {
     bool wrap = true;  // break lines at the rectangle's width
 };
 
+// Where a block of `w` x `h` pixels lies inside `rect` under the style's alignment.
+inline Vec2 AlignBlock(const Rect& rect, float w, float h, HAlign halign, VAlign valign) {
+    const float x = halign == HAlign::Left     ? rect.x
+                    : halign == HAlign::Center ? rect.x + (rect.w - w) / 2
+                                               : rect.x + rect.w - w;
+    const float y = valign == VAlign::Top      ? rect.y
+                    : valign == VAlign::Middle ? rect.y + (rect.h - h) / 2
+                                               : rect.y + rect.h - h;
+    return {x, y};
+}
+
 class Painter {
 public:
     virtual ~Painter() = default;

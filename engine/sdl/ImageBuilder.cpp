@@ -255,14 +255,10 @@ void ImageBuilder::Text(std::string_view text, const Rect& rect, const TextStyle
     SurfacePtr block = painter_.RenderText(text, style.size, style.bold, style.color,
                                            style.wrap ? rect.w : 0, style.halign);
     if (!block) return;
-    const float w = static_cast<float>(block->w);
-    const float h = static_cast<float>(block->h);
-    const float x = style.halign == HAlign::Left     ? rect.x
-                    : style.halign == HAlign::Center ? rect.x + (rect.w - w) / 2
-                                                     : rect.x + rect.w - w;
-    const float y = style.valign == VAlign::Top      ? rect.y
-                    : style.valign == VAlign::Middle ? rect.y + (rect.h - h) / 2
-                                                     : rect.y + rect.h - h;
+    const Vec2 corner = AlignBlock(rect, static_cast<float>(block->w),
+                                   static_cast<float>(block->h), style.halign, style.valign);
+    const float x = corner.x;
+    const float y = corner.y;
     BlendSurface(*block, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false);
 }
 

@@ -712,14 +712,10 @@ void SdlPainter::DrawText(std::string_view text, const Rect& rect, const TextSty
     const int wrap = style.wrap ? std::max(1, static_cast<int>(rect.w)) : 0;
     const CachedText* block = TextTexture(text, size, style.bold, style.color, wrap, style.halign);
     if (!block) return;
-    const float w = static_cast<float>(block->width);
-    const float h = static_cast<float>(block->height);
-    const float x = style.halign == HAlign::Left     ? rect.x
-                    : style.halign == HAlign::Center ? rect.x + (rect.w - w) / 2
-                                                     : rect.x + rect.w - w;
-    const float y = style.valign == VAlign::Top      ? rect.y
-                    : style.valign == VAlign::Middle ? rect.y + (rect.h - h) / 2
-                                                     : rect.y + rect.h - h;
+    const Vec2 corner = AlignBlock(rect, static_cast<float>(block->width),
+                                   static_cast<float>(block->height), style.halign, style.valign);
+    const float x = corner.x;
+    const float y = corner.y;
     SDL_SetTextureAlphaMod(block->texture, ToSdl(style.color).a);
     const SDL_Rect at{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
                       block->width, block->height};
