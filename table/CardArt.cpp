@@ -212,7 +212,10 @@ bool DrawFaces(SdlPainter& painter) {
                 card.CopyFrom(blank);
                 DrawFace(card, painter, set, suit, face);
                 ok &= card.Register(CardArt::FaceName(set, index));
-                if (face <= 10) ok &= card.Register(CardArt::FaceName(CardSet::English, index));
+                if (face <= 10) {
+                    ok &= painter.AliasImage(CardArt::FaceName(CardSet::English, index),
+                                             CardArt::FaceName(set, index));
+                }
             }
         }
     }

@@ -149,6 +149,16 @@ float Shape::Distance(Vec2 p) const {
     return d;
 }
 
+bool Shape::DistanceIsBound() const {
+    for (const Part& part : parts_) {
+        if (part.kind == Kind::Ellipse) return false;
+    }
+    for (const Shape& clip : clips_) {
+        if (!clip.DistanceIsBound()) return false;
+    }
+    return true;
+}
+
 Rect Shape::Bounds() const {
     if (parts_.empty()) return {};
     Rect r = PartBounds(parts_[0]);
@@ -213,23 +223,53 @@ Color ImageBuilder::Pixel(int x, int y) const {
 
 void ImageBuilder::Fill(const Shape& shape, Color color) {
     if (shape.Empty()) return;
-    const Rect b = shape.Bounds();
-    Shade(b, [&](Vec2 p) {
-        Color c = color;
-        c.a *= std::clamp(0.5f - shape.Distance(p), 0.0f, 1.0f);
-        return c;
-    });
+    Cover(shape.Bounds(), shape, -1, color);
 }
 
 void ImageBuilder::Outline(const Shape& shape, float width, Color color) {
     if (shape.Empty()) return;
-    Rect b = shape.Bounds();
-    b = {b.x - width, b.y - width, b.w + 2 * width, b.h + 2 * width};
-    Shade(b, [&](Vec2 p) {
-        Color c = color;
-        c.a *= std::clamp(0.5f - (std::fabs(shape.Distance(p)) - width / 2), 0.0f, 1.0f);
-        return c;
-    });
+    const Rect b = shape.Bounds();
+    Cover({b.x - width, b.y - width, b.w + 2 * width, b.h + 2 * width}, shape, width / 2, color);
+}
+
+void ImageBuilder::Cover(const Rect& area, const Shape& shape, float halfWidth, Color color) {
+    if (!surface_) return;
+    const auto edgeDistance = [&](Vec2 p) {
+        const float d = shape.Distance(p);
+        return halfWidth < 0 ? d : std::fabs(d) - halfWidth;
+    };
+    const int x0 = std::max(0, static_cast<int>(area.x));
+    const int y0 = std::max(0, static_cast<int>(area.y));
+    const int x1 = std::min(Width(), static_cast<int>(area.x + area.w + 0.999f));
+    const int y1 = std::min(Height(), static_cast<int>(area.y + area.h + 0.999f));
+    // Tiles of 8 x 8 pixels: a pixel centre lies within 3.5 * sqrt(2) of the tile's centre, so a
+    // tile whose centre is further than that (plus the half pixel of the soft edge) from the
+    // edge is wholly out or wholly in. Most pixels of a picture are decided eight by eight.
+    constexpr int kTile = 8;
+    constexpr float kReach = 3.5f * 1.41422f + 0.5f;
+    const bool tiles = shape.DistanceIsBound();
+    for (int ty = y0; ty < y1; ty += kTile) {
+        for (int tx = x0; tx < x1; tx += kTile) {
+            const int tx1 = std::min(x1, tx + kTile), ty1 = std::min(y1, ty + kTile);
+            if (tiles && tx1 - tx == kTile && ty1 - ty == kTile) {
+                const float d = edgeDistance({static_cast<float>(tx) + 4, static_cast<float>(ty) + 4});
+                if (d >= kReach) continue;
+                if (d <= -kReach) {
+                    for (int y = ty; y < ty1; ++y) {
+                        for (int x = tx; x < tx1; ++x) Blend(x, y, color, 1.0f);
+                    }
+                    continue;
+                }
+            }
+            for (int y = ty; y < ty1; ++y) {
+                for (int x = tx; x < tx1; ++x) {
+                    const float d =
+                        edgeDistance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+                    Blend(x, y, color, std::clamp(0.5f - d, 0.0f, 1.0f));
+                }
+            }
+        }
+    }
 }
 
 void ImageBuilder::BlendSurface(const SDL_Surface& source, int x, int y, bool flipped) {

@@ -27,6 +27,9 @@ public:
     Shape& ClipTo(const Shape& clip);
 
     float Distance(Vec2 p) const;
+    // Whether Distance never overstates how far a point is from the edge (every part but the
+    // ellipse, whose distance is only close near its edge), so whole tiles can be judged at once.
+    bool DistanceIsBound() const;
     // Pixels that may be touched, with a pixel of margin for the soft edge.
     Rect Bounds() const;
     bool Empty() const { return parts_.empty(); }
@@ -81,6 +84,9 @@ public:
 
 private:
     void BlendSurface(const SDL_Surface& source, int x, int y, bool flipped);
+    // Covers a shape's area with `color`: the coverage of a pixel comes from its distance to the
+    // edge (filled inside when `halfWidth` < 0, else a band of that half width on the edge).
+    void Cover(const Rect& area, const Shape& shape, float halfWidth, Color color);
     SdlPainter& painter_;
     SurfacePtr surface_;
 };

@@ -287,9 +287,20 @@ SurfacePtr Halve(const SDL_Surface& source) {
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(half->pixels) + y * half->pitch);
         for (int x = 0; x < w; ++x) {
+            const Uint32 quad[4] = {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
+                                    at(2 * x + 1, 2 * y + 1)};
+            if ((quad[0] & quad[1] & quad[2] & quad[3]) >> 24 == 0xFF) {
+                // Opaque, as most of a card is: a plain average, with no division.
+                auto mean = [&](int shift) {
+                    Uint32 total = 2;
+                    for (const Uint32 p : quad) total += (p >> shift) & 0xFF;
+                    return (total >> 2) << shift;
+                };
+                row[x] = 0xFF000000u | mean(16) | mean(8) | mean(0);
+                continue;
+            }
             Uint32 sum[4] = {0, 0, 0, 0};
-            for (const Uint32 p : {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
-                                   at(2 * x + 1, 2 * y + 1)}) {
+            for (const Uint32 p : quad) {
                 const Uint32 a = p >> 24;
                 sum[0] += a;
                 sum[1] += ((p >> 16) & 0xFF) * a;
@@ -458,13 +469,34 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
 }
 
+const SdlPainter::Picture* SdlPainter::FindPicture(std::string_view image) const {
+    auto found = pictures_.find(image);
+    if (found == pictures_.end()) {
+        const auto alias = aliases_.find(image);
+        if (alias == aliases_.end()) return nullptr;
+        found = pictures_.find(alias->second);
+        if (found == pictures_.end()) return nullptr;
+    }
+    return found->second.levels.empty() ? nullptr : &found->second;
+}
+
+bool SdlPainter::AliasImage(const std::string& name, const std::string& existing) {
+    if (name == existing || !pictures_.contains(existing)) return false;
+    if (auto own = pictures_.find(name); own != pictures_.end()) {
+        ForgetPicture(own->second);
+        pictures_.erase(own);
+    }
+    aliases_[name] = existing;
+    return true;
+}
+
 void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint, float fill,
                            float rotation) {
-    const auto found = pictures_.find(image);
-    if (found == pictures_.end() || found->second.levels.empty()) return;
+    const Picture* picture = FindPicture(image);
+    if (picture == nullptr) return;
     fill = std::clamp(fill, 0.0f, 1.0f);
     if (rect.w <= 0 || rect.h <= 0 || fill <= 0 || tint.a <= 0) return;
-    const std::vector<Level>& levels = found->second.levels;
+    const std::vector<Level>& levels = picture->levels;
     std::size_t pick = 0;
     while (pick + 1 < levels.size() &&
            static_cast<float>(levels[pick + 1].width) >= rect.w * 0.95f &&
@@ -577,15 +609,13 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
     SDL_RenderCopy(renderer_, turned->texture, nullptr, &at);
 }
 
-bool SdlPainter::HasImage(std::string_view image) const {
-    return pictures_.contains(image);
-}
+bool SdlPainter::HasImage(std::string_view image) const { return FindPicture(image) != nullptr; }
 
 Vec2 SdlPainter::ImageSize(std::string_view image) const {
-    const auto found = pictures_.find(image);
-    if (found == pictures_.end() || found->second.levels.empty()) return {};
-    return {static_cast<float>(found->second.levels[0].width),
-            static_cast<float>(found->second.levels[0].height)};
+    const Picture* picture = FindPicture(image);
+    if (picture == nullptr) return {};
+    return {static_cast<float>(picture->levels[0].width),
+            static_cast<float>(picture->levels[0].height)};
 }
 
 void SdlPainter::ForgetPicture(Picture& picture) {
@@ -622,6 +652,7 @@ bool SdlPainter::RegisterImage(const std::string& name, const SDL_Surface& surfa
         if (!current) break;
     }
     if (picture.levels.empty()) return false;
+    aliases_.erase(name);  // a name of its own again
     auto found = pictures_.find(name);
     if (found != pictures_.end()) {
         ForgetPicture(found->second);

@@ -58,6 +58,9 @@ public:
 
     // Makes `surface` (any format) drawable as `name`, replacing an image of that name.
     bool RegisterImage(const std::string& name, const SDL_Surface& surface);
+    // Makes `name` draw the picture registered as `existing`, sharing its textures (pictures
+    // that are the same in two sets are made once); false when there is no such picture.
+    bool AliasImage(const std::string& name, const std::string& existing);
     // Width and height of a registered image, {0, 0} when unknown.
     Vec2 ImageSize(std::string_view image) const;
     // A text block rendered to a new ARGB8888 surface (for drawing text into images); null for
@@ -133,6 +136,8 @@ private:
     int targetHeight_ = 0;
     std::unique_ptr<Fonts> fonts_;
     std::unordered_map<std::string, Picture, StringHash, std::equal_to<>> pictures_;
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> aliases_;
+    const Picture* FindPicture(std::string_view image) const;
     std::unordered_map<std::string, CachedText> textCache_;
     std::list<std::string> textAges_;  // most recently used first
     std::unordered_map<std::string, Vec2> measures_;
