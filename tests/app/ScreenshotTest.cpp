@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/ShowcaseScreen.h"
+#include "engine/Button.h"
 #include "engine/TempFolder.h"
 #include "tests/draw/DrawSupport.h"
 
@@ -86,6 +87,21 @@ TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
     // The cards around the panel lie under its darkened backdrop.
     const SDL_Rect ace = CardAt(8, 0);
     EXPECT_EQ(CountPixels(*shot, ace, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 0);
+}
+
+TEST_F(ScreenshotTest, ATapOnTheTableAsksWhetherToQuitAndYesQuits) {
+    auto tap = [&](Vec2 at) {
+        app->scene().Pointer({PointerPhase::Press, at});
+        app->scene().Pointer({PointerPhase::Release, at});
+        app->Frame(1.0f / 60);
+    };
+    tap({360, 1240});  // the cloth below the cards
+    const auto& buttons = app->askPanel().buttons();
+    ASSERT_EQ(buttons.size(), 2u);  // "Да" and the cancel button
+    EXPECT_FALSE(app->platform().QuitRequested());
+    const Rect yes = app->scene().CanvasToScreen(buttons[0]->WorldBounds());
+    tap(yes.Center());
+    EXPECT_TRUE(app->platform().QuitRequested());
 }
 
 TEST_F(ScreenshotTest, TinyAndOddWindowSizesDrawWithoutFailing) {
