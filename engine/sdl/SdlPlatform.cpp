@@ -1,6 +1,9 @@
 // SDL's video and event handling for the desktop and for headless runs.
 #include "engine/sdl/SdlPlatform.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <algorithm>
 
 namespace torva {
@@ -13,6 +16,15 @@ PlatformResult SdlPlatform::Open(const PlatformOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return {nullptr, std::string("cannot start SDL video: ") + SDL_GetError()};
+    }
+    // Without a display SDL falls back on its own to a driver that shows nothing; a window there
+    // would be a game nobody can see, running until killed. (Asked for by name, it is meant.)
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!options.headless && driver == "offscreen" && (asked == nullptr || *asked == '\0')) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return {nullptr, "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+                         "--headless draws without one"};
     }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
     const int width = std::max(1, options.width);

@@ -128,5 +128,15 @@ TEST(WindowPlatformTest, OpensAWindowOnTheDummyDriverAndFollowsItsSize) {
     }
 }
 
+TEST(WindowPlatformTest, WithoutADisplayAWindowIsRefusedWithAClearMessage) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    PlatformResult result = SdlPlatform::Open({.softwareRenderer = true});
+    if (result.platform) GTEST_SKIP() << "this machine has a display driver without DISPLAY";
+    EXPECT_NE(result.error.find("no display"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("--headless"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace torva::test
