@@ -78,7 +78,9 @@ Button& AskPanel::MakeButton(const std::string& caption, bool bold) {
     Button& button = content().Add<Button>("answer" + std::to_string(buttons_.size()), caption);
     button.SetAnchors({0.5f, 1}, {0.5f, 1});
     button.pivot = {0.5f, 1};
-    button.sizeDelta = butobj_->sizeDelta;
+    // Each button keeps a little of its row free, so the answers read as separate buttons.
+    constexpr float kGap = 10;
+    button.sizeDelta = {butobj_->sizeDelta.x, std::max(1.0f, b - kGap)};
     button.anchoredPosition = {0, -b * static_cast<float>(buttons_.size())};
     button.color = butobj_->color;
     button.label().color = butobj_->label().color;
