@@ -1,0 +1,67 @@
+// What the game flow tells the table, the messages, the menus, the results and the sound. Every
+// call is a notification: the flow relies on no answer, so every body is empty by default and a
+// screen overrides only what it shows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/GameState.h"
+
+namespace torva {
+
+class FlowObserver {
+public:
+    virtual ~FlowObserver() = default;
+
+    // The table and the head-up display: redraw from the state (input is closed by it).
+    virtual void UpdateGameGUI() {}
+    // The players' places changed (names, scores, who is out).
+    virtual void UpdatePlayers() {}
+    // Whose turn it is.
+    virtual void ShowTurnPlayer(int /*seat*/) {}
+    // The cards the current player may play now, to be marked on the table.
+    virtual void MarkerPlayerCards(int /*seat*/, const std::vector<Card>& /*playable*/) {}
+    // A person's turn opens: the name at place 0 is shortened.
+    virtual void ToShortNameAnyBody() {}
+    // The mascot speaks as a robot starts to think.
+    virtual void PimmoSay(int /*seat*/) {}
+    // The turn indicator of the seat's icon, 1.0 at the start of a move and 0.0 at its end.
+    virtual void SetFillingTurn(int /*seat*/, float /*fraction*/) {}
+
+    // The move input: taps allowed or not, the selection cleared.
+    virtual void SetTapActive(bool /*active*/) {}
+    virtual void PrepareAction() {}
+    // The move buttons that apply to the current player, or none.
+    virtual void OpenButtonPlayer(int /*seat*/) {}
+    virtual void HideInGame() {}
+
+    // A combination played as the holder's lead (a GameHistoryEnyEvent value).
+    virtual void ComboPlayed(int /*seat*/, int /*comboname*/, const std::vector<Card>& /*cards*/) {}
+
+    // Messages: a notice by its text key and colour code, clearing the queue, removing them all.
+    virtual void SetTextFast(const std::string& /*textkey*/, int /*colour*/) {}
+    virtual void FastClear() {}
+    virtual void DestroyAllPop() {}
+    // The question panel: asks to leave the game; `answer` runs on "Yes", cancel does nothing.
+    virtual void AskLeaveGame(std::function<void()> /*answer*/) {}
+    virtual void HideAskPanel() {}
+
+    // The end of a game: the play-again (local only) and exit-to-menu controls, the results table
+    // in its order, the result of the result player in the timer field, the end menu.
+    virtual void ShowEndControls(bool /*playAgain*/) {}
+    virtual void ShowResult(const std::vector<Player*>& /*order*/) {}
+    virtual void ShowResultText(int /*resultat*/) {}
+    virtual void ShowEndMenu() {}
+    // The main menu panel, shown when a game is left.
+    virtual void SetActiveMainMenuPanel(bool /*active*/) {}
+
+    // Sounds, by the names of the sound service's operations.
+    virtual void NextPlayer() {}
+    virtual void PlayTimerDown() {}
+    virtual void PlayTimerEnd() {}
+    virtual void PlayEndGame() {}
+};
+
+}  // namespace torva

@@ -1,0 +1,381 @@
+// The stages of a local game, the opening and the end of a move, the end of the game and leaving
+// it.
+#include "flow/GameController.h"
+
+#include <string>
+
+#include "core/CoreController.h"
+#include "engine/Log.h"
+#include "flow/FlowObserver.h"
+#include "flow/ServerController.h"
+
+namespace torva {
+
+namespace {
+
+// A damaged settings record can make every deal hold a combination; past this many deals the
+// game goes on with the last one rather than hang.
+constexpr int kRedealLimit = 10000;
+
+bool HoldsCards(const CardsOnField& field) {
+    return !field.fieldlist.empty() && !field.fieldlist.front().cardslist.empty();
+}
+
+}  // namespace
+
+GameController::GameController(CoreController& core, ServerController& server, Scheduler& scheduler,
+                               FlowObserver& observer)
+    : coreController(core),
+      server_(server),
+      scheduler_(scheduler),
+      observer_(observer),
+      timer_(core, scheduler) {
+    timeListener_ = server_.ServerDataOnceTime.Add([this] { UpdateServerDataOnceTime(); });
+    turnListener_ = server_.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
+    timerListener_ =
+        timer_.TimerControllerLocalData.Add([this](int s) { TimerControllerLocalData(s); });
+}
+
+GameController::~GameController() {
+    pendingSend_.Cancel();
+    pendingRobot_.Cancel();
+    coreController.logic.StopLogic();
+    server_.ServerDataOnceTime.Remove(timeListener_);
+    server_.ServerDataOnceTurn.Remove(turnListener_);
+}
+
+bool GameController::IsOnline() const {
+    return coreController.gameState.gameSettings.indexgametype == ToInt(GameType::Net);
+}
+
+bool GameController::IsLocalSeat(int seat) const {
+    return seat == coreController.localplayer.dataplayer.playerindex;
+}
+
+void GameController::SetStage(int stage) {
+    coreController.gameState.gameTurn.gameturnevent = stage;
+}
+
+// --- the step handler -------------------------------------------------------------------------
+
+void GameController::UpdateServerDataOnceTurn() {
+    if (coreController.flagslocal.stopgame) return;
+    observer_.UpdateGameGUI();
+    GameTurn& turn = coreController.gameState.gameTurn;
+    if (turn.gameFinishStatus.finishgame >= 1) {
+        SetCalculateEndGame();
+        return;
+    }
+    const Player* host = coreController.playersController.GetIndexNextPlayerForRobot();
+    const bool stageHost =
+        !IsOnline() || (host != nullptr && IsLocalSeat(host->dataplayer.playerindex));
+    if (stageHost && RunStageStep()) return;
+    if (turn.gameturnevent == ToInt(GameTurnEvent::turnplayers)) SetOpenPlayer();
+}
+
+void GameController::UpdateServerDataOnceTime() {
+    // Board states come only from the online client, which is not wired to this controller yet.
+    if (coreController.flagslocal.stopgame) return;
+}
+
+bool GameController::RunStageStep() {
+    switch (static_cast<GameTurnEvent>(coreController.gameState.gameTurn.gameturnevent)) {
+        case GameTurnEvent::firstturn:
+            StepFirstTurn();
+            return true;
+        case GameTurnEvent::preparecards:
+            StepPrepareCards();
+            return true;
+        case GameTurnEvent::preturn:
+            StepPreTurn();
+            return true;
+        case GameTurnEvent::endcircle:
+            StepEndCircle();
+            return true;
+        case GameTurnEvent::trick:
+            StepTrick();
+            return true;
+        case GameTurnEvent::dealcards:
+            StepDealCards();
+            return true;
+        default:
+            return false;  // turnplayers opens a turn; an unknown stage does nothing
+    }
+}
+
+void GameController::StepFirstTurn() {
+    coreController.log().Write("0 подготовка колоды карт");
+    SetStage(ToInt(GameTurnEvent::preparecards));
+    PrepareFirstDeck();
+    delayServerSendTurn();
+}
+
+void GameController::DealWithoutCombination() {
+    CardsController& cards = coreController.cardsController;
+    cards.GiveCardsToAll();
+    cards.SetTrump();
+    for (int redeal = 0; redeal < kRedealLimit && coreController.logic.PlayerWithCombo();
+         ++redeal) {
+        coreController.log().Write("комбинация при раздаче... пересдача");
+        PrepareFirstDeck();
+        cards.GiveCardsToAll();
+        cards.SetTrump();
+    }
+}
+
+void GameController::StepPrepareCards() {
+    coreController.log().Write("1 подготовка первого хода");
+    DealWithoutCombination();
+    PlayersController& players = coreController.playersController;
+    players.FirstTurn();
+    players.SetTurntypePlayers();
+    players.DropStatusPlayers();
+    SetStage(ToInt(GameTurnEvent::turnplayers));
+    coreController.gameState.gameTurn.gameHistory.anyeventcards =
+        ToInt(GameHistoryEnyEvent::prepare);
+    delayServerSendTurn();
+}
+
+void GameController::StepPreTurn() {
+    coreController.log().Write("2 перед ходом ");
+    SetStage(ToInt(GameTurnEvent::turnplayers));
+    GameState& state = coreController.gameState;
+    const auto combo = coreController.logic.PlayerWithCombo();
+    if (!combo || combo->player == nullptr) {
+        coreController.log().Write("комбо ");
+        delayServerSendTurn();
+        return;
+    }
+    const int seat = static_cast<int>(combo->player - state.players.playerslist.data());
+    coreController.log().Write("комбо " + std::to_string(combo->comboname) + " " +
+                               std::to_string(seat));
+    GameTurn& turn = state.gameTurn;
+    turn.playerturnindex = turn.playertrickindex = turn.gameHistory.playerindex = seat;
+    turn.gameHistory.anyevent = combo->comboname;
+    PlayersController& players = coreController.playersController;
+    players.SetTurntypePlayers();
+    coreController.cardsController.SetThrowCardsByTurnType(*combo->player, combo->combocardslist);
+    players.DropStatusPlayers();
+    combo->player->datagamescore.messageevent = combo->comboname;
+    ++combo->player->datagamescore.combocount;
+    observer_.ComboPlayed(seat, combo->comboname, combo->combocardslist);
+    ActionSetTurn(true);
+}
+
+void GameController::StepEndCircle() {
+    coreController.log().Write("4 круг закончен ");
+    SetStage(ToInt(GameTurnEvent::trick));
+    coreController.cardsController.SetCardsToPlayerTrickFromFieldList();
+    coreController.scoreController.CalculateScorePlayerTrick();
+    delayServerSendTurn();
+}
+
+void GameController::StepTrick() {
+    coreController.log().Write("5 взятка ");
+    SetStage(ToInt(GameTurnEvent::dealcards));
+    coreController.scoreController.CheckConditionScorePlayers();
+    coreController.playersController.SetTurnPlayerByTrick();
+    coreController.playersController.DropEventPlayers();
+    delayServerSendTurn();
+}
+
+void GameController::StepDealCards() {
+    coreController.log().Write("6 дораздача карт ");
+    SetStage(ToInt(GameTurnEvent::preturn));
+    coreController.cardsController.GiveCardsToAll();
+    coreController.cardsController.CheckTrump();
+    coreController.playersController.SetTurntypePlayers();
+    coreController.playersController.DropStatusPlayers();
+    delayServerSendTurn();
+}
+
+void GameController::delayServerSendTurn() {
+    pendingSend_.Cancel();
+    pendingSend_ = scheduler_.After(speednext, [this] { server_.ServerSendTurn(); });
+}
+
+void GameController::PrepareFirstDeck() {
+    coreController.cardsController.PrepareDeck();
+    coreController.cardsController.PrepareCardsPlayers();
+}
+
+// --- opening a turn ---------------------------------------------------------------------------
+
+void GameController::SetOpenPlayer() {
+    const int seat = coreController.gameState.gameTurn.playerturnindex;
+    const Player* player = coreController.gameState.players.At(seat);
+    if (player == nullptr) return;
+    switch (static_cast<PlayerType>(player->dataplayer.playertype)) {
+        case PlayerType::Online:
+            timer_.ResetTimer();
+            if (IsLocalSeat(seat)) {
+                ForcePassIfNothingToPlay(seat);
+                OpenInput(seat);
+            }
+            break;
+        case PlayerType::Human:
+            ForcePassIfNothingToPlay(seat);
+            StartTimerForMove();
+            OpenInput(seat);
+            break;
+        case PlayerType::CPU:
+            if (coreController.logic.isStoped()) return;
+            observer_.PimmoSay(seat);
+            StartTimerForMove();
+            StartRobotMove(seat);
+            break;
+        default:
+            break;
+    }
+    observer_.MarkerPlayerCards(seat, coreController.logic.GetThrowCardsByTurnType(*player));
+    observer_.ShowTurnPlayer(seat);
+}
+
+void GameController::ForcePassIfNothingToPlay(int seat) {
+    const Player* player = coreController.gameState.players.At(seat);
+    TurnPlayers* entry = coreController.gameState.gameTurn.Turn(seat);
+    if (player == nullptr || entry == nullptr) return;
+    if (coreController.logic.GetThrowCardsByTurnType(*player).empty()) {
+        entry->turnevent = ToInt(PlayerTurnEvent::Pass);
+    }
+}
+
+void GameController::OpenInput(int seat) {
+    observer_.SetTapActive(true);
+    observer_.NextPlayer();
+    observer_.OpenButtonPlayer(seat);
+    observer_.UpdatePlayers();
+    observer_.ToShortNameAnyBody();
+}
+
+void GameController::StartTimerForMove() {
+    timer_.SetSecondsTimer(coreController.gameState.gameSettings.CountTimer());
+    timer_.StarTimer();
+}
+
+void GameController::StartRobotMove(int seat) {
+    pendingRobot_.Cancel();
+    pendingRobot_ = scheduler_.After(speedrobotturn, [this, seat] {
+        Logic& logic = coreController.logic;
+        const Player* player = coreController.gameState.players.At(seat);
+        if (player == nullptr || logic.isStoped()) return;
+        logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
+            if (!coreController.logic.isStoped()) ActionSetTurn(false);
+        });
+    });
+}
+
+// --- ending a move ----------------------------------------------------------------------------
+
+void GameController::ActionSetTurn(bool delay) {
+    observer_.HideInGame();
+    observer_.SetTapActive(false);
+    observer_.PrepareAction();
+    timer_.StopTimer();
+
+    GameState& state = coreController.gameState;
+    GameTurn& turn = state.gameTurn;
+    CardsOnField& field = state.cardsonfield;
+    const int mover = turn.playerturnindex;
+    TurnPlayers* entry = turn.Turn(mover);
+    if (entry != nullptr) entry->isturn = false;
+    if (HoldsCards(field)) {
+        if (entry != nullptr && entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+            if (Cards* cover = field.Line(field.coverline)) cover->MarkDrop();
+        } else {
+            field.throwline = static_cast<int>(field.fieldlist.size()) - 1;
+            turn.playertrickindex = mover;
+        }
+    }
+    PlayersController& players = coreController.playersController;
+    players.MoveToNextPlayer();
+    if (players.CheckMovePlayersIsEndTurn()) {
+        coreController.log().Write("конец круга ходов игроков");
+        SetStage(ToInt(GameTurnEvent::endcircle));
+    } else {
+        SetStage(ToInt(GameTurnEvent::turnplayers));
+        if (HoldsCards(field)) {
+            field.AddFieldlistLine();
+            field.coverline = static_cast<int>(field.fieldlist.size()) - 1;
+        }
+    }
+    if (delay) {
+        delayServerSendTurn();
+    } else {
+        server_.ServerSendTurn();
+    }
+}
+
+void GameController::ActionDropAnyCard() {
+    const Player* player = coreController.playersController.GetCurrentlyTurnPlayer();
+    if (player != nullptr) coreController.cardsController.DropAnyCards(*player);
+    ActionSetTurn(false);
+}
+
+// --- the timer's reports ----------------------------------------------------------------------
+
+void GameController::TimerControllerLocalData(int seconds) {
+    if (!timer_.dataTimer.isTimer) return;
+    const TimerController::DataTimer data = timer_.SetFlagsAtTimer(seconds);
+    const int seat = coreController.gameState.gameTurn.playerturnindex;
+    if (data.flagEndDelayTimer) {
+        timer_.StopTimer();
+        if (IsLocalSeat(seat) || !IsOnline()) ActionDropAnyCard();
+        return;  // the move is over; whatever the next move's timer reports is its own
+    }
+    observer_.SetFillingTurn(seat, timer_.GetRelativeTime());
+    if (data.flagEndTenSecond) {
+        observer_.PlayTimerDown();
+    } else if (data.flagEndTimer) {
+        observer_.PlayTimerEnd();
+        observer_.SetTextFast("index12", 0);
+        observer_.SetTapActive(false);
+        observer_.PrepareAction();
+        observer_.HideInGame();
+        observer_.HideAskPanel();
+    }
+    if (data.timestream == 10) observer_.PlayTimerEnd();
+    if (data.timestream == 3) observer_.HideAskPanel();
+}
+
+// --- the end of the game and leaving it -------------------------------------------------------
+
+void GameController::SetCalculateEndGame() {
+    observer_.PlayEndGame();
+    observer_.SetTextFast("index23", 2);
+    observer_.FastClear();
+    ScoreController& score = coreController.scoreController;
+    // Online the result player is the local one and the score goes to the server; that road
+    // arrives with the online client.
+    observer_.ShowEndControls(!IsOnline());
+    score.CalculateScores();
+    if (!IsOnline()) {
+        score.UpdateLocalListBestPlayers(coreController.gameState.players.playerslist);
+        coreController.saveController.GameStateErase();
+    }
+    observer_.ShowResult(score.PreResultatPlayerScore());
+    observer_.UpdatePlayers();
+    const int resultSeat = IsOnline() ? coreController.localplayer.dataplayer.playerindex : 0;
+    if (const Player* result = coreController.playersController.GetPlayerByListIndex(resultSeat)) {
+        observer_.ShowResultText(result->datagamescore.resultat);
+    }
+    observer_.ShowEndMenu();
+}
+
+void GameController::ActionEndGame() {
+    observer_.AskLeaveGame([this] { LeaveGame(); });
+}
+
+void GameController::LeaveGame() {
+    pendingSend_.Cancel();
+    pendingRobot_.Cancel();
+    coreController.flagslocal.stopgame = true;
+    coreController.log().Write("stop");
+    observer_.SetActiveMainMenuPanel(true);
+    coreController.logic.StopLogic();
+    timer_.StopTimer();
+    // Online the game is also closed on the server; that road arrives with the online client.
+    observer_.DestroyAllPop();
+}
+
+}  // namespace torva

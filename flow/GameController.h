@@ -1,0 +1,89 @@
+// The turn stage machine: drives one game from the first deal to the result through the rules,
+// commits every step through the turn authority and opens each player's turn. Event driven: each
+// step either schedules the next one or opens a turn.
+#pragma once
+
+#include <vector>
+
+#include "engine/Scheduler.h"
+#include "flow/TimerController.h"
+
+namespace torva {
+
+class CoreController;
+class FlowObserver;
+class ServerController;
+struct Card;
+
+class GameController {
+public:
+    // Registers the step, tick and timer handlers; the authority must outlive the controller.
+    GameController(CoreController& core, ServerController& server, Scheduler& scheduler,
+                   FlowObserver& observer);
+    ~GameController();
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // The step handler: runs after every committed step.
+    void UpdateServerDataOnceTurn();
+    // The online tick handler; online play is not wired yet, so it only honours a left game.
+    void UpdateServerDataOnceTime();
+    // Ends the current player's move and chooses the next stage; commits after `speednext` when
+    // `delay`, else at once.
+    void ActionSetTurn(bool delay);
+    // Commits after `speednext` seconds; replaces a commit still waiting.
+    void delayServerSendTurn();
+    void PrepareFirstDeck();
+    void SetCalculateEndGame();
+    // Asks whether to leave the running game; the answer "Yes" runs LeaveGame.
+    void ActionEndGame();
+    // Leaves the running game: nothing more happens in it; its save stays for a resume.
+    void LeaveGame();
+    // The reaction to one report of the turn timer.
+    void TimerControllerLocalData(int seconds);
+    // Opens the current player's turn.
+    void SetOpenPlayer();
+    // Lets the rules play any cards for the current player and ends the move (the time-out).
+    void ActionDropAnyCard();
+
+    // Whether a delayed commit or a robot move is waiting.
+    bool SendPending() const { return pendingSend_.Active(); }
+    bool RobotPending() const { return pendingRobot_.Active(); }
+
+    TimerController& timer() { return timer_; }
+
+    float speedrobotturn = 0.7f;
+    float speednext = 0.5f;
+    CoreController& coreController;
+
+private:
+    // Runs the step of the current stage; false when the stage has none (`turnplayers`).
+    bool RunStageStep();
+    void StepFirstTurn();
+    void StepPrepareCards();
+    void StepPreTurn();
+    void StepEndCircle();
+    void StepTrick();
+    void StepDealCards();
+    // Deals and turns up the trump, dealing again while any hand holds a combination.
+    void DealWithoutCombination();
+    void ForcePassIfNothingToPlay(int seat);
+    void OpenInput(int seat);
+    void StartTimerForMove();
+    void StartRobotMove(int seat);
+    bool IsLocalSeat(int seat) const;
+    bool IsOnline() const;
+    void SetStage(int stage);
+
+    ServerController& server_;
+    Scheduler& scheduler_;
+    FlowObserver& observer_;
+    TimerController timer_;
+    TaskHandle pendingSend_;
+    TaskHandle pendingRobot_;
+    int turnListener_ = 0;
+    int timeListener_ = 0;
+    int timerListener_ = 0;
+};
+
+}  // namespace torva

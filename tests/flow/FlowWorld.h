@@ -1,0 +1,181 @@
+// A headless world for the game flow: a real store, the authority, the stage machine and the timer
+// on a scheduler that the test advances, with an observer that records what the flow announced.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CoreController.h"
+#include "engine/Scheduler.h"
+#include "flow/FlowObserver.h"
+#include "flow/GameController.h"
+#include "flow/ServerController.h"
+#include "tests/support/TestWorld.h"
+
+namespace torva::test {
+
+// Records every notification as "Name" or "Name:argument", tagged with the step it came in.
+class RecordingObserver : public FlowObserver {
+public:
+    struct Call {
+        std::string name;
+        int step;
+    };
+
+    explicit RecordingObserver(GameState& state) : state_(state) {}
+
+    void UpdateGameGUI() override { Note("UpdateGameGUI"); }
+    void ShowTurnPlayer(int seat) override { Note("ShowTurnPlayer:" + std::to_string(seat)); }
+    void MarkerPlayerCards(int seat, const std::vector<Card>& playable) override {
+        Note("MarkerPlayerCards:" + std::to_string(seat));
+        lastPlayable = playable;
+    }
+    void PimmoSay(int seat) override { Note("PimmoSay:" + std::to_string(seat)); }
+    void SetTapActive(bool active) override { Note(active ? "TapOn" : "TapOff"); }
+    void OpenButtonPlayer(int seat) override { Note("OpenButtonPlayer:" + std::to_string(seat)); }
+    void HideInGame() override { Note("HideInGame"); }
+    void ComboPlayed(int seat, int comboname, const std::vector<Card>&) override {
+        Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(comboname));
+    }
+    void SetTextFast(const std::string& textkey, int colour) override {
+        Note("SetTextFast:" + textkey + "/" + std::to_string(colour));
+    }
+    void AskLeaveGame(std::function<void()> answer) override {
+        Note("AskLeaveGame");
+        leaveAnswer = std::move(answer);
+    }
+    void HideAskPanel() override { Note("HideAskPanel"); }
+    void ShowResult(const std::vector<Player*>& order) override {
+        Note("ShowResult");
+        resultOrder = order;
+    }
+    void ShowResultText(int resultat) override {
+        Note("ShowResultText:" + std::to_string(resultat));
+    }
+    void SetActiveMainMenuPanel(bool) override { Note("SetActiveMainMenuPanel"); }
+    void NextPlayer() override { Note("NextPlayer"); }
+    void PlayTimerDown() override { Note("PlayTimerDown"); }
+    void PlayTimerEnd() override { Note("PlayTimerEnd"); }
+    void PlayEndGame() override { Note("PlayEndGame"); }
+
+    int Count(const std::string& name) const {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [&](const Call& c) { return c.name == name; }));
+    }
+    int CountAtStep(const std::string& name, int step) const {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
+            return c.name == name && c.step == step;
+        }));
+    }
+
+    std::vector<Call> calls;
+    std::vector<Card> lastPlayable;
+    std::vector<Player*> resultOrder;
+    std::function<void()> leaveAnswer;
+
+private:
+    void Note(std::string name) {
+        calls.push_back({std::move(name), state_.gameTurn.gameturnindex});
+    }
+    GameState& state_;
+};
+
+// How a new game is set up, as the menu does it.
+struct GameSetup {
+    GameType type = GameType::Friend;
+    GameName name = GameName::Torva;
+    int seats = 2;
+    int timerIndex = 0;
+    PlayerType others = PlayerType::Human;  // every seat but 0
+    PlayerType first = PlayerType::Human;   // seat 0
+};
+
+class FlowWorld {
+public:
+    explicit FlowWorld(std::uint64_t seed = 1) : world(seed), observer(world.state()) {
+        // Added before the stage machine's handler, so it sees each step as it was committed.
+        server.ServerDataOnceTurn.Add([this] {
+            ++commits;
+            if (onCommit) onCommit();
+        });
+        game = std::make_unique<GameController>(world.core(), server, scheduler, observer);
+    }
+
+    CoreController& core() { return world.core(); }
+    GameState& state() { return world.state(); }
+    GameTurn& turn() { return world.state().gameTurn; }
+    int Stage() { return turn().gameturnevent; }
+
+    // Resets the counters, prepares the seats and the deck and begins the game.
+    void NewGame(const GameSetup& setup) {
+        GameState& s = state();
+        s.gameSettings.indexgametype = ToInt(setup.type);
+        s.gameSettings.indexgamename = ToInt(setup.name);
+        s.gameSettings.indexmaxplayers = setup.seats - 2;
+        s.gameSettings.indextimerstarted = setup.timerIndex;
+        core().flagslocal = FlagsLocal{};
+        core().localplayer.dataplayer.playerindex = 0;
+        s.gameTurn.gameturnindex = 0;
+        s.gameTurn.gameFinishStatus.finishgame = 0;
+        s.gameTurn.rubber = 1;
+        s.gameTurn.playerturnindex = s.gameTurn.playertrickindex = -1;
+        s.gameTurn.gameHistory = GameHistory{};
+        core().logic.ActiveLogic();
+        s.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+        core().playersController.PreparePlayers();
+        core().playersController.PrepareTurn();
+        for (Player& player : s.players.playerslist) {
+            player.dataplayer.playertype = ToInt(setup.others);
+            player.dataplayer.playername = "P" + std::to_string(player.dataplayer.playerindex);
+        }
+        s.players.playerslist.front().dataplayer.playertype = ToInt(setup.first);
+        game->PrepareFirstDeck();
+        server.ServerSendBegin();
+    }
+
+    // Advances the virtual clock in frames of 0.05 s until `done` or `limit` seconds passed.
+    bool AdvanceUntil(const std::function<bool()>& done, double limit) {
+        for (double t = 0; t < limit; t += 0.05) {
+            if (done()) return true;
+            scheduler.Tick(0.05f);
+        }
+        return done();
+    }
+
+    TestWorld world;
+    Scheduler scheduler;
+    RecordingObserver observer;
+    ServerController server{world.core()};
+    std::unique_ptr<GameController> game;
+    int commits = 0;
+    std::function<void()> onCommit;
+};
+
+// Whether every card of a 36-card deck lies in exactly one place (the trump list only names one).
+inline bool CardsConserved(const CardsOnField& field, std::string* why = nullptr) {
+    std::vector<int> seen(64, 0);
+    int total = 0;
+    auto count = [&](const Cards& cards) {
+        for (const Card& card : cards.cardslist) {
+            ++total;
+            if (card.cardindex >= 0 && card.cardindex < 64)
+                ++seen[static_cast<size_t>(card.cardindex)];
+        }
+    };
+    count(field.deck);
+    count(field.beatoff);
+    for (const auto* lists : {&field.fieldlist, &field.cardshandlist, &field.cardstricklist}) {
+        for (const Cards& cards : *lists) count(cards);
+    }
+    const auto distinct = std::count(seen.begin(), seen.end(), 1);
+    const bool ok = total == 36 && distinct == 36;
+    if (!ok && why != nullptr) {
+        *why = "total " + std::to_string(total) + ", distinct " + std::to_string(distinct);
+    }
+    return ok;
+}
+
+}  // namespace torva::test
