@@ -21,12 +21,6 @@ constexpr std::string_view kToBeatoff =
     "в колоде карт меньше чем необходимо для равной раздаче -карты в бито";
 constexpr std::string_view kNextTrump = "выпал туз или 10, следующая карта";
 
-Cards Pile(const std::string& text) {
-    Cards cards;
-    cards.cardslist = ParseCards(text);
-    return cards;
-}
-
 // The 36 cards ordered by suit, then face value: the deck before any shuffle.
 std::vector<Card> OrderedDeck() {
     std::vector<Card> deck;

@@ -20,12 +20,6 @@ namespace {
 
 constexpr const char* kDate = "2026/12/23 09:00:00";
 
-Cards Pile(const std::string& text) {
-    Cards cards;
-    cards.cardslist = ParseCards(text);
-    return cards;
-}
-
 // A sound Torva deal in the middle of a trick: seat 0 led 9S KS, seat 1 is to cover them.
 GameState SoundDeal() {
     GameState state;

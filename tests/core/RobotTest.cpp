@@ -12,37 +12,22 @@
 
 #include "core/CoreController.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/TrickTable.h"
 
 namespace torva::test {
 namespace {
 
 constexpr int kT = 3;
 
-Cards Pile(const std::string& text) {
-    Cards cards;
-    cards.cardslist = ParseCards(text);
-    return cards;
-}
-
 // Three robot seats, trump suit T (the eight of T lies in the beaten-off pile).
-class RobotTest : public ::testing::Test {
+class RobotTest : public ::testing::Test, protected TrickTable {
 protected:
-    RobotTest() {
-        SetUpTable(state, 3, MakeCard(kT, 8));
+    RobotTest() : TrickTable(3, MakeCard(kT, 8)) {
         for (Player& player : state.players.playerslist) {
             player.dataplayer.playertype = ToInt(PlayerType::CPU);
         }
         logic.ActiveLogic();
     }
-
-    Player& Seat(int seat) { return state.players.playerslist[static_cast<size_t>(seat)]; }
-    TurnPlayers& Entry(int seat) { return state.gameTurn.turnPlayers[static_cast<size_t>(seat)]; }
-    Cards& HandOf(int seat) { return field().cardshandlist[static_cast<size_t>(seat)]; }
-    std::string Hand(int seat) { return CardsText(HandOf(seat).cardslist); }
-    std::string Line(int line) {
-        return CardsText(field().fieldlist[static_cast<size_t>(line)].cardslist);
-    }
-    CardsOnField& field() { return state.cardsonfield; }
 
     // `seat` leads with `hand` onto line 0, which already holds `lead`.
     void Lead(int seat, const std::string& hand, const std::string& lead = "") {
@@ -56,20 +41,6 @@ protected:
         state.gameTurn.playertrickindex = seat;
     }
 
-    // Seat 0 led `lead`; `seat` answers on line 1 with `hand`, having laid `laid` so far.
-    void Answer(int seat, const std::string& lead, const std::string& hand,
-                const std::string& laid = "") {
-        field().fieldlist = {Pile(lead), Pile(laid)};
-        field().throwline = 0;
-        field().coverline = 1;
-        HandOf(seat) = Pile(hand);
-        Entry(0).turntype = ToInt(PlayerTurnType::Throw);
-        Entry(seat).turntype = ToInt(PlayerTurnType::Cover);
-        Entry(seat).turnevent = ToInt(PlayerTurnEvent::Turn);
-        state.gameTurn.playerturnindex = seat;
-        state.gameTurn.playertrickindex = 0;
-    }
-
     // One robot move; the cards of the callback, or none when it was not called.
     std::optional<std::string> Run(int seat) {
         std::optional<std::string> response;
@@ -78,9 +49,6 @@ protected:
         return response;
     }
 
-    TestWorld world{3};
-    CoreController& core = world.core();
-    GameState& state = world.state();
     Logic& logic = core.logic;
 };
 

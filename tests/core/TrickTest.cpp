@@ -8,6 +8,7 @@
 
 #include "core/CoreController.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/TrickTable.h"
 
 namespace torva::test {
 namespace {
@@ -16,48 +17,16 @@ constexpr int kS = 0;
 constexpr int kH = 1;
 constexpr int kT = 3;
 
-Cards Pile(const std::string& text) {
-    Cards cards;
-    cards.cardslist = ParseCards(text);
-    return cards;
-}
-
 std::optional<Card> TrumpOfSuit(int suit) {
     if (suit < 0) return std::nullopt;
     return MakeCard(suit, 12);
 }
 
 // Three seats, trump suit T (the queen of T lies in the beaten-off pile).
-class TrickTest : public ::testing::Test {
+class TrickTest : public ::testing::Test, protected TrickTable {
 protected:
-    TrickTest() { SetUpTable(state, 3, MakeCard(kT, 12)); }
+    TrickTest() : TrickTable(11, MakeCard(kT, 12)) {}
 
-    Player& Seat(int seat) { return state.players.playerslist[static_cast<size_t>(seat)]; }
-    TurnPlayers& Entry(int seat) { return state.gameTurn.turnPlayers[static_cast<size_t>(seat)]; }
-    Cards& HandOf(int seat) { return field().cardshandlist[static_cast<size_t>(seat)]; }
-    std::string Hand(int seat) { return CardsText(HandOf(seat).cardslist); }
-    std::string Line(int line) {
-        return CardsText(field().fieldlist[static_cast<size_t>(line)].cardslist);
-    }
-    CardsOnField& field() { return state.cardsonfield; }
-
-    // Seat 0 led `lead`; `seat` answers on line 1 with `hand`, having laid `laid` so far.
-    void Answer(int seat, const std::string& lead, const std::string& hand,
-                const std::string& laid = "") {
-        field().fieldlist = {Pile(lead), Pile(laid)};
-        field().throwline = 0;
-        field().coverline = 1;
-        HandOf(seat) = Pile(hand);
-        Entry(0).turntype = ToInt(PlayerTurnType::Throw);
-        Entry(seat).turntype = ToInt(PlayerTurnType::Cover);
-        Entry(seat).turnevent = ToInt(PlayerTurnEvent::Turn);
-        state.gameTurn.playerturnindex = seat;
-        state.gameTurn.playertrickindex = 0;
-    }
-
-    TestWorld world{11};
-    CoreController& core = world.core();
-    GameState& state = world.state();
     CardsController& cards = core.cardsController;
     Logic& logic = core.logic;
 };

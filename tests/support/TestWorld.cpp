@@ -62,6 +62,12 @@ std::vector<Card> ParseCards(const std::string& text) {
     return cards;
 }
 
+Cards Pile(const std::string& text) {
+    Cards cards;
+    cards.cardslist = ParseCards(text);
+    return cards;
+}
+
 std::string CardsText(const std::vector<Card>& cards) {
     static const char* faces[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
     static const char suits[] = {'S', 'H', 'C', 'T'};

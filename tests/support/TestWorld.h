@@ -46,6 +46,8 @@ Card MakeCard(int suit, int face);
 // Cards written compactly: "9S KS 10H AT 6C" with suits S=0, H=1, C=2, T=3 (T for the test trump).
 std::vector<Card> ParseCards(const std::string& text);
 std::string CardsText(const std::vector<Card>& cards);
+// A pile of the cards written as for ParseCards.
+Cards Pile(const std::string& text);
 
 // Sets up a game of `seats` Human seats with empty hands and piles, one empty field line and a
 // turn entry each; the trump card is `trump` (placed in the beaten-off pile so it has a place).
