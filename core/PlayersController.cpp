@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CoreController.h"
+#include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 
@@ -31,6 +32,8 @@ void PlayersController::PreparePlayers() {
         player.dataplayer.playerindex = seat;
         player.netdatalogin.netindex = std::to_string(seat);
         player.dataplayer.playertype = ToInt(PlayerType::Human);
+        // The moment of creation by the world's clock, so runs on a fixed clock repeat exactly.
+        player.datagamescore.date = coreController.clock().NowText();
     }
 }
 

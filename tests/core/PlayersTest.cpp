@@ -263,6 +263,7 @@ TEST_F(PlayersFixture, PreparePlayersAndTurnBuildFreshSeats) {
         EXPECT_EQ(player.dataplayer.playertype, ToInt(PlayerType::Human));
         EXPECT_TRUE(player.dataplayer.playername.empty());
         EXPECT_EQ(player.datagamescore.resultat, -1);
+        EXPECT_EQ(player.datagamescore.date, "2026/12/23 10:00:00");  // the world's clock
     }
     ASSERT_EQ(turn().turnPlayers.size(), 3u);
     for (const TurnPlayers& entry : turn().turnPlayers) {

@@ -1,0 +1,97 @@
+// Tests of the self-play command line: a table of accepted and refused command lines.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/SimOptions.h"
+
+namespace torva::test {
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+struct GoodCase {
+    const char* line;
+    GameName variant;
+    int players, length, games;
+    std::uint64_t seed;
+    const char* states;
+};
+
+TEST(SimOptions, AcceptsEveryValidCommandLine) {
+    const std::vector<GoodCase> cases = {
+        {"--variant torva --players 2 --length 0 --games 1 --seed 0", GameName::Torva, 2, 0, 1, 0,
+         ""},
+        {"--variant krevel --players 6 --length 2 --games 100 --seed 18446744073709551615 "
+         "--states out.jsonl",
+         GameName::Krevel, 6, 2, 100, 18446744073709551615ULL, "out.jsonl"},
+        {"--seed=7 --games=3 --length=1 --players=4 --variant=torva", GameName::Torva, 4, 1, 3, 7,
+         ""},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SimParse parsed = ParseSimOptions(Words(c.line));
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_FALSE(parsed.help);
+        EXPECT_EQ(parsed.options->variant, c.variant);
+        EXPECT_EQ(parsed.options->players, c.players);
+        EXPECT_EQ(parsed.options->length, c.length);
+        EXPECT_EQ(parsed.options->games, c.games);
+        EXPECT_EQ(parsed.options->seed, c.seed);
+        EXPECT_EQ(parsed.options->statesFile, c.states);
+    }
+}
+
+struct BadCase {
+    const char* line;
+    const char* says;  // a part of the message
+};
+
+TEST(SimOptions, RefusesBadAndMissingValuesWithAClearMessage) {
+    const std::string rest = " --games 1 --seed 1";
+    const std::vector<BadCase> cases = {
+        {"", "missing --variant"},
+        {"--variant torva --players 2 --length 0 --games 1", "missing --seed"},
+        {"--variant chess --players 2 --length 0 --games 1 --seed 1", "--variant"},
+        {"--variant torva --players 1 --length 0 --games 1 --seed 1", "--players"},
+        {"--variant torva --players 7 --length 0 --games 1 --seed 1", "--players"},
+        {"--variant torva --players 3x --length 0 --games 1 --seed 1", "--players"},
+        {"--variant torva --players 2 --length 2 --games 1 --seed 1", "rubber"},
+        {"--variant krevel --players 2 --length 3 --games 1 --seed 1", "penalty"},
+        {"--variant krevel --players 2 --length -1 --games 1 --seed 1", "--length"},
+        {"--variant torva --players 2 --length 0 --games 0 --seed 1", "--games"},
+        {"--variant torva --players 2 --length 0 --games 1 --seed -5", "--seed"},
+        {"--variant torva --players 2 --length 0 --games 1 --seed 99999999999999999999", "--seed"},
+        {"--variant torva --players 2 --length 0 --games 1 --seed", "missing value for --seed"},
+        {"--variant torva --players 2 --length 0 --games 1 --seed 1 --states=", "--states"},
+        {"--variant torva --players 2 --players 3 --length 0 --games 1 --seed 1", "more than once"},
+        {"--variant torva --players 2 --length 0 --games 1 --seed 1 --fast", "unknown argument"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SimParse parsed = ParseSimOptions(Words(c.line));
+        EXPECT_FALSE(parsed.options);
+        EXPECT_FALSE(parsed.help);
+        EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(SimOptions, HelpWinsAndNamesEveryOption) {
+    const SimParse parsed = ParseSimOptions(Words("--variant chess --help"));
+    EXPECT_TRUE(parsed.help);
+    EXPECT_FALSE(parsed.options);
+    for (const char* option :
+         {"--variant", "--players", "--length", "--games", "--seed", "--states", "--help"}) {
+        EXPECT_NE(SimUsage().find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace torva::test

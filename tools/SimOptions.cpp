@@ -1,0 +1,146 @@
+// Parsing of the self-play command line: every value checked, every mistake named.
+#include "tools/SimOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <string_view>
+
+namespace torva {
+
+namespace {
+
+constexpr int kMaxGames = 10'000'000;
+
+// A whole decimal number within [low, high], nothing else in the text.
+template <class T>
+std::optional<T> Number(std::string_view text, T low, T high) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string Bad(const std::string& option, const std::string& value, const std::string& want) {
+    return "bad value '" + value + "' for " + option + ": expected " + want;
+}
+
+// Splits "--name=value" and "--name value" into pairs; the first problem found is the error.
+std::optional<std::string> Collect(const std::vector<std::string>& args,
+                                   std::map<std::string, std::string>& values, bool& help) {
+    static const std::vector<std::string> known = {"--variant", "--players", "--length",
+                                                   "--games",   "--seed",    "--states"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (name == "--help" || name == "-h") {
+            help = true;
+            return std::nullopt;
+        }
+        std::optional<std::string> value;
+        if (const auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            return "unknown argument '" + args[i] + "'";
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) return "missing value for " + name;
+            value = args[++i];
+        }
+        if (!values.emplace(name, *value).second) return name + " given more than once";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SimParse ParseSimOptions(const std::vector<std::string>& args) {
+    SimParse result;
+    std::map<std::string, std::string> values;
+    if (auto error = Collect(args, values, result.help)) {
+        result.error = *error;
+        return result;
+    }
+    if (result.help) return result;
+    for (const char* required : {"--variant", "--players", "--length", "--games", "--seed"}) {
+        if (!values.contains(required)) {
+            result.error = std::string("missing ") + required;
+            return result;
+        }
+    }
+    SimOptions options;
+    const std::string& variant = values["--variant"];
+    if (variant == "torva") {
+        options.variant = GameName::Torva;
+    } else if (variant == "krevel") {
+        options.variant = GameName::Krevel;
+    } else {
+        result.error = Bad("--variant", variant, "torva or krevel");
+        return result;
+    }
+    const auto players = Number(values["--players"], 2, 6);
+    if (!players) {
+        result.error = Bad("--players", values["--players"], "2 to 6");
+        return result;
+    }
+    const int maxLength = options.variant == GameName::Torva ? 1 : 2;
+    const auto length = Number(values["--length"], 0, maxLength);
+    if (!length) {
+        result.error =
+            Bad("--length", values["--length"],
+                options.variant == GameName::Torva ? "0 or 1 (rubber index) for torva"
+                                                   : "0, 1 or 2 (penalty score index) for krevel");
+        return result;
+    }
+    const auto games = Number(values["--games"], 1, kMaxGames);
+    if (!games) {
+        result.error = Bad("--games", values["--games"], "1 to " + std::to_string(kMaxGames));
+        return result;
+    }
+    const auto seed = Number<std::uint64_t>(values["--seed"], 0, UINT64_MAX);
+    if (!seed) {
+        result.error = Bad("--seed", values["--seed"], "a whole number from 0");
+        return result;
+    }
+    if (values.contains("--states") && values["--states"].empty()) {
+        result.error = "missing file name for --states";
+        return result;
+    }
+    options.players = *players;
+    options.length = *length;
+    options.games = *games;
+    options.seed = *seed;
+    options.statesFile = values.contains("--states") ? values["--states"] : "";
+    result.options = options;
+    return result;
+}
+
+std::string SimUsage() {
+    return "Usage: torva-sim --variant torva|krevel --players N --length I --games G --seed S\n"
+           "                 [--states FILE]\n"
+           "\n"
+           "Plays whole games with every seat a robot, without a window and on a virtual clock,\n"
+           "checks after every committed step that all 36 cards are in play exactly once, and\n"
+           "prints a summary.\n"
+           "\n"
+           "  --variant torva|krevel  the game to play\n"
+           "  --players N             seats at the table, 2 to 6\n"
+           "  --length I              how long a game runs: for torva the rubber index (0 = 11,\n"
+           "                          1 = 21), for krevel the penalty score index (0 = 6, 1 = 8,\n"
+           "                          2 = 12)\n"
+           "  --games G               games to play, 1 or more\n"
+           "  --seed S                seed of the deals; each game's source follows from S and\n"
+           "                          the game's number, so the same command plays the same games\n"
+           "  --states FILE           write every committed game state to FILE as one JSON line,\n"
+           "                          in commit order (each game starts at gameturnindex 1)\n"
+           "  --help                  show this text\n"
+           "\n"
+           "Exit codes: 0 all games ended with the cards intact; 1 a state broke card\n"
+           "conservation or a game got stuck; 2 a bad command line or an unwritable FILE.\n";
+}
+
+}  // namespace torva

@@ -1,0 +1,37 @@
+// The command line of the headless self-play tool: which games to play and where the states go.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Enums.h"
+
+namespace torva {
+
+struct SimOptions {
+    GameName variant = GameName::Torva;
+    int players = 2;
+    // The rubber index for Torva, the penalty score index for Krevel.
+    int length = 0;
+    int games = 1;
+    std::uint64_t seed = 1;
+    // Empty: the states are not written.
+    std::string statesFile;
+};
+
+// Either options, a request for help, or the reason the command line was refused.
+struct SimParse {
+    std::optional<SimOptions> options;
+    bool help = false;
+    std::string error;
+};
+
+// Reads the arguments after the program name.
+SimParse ParseSimOptions(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string SimUsage();
+
+}  // namespace torva

@@ -1,0 +1,259 @@
+// The self-play runs: one fresh world per game, set up as the menu sets up a robot-only single
+// game, driven frame by frame on the virtual clock until the flow shows the result.
+#include "tools/Simulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "core/CoreController.h"
+#include "engine/DateTime.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/Scheduler.h"
+#include "engine/TempFolder.h"
+#include "flow/FlowObserver.h"
+#include "flow/GameController.h"
+#include "flow/ServerController.h"
+
+namespace torva {
+
+namespace {
+
+constexpr int kDeckSize = 36;
+constexpr int kIndexLimit = 64;
+
+// Spreads the run's seed and the game number over the whole 64 bits (splitmix64), so nearby
+// seeds and games give unrelated deals.
+std::uint64_t GameSeed(std::uint64_t seed, int game) {
+    std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL * (static_cast<std::uint64_t>(game) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Shows nothing; it only notes the combinations and that the result was shown.
+class CountingObserver : public FlowObserver {
+public:
+    void ComboPlayed(int, int comboname, const std::vector<Card>&) override {
+        ++combinations[comboname];
+    }
+    void ShowResult(const std::vector<Player*>&) override { ended = true; }
+
+    std::map<int, long long> combinations;
+    bool ended = false;
+};
+
+// One game's world: real engine services with a fixed clock and a store in its own folder.
+struct World {
+    explicit World(std::uint64_t seed)
+        : random(seed),
+          preferences(folder.path(), log),
+          core(WorldServices{random, clock, log, preferences, "torva-sim"}) {
+        clock.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
+    }
+
+    TempFolder folder{"torva-sim"};
+    Log log;
+    Random random;
+    Clock clock;
+    PreferenceStore preferences;
+    CoreController core;
+};
+
+void SetUpGame(const SimOptions& options, CoreController& core) {
+    GameState& s = core.gameState;
+    s.gameSettings.indexgametype = ToInt(GameType::Single);
+    s.gameSettings.indexgamename = ToInt(options.variant);
+    s.gameSettings.indexmaxplayers = options.players - 2;
+    s.gameSettings.indextimerstarted = 0;  // no limit
+    if (options.variant == GameName::Torva) {
+        s.gameSettings.indexrubber = options.length;
+    } else {
+        s.gameSettings.indexpenaltyscore = options.length;
+    }
+    core.flagslocal = FlagsLocal{};
+    core.localplayer.dataplayer.playerindex = 0;
+    s.gameTurn.gameturnindex = 0;
+    s.gameTurn.gameFinishStatus.finishgame = 0;
+    s.gameTurn.rubber = 1;
+    s.gameTurn.playerturnindex = s.gameTurn.playertrickindex = -1;
+    s.gameTurn.gameHistory = GameHistory{};
+    core.logic.ActiveLogic();
+    s.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+    core.playersController.PreparePlayers();
+    core.playersController.PrepareTurn();
+    for (Player& player : s.players.playerslist) {
+        player.dataplayer.playertype = ToInt(PlayerType::CPU);
+        player.dataplayer.playername = "CPU" + std::to_string(player.dataplayer.playerindex);
+    }
+}
+
+const char* ComboName(int value) {
+    static const char* names[] = {"none",     "torva",   "moskva",       "smallmoskva", "molodka",
+                                  "fourends", "noscore", "fourforehead", "prepare",     "point31"};
+    if (value < 0 || value >= static_cast<int>(std::size(names))) return "unknown";
+    return names[value];
+}
+
+}  // namespace
+
+bool CardsConserved(const CardsOnField& field, std::string* why) {
+    std::vector<int> seen(kIndexLimit, 0);
+    int total = 0;
+    int outside = 0;
+    auto count = [&](const Cards& cards) {
+        for (const Card& card : cards.cardslist) {
+            ++total;
+            if (card.cardindex >= 0 && card.cardindex < kIndexLimit) {
+                ++seen[static_cast<size_t>(card.cardindex)];
+            } else {
+                ++outside;
+            }
+        }
+    };
+    count(field.deck);
+    count(field.beatoff);
+    for (const auto* lists : {&field.fieldlist, &field.cardshandlist, &field.cardstricklist}) {
+        for (const Cards& cards : *lists) count(cards);
+    }
+    const auto once = std::count(seen.begin(), seen.end(), 1);
+    std::string problem;
+    if (total != kDeckSize || once != kDeckSize || outside != 0) {
+        problem = std::to_string(total) + " cards in play, " + std::to_string(once) +
+                  " distinct held once";
+    }
+    for (const Card& trump : field.trumplist.cardslist) {
+        const bool known = trump.cardindex >= 0 && trump.cardindex < kIndexLimit &&
+                           seen[static_cast<size_t>(trump.cardindex)] == 1;
+        if (!known && problem.empty()) {
+            problem = "trump card " + std::to_string(trump.cardindex) + " is not in play";
+        }
+    }
+    if (!problem.empty() && why != nullptr) *why = problem;
+    return problem.empty();
+}
+
+void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
+    World world(GameSeed(options_.seed, game));
+    Scheduler scheduler;
+    CountingObserver observer;
+    ServerController server(world.core);
+    GameState& state = world.core.gameState;
+    // Added before the stage machine's handler, so it sees each state as it was committed.
+    server.ServerDataOnceTurn.Add([&] {
+        ++summary.states;
+        const int stage = state.gameTurn.gameturnevent;
+        if (stage == ToInt(GameTurnEvent::preparecards)) ++summary.deals;
+        if (stage == ToInt(GameTurnEvent::trick)) ++summary.tricks;
+        std::string why;
+        if (!CardsConserved(state.cardsonfield, &why)) {
+            if (summary.brokenStates++ == 0) {
+                summary.firstProblem = "game " + std::to_string(game + 1) + ", step " +
+                                       std::to_string(state.gameTurn.gameturnindex) + ": " + why;
+            }
+        }
+        if (states != nullptr) *states << json::Write(state) << '\n';
+    });
+    GameController flow(world.core, server, scheduler, observer);
+    SetUpGame(options_, world.core);
+    flow.PrepareFirstDeck();
+    server.ServerSendBegin();
+
+    long long frames = 0;
+    while (!observer.ended && frames < kFrameLimit) {
+        scheduler.Tick(kFrame);
+        ++frames;
+    }
+    for (const auto& [kind, count] : observer.combinations) summary.combinations[kind] += count;
+    if (!observer.ended) {
+        if (summary.stuck++ == 0 && summary.firstProblem.empty()) {
+            summary.firstProblem = "game " + std::to_string(game + 1) + " stuck in stage " +
+                                   std::to_string(state.gameTurn.gameturnevent) + " at step " +
+                                   std::to_string(state.gameTurn.gameturnindex);
+        }
+        return;
+    }
+    const auto& players = state.players.playerslist;
+    if (summary.results.size() < players.size()) summary.results.resize(players.size());
+    for (size_t seat = 0; seat < players.size(); ++seat) {
+        const int result = players[seat].datagamescore.resultat;
+        if (result >= 0 && result < 4) ++summary.results[seat][static_cast<size_t>(result)];
+    }
+}
+
+SimSummary Simulator::Run(std::ostream* states) {
+    SimSummary summary;
+    const auto start = std::chrono::steady_clock::now();
+    for (int game = 0; game < options_.games; ++game) {
+        PlayGame(game, summary, states);
+        ++summary.games;
+    }
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return summary;
+}
+
+std::string FormatSummary(const SimOptions& options, const SimSummary& summary) {
+    std::ostringstream out;
+    const bool torva = options.variant == GameName::Torva;
+    out << "torva-sim: " << (torva ? "torva" : "krevel") << ", " << options.players
+        << " players, length " << options.length << ", seed " << options.seed << "\n";
+    out << "games         " << summary.games << " (" << summary.stuck << " stuck)\n";
+    out << "deals         " << summary.deals << "\n";
+    out << "tricks        " << summary.tricks << "\n";
+    out << "combinations ";
+    if (summary.combinations.empty()) out << " none";
+    for (const auto& [kind, count] : summary.combinations) {
+        out << ' ' << ComboName(kind) << ' ' << count;
+    }
+    out << "\n";
+    for (size_t seat = 0; seat < summary.results.size(); ++seat) {
+        const auto& r = summary.results[seat];
+        out << "seat " << seat << "        win " << r[0] << ", lose " << r[1] << ", draw " << r[2]
+            << ", endgame " << r[3] << "\n";
+    }
+    out << "states        " << summary.states << " committed, " << summary.brokenStates
+        << " breaking card conservation\n";
+    const double seconds = summary.seconds > 0 ? summary.seconds : 1e-9;
+    out << std::fixed << std::setprecision(0);
+    out << "speed         " << static_cast<double>(summary.states) / seconds << " states/s, "
+        << static_cast<double>(summary.deals) / seconds << " deals/s (" << std::setprecision(2)
+        << summary.seconds << " s)\n";
+    if (!summary.firstProblem.empty()) out << "first problem " << summary.firstProblem << "\n";
+    return out.str();
+}
+
+int RunSimulation(const SimOptions& options, std::ostream& out, std::ostream& err) {
+    std::ofstream file;
+    if (!options.statesFile.empty()) {
+        file.open(options.statesFile, std::ios::out | std::ios::trunc);
+        if (!file) {
+            err << "torva-sim: cannot write the states file '" << options.statesFile << "'\n";
+            return 2;
+        }
+    }
+    Simulator simulator(options);
+    const SimSummary summary = simulator.Run(file.is_open() ? &file : nullptr);
+    out << FormatSummary(options, summary);
+    if (file.is_open()) {
+        file.flush();
+        if (!file) {
+            err << "torva-sim: writing the states file '" << options.statesFile << "' failed\n";
+            return 2;
+        }
+    }
+    if (!summary.Ok()) {
+        err << "torva-sim: FAILED: " << summary.firstProblem << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace torva
