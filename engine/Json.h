@@ -5,6 +5,7 @@
 // text that is not JSON, not an object, or has a field of the wrong type gives no record.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -67,10 +68,53 @@ Value ToValue(const T& item) {
     return object;
 }
 
+// Text written straight from the fields, with no tree in between: the same text as dumping
+// ToValue compactly (a game's state is written at every step, so this is on a hot path).
+void AppendString(std::string& out, std::string_view text);
+
+template <class T>
+void AppendField(std::string& out, const T& field) {
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        AppendString(out, field ? std::string_view(*field) : std::string_view());
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        AppendString(out, field);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out += field ? "true" : "false";
+    } else if constexpr (std::is_same_v<T, int>) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, field).ptr;
+        out.append(digits, end);
+    } else if constexpr (IsVector<T>::value) {
+        out += '[';
+        for (size_t i = 0; i < field.size(); ++i) {
+            if (i > 0) out += ',';
+            AppendField(out, field[i]);
+        }
+        out += ']';
+    } else if constexpr (Record<T>) {
+        out += '{';
+        bool first = true;
+        std::apply(
+            [&](const auto&... fields) {
+                // Field names are identifiers of the code: nothing in them needs escaping.
+                ((out += first ? "\"" : ",\"", first = false, out += fields.name, out += "\":",
+                  AppendField(out, field.*(fields.member))),
+                 ...);
+            },
+            T::JsonFields());
+        out += '}';
+    } else {
+        out += Value(field).dump();  // floats: the library's shortest form
+    }
+}
+
 // The record as compact JSON text. Invalid UTF-8 in a string is replaced, so the text always reads back.
 template <Record T>
 std::string Write(const T& item) {
-    return ToValue(item).dump(-1, ' ', false, Value::error_handler_t::replace);
+    std::string out;
+    out.reserve(1024);
+    AppendField(out, item);
+    return out;
 }
 
 // --- reading -------------------------------------------------------------------------------------

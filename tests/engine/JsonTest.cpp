@@ -68,6 +68,36 @@ TEST(JsonWrite, InvalidUtf8StillGivesTextThatReadsBack) {
     ASSERT_EQ(back->words.size(), 1u);
 }
 
+TEST(JsonWrite, TextIsTheLibrarysOwnCompactTextForEveryKindOfString) {
+    // The fast writer must give, byte for byte, what the JSON library gives for the same record.
+    const std::vector<std::string> texts = {
+        "",
+        "plain",
+        "Дама ♦ Ёж",
+        "quote \" backslash \\ slash /",
+        std::string("controls \b\f\n\r\t \x01\x1f end"),
+        std::string("nul \0 inside", 12),
+        "\x7f delete",
+        "broken \xff\xfe bytes",
+        "cut \xd0",
+        "overlong \xc0\xaf",
+        "surrogate \xed\xa0\x80",
+        "astral \xf0\x9f\x82\xa1",
+    };
+    for (const std::string& text : texts) {
+        Sample sample;
+        sample.name = text;
+        sample.note = text;
+        sample.words = {text, "x"};
+        sample.items = {Inner{-2147483647 - 1, text}, Inner{2147483647, ""}};
+        sample.numbers = {0, -1, 42};
+        sample.mid = -1234.5678f;
+        const std::string expected =
+            json::ToValue(sample).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+        EXPECT_EQ(json::Write(sample), expected) << text;
+    }
+}
+
 TEST(JsonRead, MissingKeysKeepDefaultsAtEveryLevel) {
     const auto sample =
         json::Read<Sample>(R"({"name":"set","inner":{"label":"given"},"items":[{"count":5},{}]})");
