@@ -226,6 +226,11 @@ float Fract(float v) {
     return v - std::floor(v);
 }
 
+// The colour a fraction `k` of the way from `from` to `to`, opaque.
+Color Mix(Color from, Color to, float k) {
+    return {from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k, from.b + (to.b - from.b) * k, 1};
+}
+
 // Card backs: a white rim around a patterned field.
 using Pattern = Color (*)(Vec2 p);
 
@@ -237,8 +242,7 @@ Color Lattice(Vec2 p) {
     const float b = std::fabs(Fract((p.x - p.y) / step) - 0.5f) * step;
     const float d = std::min(a, b) * 0.7071f - 1.2f;
     const float k = std::clamp(0.5f - d, 0.0f, 1.0f);
-    return {field.r + (line.r - field.r) * k, field.g + (line.g - field.g) * k,
-            field.b + (line.b - field.b) * k, 1};
+    return Mix(field, line, k);
 }
 
 Color Dots(Vec2 p) {
@@ -251,8 +255,7 @@ Color Dots(Vec2 p) {
     const float dy = Fract(p.y / step) * step - step / 2;
     const float d = std::sqrt(dx * dx + dy * dy) - 3.5f;
     const float k = std::clamp(0.5f - d, 0.0f, 1.0f);
-    return {field.r + (dot.r - field.r) * k, field.g + (dot.g - field.g) * k,
-            field.b + (dot.b - field.b) * k, 1};
+    return Mix(field, dot, k);
 }
 
 Color Stripes(Vec2 p) {
@@ -261,8 +264,7 @@ Color Stripes(Vec2 p) {
     constexpr float step = 18;
     const float d = std::fabs(Fract((p.x * 0.8f + p.y * 0.6f) / step) - 0.5f) * step - 4;
     const float k = std::clamp(0.5f - d, 0.0f, 1.0f);
-    return {field.r + (stripe.r - field.r) * k, field.g + (stripe.g - field.g) * k,
-            field.b + (stripe.b - field.b) * k, 1};
+    return Mix(field, stripe, k);
 }
 
 bool DrawBack(SdlPainter& painter, int back) {

@@ -16,6 +16,16 @@ namespace torva {
 
 namespace {
 
+// A view's fade: in over `fadeIn`, held `hold` seconds, out over half a second, then removed.
+void AddFader(Node& view, float fadeIn, float hold) {
+    auto& fader = view.AddComponent<AnimeFaderGUI>();
+    fader.waitdelayfadein = 0;
+    fader.durationFadeIn = fadeIn;
+    fader.waitdelayfadeout = hold;
+    fader.durationFadeOut = 0.5f;
+    fader.DestroyAfterOut = true;
+}
+
 // A quick fade-out: no wait, the given length.
 void FadeOutNow(Node& view, float seconds) {
     auto* fader = view.GetComponent<AnimeFaderGUI>();
@@ -51,12 +61,7 @@ Node& prefTextPopup(Node& parent, Event<Node*>& popupDestroy) {
     text.sizeDelta = {-24, -8};  // a margin inside the plate
     view.AddComponent<PopupNotice>(text, bgimage);
     // Read quickly: a short fade in, two seconds to read, a softer fade out.
-    auto& fader = view.AddComponent<AnimeFaderGUI>();
-    fader.waitdelayfadein = 0;
-    fader.durationFadeIn = 0.3f;
-    fader.waitdelayfadeout = 2;
-    fader.durationFadeOut = 0.5f;
-    fader.DestroyAfterOut = true;
+    AddFader(view, 0.3f, 2);
     // Closing up the queue slides a notice on from wherever it is.
     auto& mover = view.AddComponent<AnimeMoveGUI>();
     mover.continuemove = true;
@@ -87,12 +92,7 @@ Node& prefTextMessage(Node& parent, Event<Node*>& popupDestroy) {
     pulse.From = {0.6f, 0.6f, 1};
     pulse.To = {1, 1, 1};
     pulse.ScaleTimer = 0.25f;
-    auto& fader = view.AddComponent<AnimeFaderGUI>();
-    fader.waitdelayfadein = 0;
-    fader.durationFadeIn = 0.2f;
-    fader.waitdelayfadeout = 3;
-    fader.durationFadeOut = 0.5f;
-    fader.DestroyAfterOut = true;
+    AddFader(view, 0.2f, 3);
     view.AddComponent<PopupDestroyNotifier>(popupDestroy);
     return view;
 }
