@@ -364,12 +364,6 @@ Color CardArt::SuitColor(int suit) {
     return IsRed(suit) ? kRed : kBlack;
 }
 
-std::string CardArt::FaceName(CardSet set, int cardIndex) {
-    return std::string(set == CardSet::Russian ? "ImageCards/cardsfullhdrus/"
-                                               : "ImageCards/cardsfullhdeng/") +
-           std::to_string(cardIndex);
-}
-
 Shape CardArt::SuitShape(int suit, Vec2 center, float height, bool flipped) {
     std::vector<std::pair<Vec2, float>> circles;
     std::vector<std::vector<Vec2>> polys;
