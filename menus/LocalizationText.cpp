@@ -400,6 +400,13 @@ std::span<const LocalizationText::Entry> LocalizationText::Table() {
     return kTexts;
 }
 
+std::string LocalizationText::ByKey(std::string_view key) const {
+    for (const Entry& entry : Table()) {
+        if (entry.key == key) return Pick(entry);
+    }
+    return {};
+}
+
 std::string LocalizationText::Pick(const Entry& entry) const {
     return std::string(language_.selectlang() == Language::kEnglish ? entry.en : entry.ru);
 }

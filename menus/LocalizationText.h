@@ -63,6 +63,9 @@ public:
     static std::string localization(const TextPair& text, int selectlang);
     std::string localization(const TextPair& text) const;
 
+    // The text of a key of the table in the current language; "" for a key it does not hold.
+    std::string ByKey(std::string_view key) const;
+
     // All rows of the table (the keys above, in order).
     static std::span<const Entry> Table();
 

@@ -117,9 +117,12 @@ TEST_F(LocalizationTextTest, KeysReadTheirOwnPairInTheCurrentLanguage) {
     for (const Case& c : cases) {
         language.SetLanguage(Language::kRussian);
         EXPECT_EQ((text.*c.key)(), c.ru) << c.name;
+        EXPECT_EQ(text.ByKey(c.name), c.ru) << c.name;
         language.SetLanguage(Language::kEnglish);
         EXPECT_EQ((text.*c.key)(), c.en) << c.name;
+        EXPECT_EQ(text.ByKey(c.name), c.en) << c.name;
     }
+    EXPECT_EQ(text.ByKey("index9999"), "");
 }
 
 TEST_F(LocalizationTextTest, HelpTextsKeepTheirLineBreaks) {
