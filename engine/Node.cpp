@@ -106,6 +106,26 @@ int Node::SiblingIndex() const {
     return -1;
 }
 
+bool Node::SetParent(Node& parent, bool keepWorldPosition) {
+    if (parent_ == nullptr || destroyed_ || parent.destroyed_ || &parent.scene_ != &scene_) {
+        return false;
+    }
+    for (const Node* node = &parent; node != nullptr; node = node->parent_) {
+        if (node == this) return false;
+    }
+    const Vec3 world = WorldPosition();
+    const bool wasActive = activeInHierarchy();
+    std::unique_ptr<Node> self = parent_->Detach(this);
+    if (!self) return false;
+    parent_ = &parent;
+    parent.children_.push_back(std::move(self));
+    if (keepWorldPosition) SetWorldPosition(world);
+    // Under an inactive parent its tasks end; under an active one its components start again.
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) NotifyActivity(nowActive);
+    return true;
+}
+
 void Node::Destroy() {
     if (destroyed_ || parent_ == nullptr) return;  // the root stays
     const bool wasActive = activeInHierarchy();

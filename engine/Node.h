@@ -93,6 +93,10 @@ public:
     // Moves this node to another place among its siblings (drawing order); -1 = last.
     void SetSiblingIndex(int index);
     int SiblingIndex() const;
+    // Moves this node under `parent`, last in its drawing order; with `keepWorldPosition` its pivot
+    // stays where it is on the canvas. False (nothing changed) when the node is the root, either
+    // node is destroyed, or `parent` lies in this node's own subtree or in another scene.
+    bool SetParent(Node& parent, bool keepWorldPosition = true);
     // Removed with its subtree between frames; from now on it neither draws nor takes input.
     void Destroy();
     bool destroyed() const { return destroyed_; }

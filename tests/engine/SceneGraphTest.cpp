@@ -261,6 +261,44 @@ TEST_F(SceneTest, SiblingOrderIsDrawingOrderAndTheLastDrawnTakesThePointer) {
     EXPECT_EQ(scene.Root().SiblingIndex(), 0);
 }
 
+TEST_F(SceneTest, SetParentMovesANodeKeepingItsCanvasPointAndActivity) {
+    Node& left = Place(scene.Root(), "left", {0, 0}, {300, 300});
+    Node& right = Place(scene.Root(), "right", {400, 100}, {200, 200});
+    right.scale = {2, 2, 1};
+    Node& card = left.Add("card");
+    card.anchoredPosition = {10, 20};
+    auto& counter = card.AddComponent<Counter>();
+    const Vec3 before = card.WorldPosition();
+
+    ASSERT_TRUE(card.SetParent(right));
+    EXPECT_EQ(card.parent(), &right);
+    EXPECT_TRUE(left.children().empty());
+    EXPECT_EQ(card.SiblingIndex(), 0);
+    EXPECT_NEAR(card.WorldPosition().x, before.x, 1e-3);
+    EXPECT_NEAR(card.WorldPosition().y, before.y, 1e-3);
+    EXPECT_EQ(scene.Root().Find("right/card"), &card);
+
+    // Into an inactive parent: its tasks end and it is told once; back out: told once again.
+    sched.After(10, [] {}, &card);
+    left.SetActive(false);
+    const Vec2 anchored = card.anchoredPosition;
+    ASSERT_TRUE(card.SetParent(left, false));
+    EXPECT_EQ(card.anchoredPosition, anchored);  // the layout values stay, not the canvas point
+    EXPECT_EQ(counter.disables, 1);
+    EXPECT_EQ(sched.PendingTasks(), 0u);
+    left.SetActive(true);
+    EXPECT_EQ(counter.enables, 2);
+
+    // Refused: under itself or its own child, the root, destroyed nodes.
+    Node& child = card.Add("child");
+    EXPECT_FALSE(card.SetParent(card));
+    EXPECT_FALSE(card.SetParent(child));
+    EXPECT_FALSE(scene.Root().SetParent(left));
+    right.Destroy();
+    EXPECT_FALSE(card.SetParent(right));
+    EXPECT_EQ(card.parent(), &left);
+}
+
 TEST_F(SceneTest, FindFollowsPathsAndSkipsDestroyedNodes) {
     Node& a = scene.Root().Add("a");
     Node& b = a.Add("b");

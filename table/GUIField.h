@@ -1,0 +1,107 @@
+// The table layout: one card view for each card of the game, each sent to where the game state says
+// its card lies (deck, trump, beaten-off pile, the centre lines, the hands and the trick piles). It
+// decides nothing about the game; it also answers the move input's hit tests and marks the cards
+// the player may play.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Scheduler.h"
+
+namespace torva {
+
+class AudioController;
+class CoreController;
+class GuiCard;
+class Image;
+class Node;
+struct Card;
+struct CardImages;
+
+class GUIField {
+public:
+    // A `color` argument of CardToPlace that leaves the face colour as it is.
+    static constexpr Color kKeepColor{0, 0, 0, 0};
+    // The pause between gathering a fresh deal at the places and spreading the hands.
+    static constexpr double kDealSpreadSeconds = 0.3;
+
+    // `field`: the table area; the three layers are stretched over it (same rectangle, centre
+    // origin), `layercenter` may be a smaller centred child rectangle (its size is the centre
+    // area W x H). `placeOf(seat)` answers the anchored position (centre origin, canvas units,
+    // y up) of a player's place in the same coordinates as the layers, or none.
+    GUIField(CoreController& core, AudioController& audio, Node& field, Node& layerdeck,
+             Node& layercenter, Node& layerplayers, Image& trumpImage, const CardImages& images,
+             std::function<std::optional<Vec2>(int seat)> placeOf);
+    ~GUIField();
+    GUIField(const GUIField&) = delete;
+    GUIField& operator=(const GUIField&) = delete;
+
+    // Drops the views of the last game and makes one for every card of this one.
+    void MakesOnField();
+    // Sends every view to its card's place.
+    void RedrawGUIField();
+    void UpdateField();
+    // After a card is laid: the centre lines and the current player's hand.
+    void UpdateCenterAndArange();
+    // Fans the hand of a player shown face up (the local or a Human player). `select` names a
+    // chosen card; it does not move the hands these games deal.
+    void ArrangePlayerCards(int seat, int select);
+    void UpdateCardsToCenterPlace();
+    // Colours the shadows of the cards the player may play now (green), or the whole hand red
+    // when the player passes or may play nothing.
+    void MarkerPlayerCards(int seat);
+    void NormShadowCard();
+    void ClearArrangeCardsColor(const std::vector<GuiCard*>& list);
+    // The view of a card, none when it has none.
+    GuiCard* GetGuiCard(const Card& card);
+    // `pos` in canvas units (world, y up, as Node::WorldPosition); compares with each view's
+    // WorldPosition.
+    GuiCard* GetGuiCard(Vec3 pos, const std::vector<GuiCard*>& list);
+    // Sends one view to `place` (anchored in `layer`, or in its present layer when none):
+    // `cardsface` 1 face up, 0 face down; `scaler` times the base scale; `rotate` degrees
+    // counter-clockwise; `color` the face colour unless kKeepColor; `sibling` 1 on top of the
+    // layer, 0 at its bottom, else the order stays.
+    void CardToPlace(const Card& card, Vec2 place, Node* layer, int cardsface, float scaler,
+                     float rotate, Color color, int sibling);
+    const std::vector<GuiCard*>& guicardslist() const;
+
+    Vec2 DeckPoint, BeatoffPoint;
+    float playercardscaler = 1.3f, playerradius = 500, playerarea = 30, playeroffsetY = 50,
+          otherplayercardscaler = 0.5f, otherplayerradius = 200, otherplayerarea = 30,
+          otherplayeroffsetY = -50, centercardscaler = 1, deckbitoscaler = 1;
+
+private:
+    void MakeView(const Card& card);
+    void UpdateDeckCardsToPlace();
+    void UpdateBeatoffToPlace();
+    void UpdateTrump();
+    void UpdatePlayersCards();
+    void GatherDeal();
+    void Cardstoplayerplaces();
+    void UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point, float scaler);
+    void ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,
+                      float sizearea, int cardsface, int select, float scaler);
+    float CalculateSizeArea(const std::vector<Card>& hand);
+    // The local player and Human players see their cards face up, large, at the bottom of the
+    // place; the others small and face down.
+    bool ShownFaceUp(int seat);
+    const std::vector<Card>* HandOf(int seat);
+    void ColourShadows(const std::vector<Card>& cards, Color color);
+
+    CoreController& coreController;
+    AudioController& audio_;
+    Node& field_;
+    Node& layerdeck_;
+    Node& layercenter_;
+    Node& layerplayers_;
+    Image& trumpImage_;
+    const CardImages& images_;
+    std::function<std::optional<Vec2>(int seat)> placeOf_;
+    std::vector<GuiCard*> guicardslist_;
+    TaskHandle dealSpread_;
+};
+
+}  // namespace torva
