@@ -2,7 +2,9 @@
 #include "core/SaveController.h"
 
 #include "core/CoreController.h"
+#include "core/StateValidator.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 
 namespace torva {
@@ -108,17 +110,31 @@ void SaveController::GameStateAddSave(int maxload) {
     WriteSaves();
 }
 
-void SaveController::GameStateLoad() {
+std::optional<SaveController::GameStateSaves> SaveController::ReadPlayableSaves() {
     auto loaded = ReadKey<GameStateSaves>(SavesKey());
-    if (!loaded) return;
-    gameStateSaves = std::move(*loaded);
-    if (!gameStateSaves.gameStatesSaveList.empty()) {
-        coreController.gameState = gameStateSaves.gameStatesSaveList.back();
+    if (!loaded) return std::nullopt;
+    // Every entry, not only the last: stepping back makes an older one the current state.
+    std::string why;
+    for (const GameState& state : loaded->gameStatesSaveList) {
+        if (!StateValidator::IsPlayable(state, &why)) {
+            coreController.log().Write("saved game " + SavesKey() + " refused: " + why);
+            return std::nullopt;
+        }
     }
+    return loaded;
+}
+
+bool SaveController::GameStateLoad() {
+    auto loaded = ReadPlayableSaves();
+    if (!loaded) return false;
+    gameStateSaves = std::move(*loaded);
+    if (gameStateSaves.gameStatesSaveList.empty()) return false;
+    coreController.gameState = gameStateSaves.gameStatesSaveList.back();
+    return true;
 }
 
 bool SaveController::GameStateCheck() {
-    const auto loaded = ReadKey<GameStateSaves>(SavesKey());
+    const auto loaded = ReadPlayableSaves();
     return loaded && loaded->ver.value_or("") == coreController.versiontext() &&
            !loaded->gameStatesSaveList.empty();
 }

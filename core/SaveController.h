@@ -34,7 +34,12 @@ public:
     void GameSettingsSave();
     void GameSettingsLoad();
     void GameStateAddSave(int maxload);
-    void GameStateLoad();
+    // Replaces the in-memory list and the current state with the saved game; false (and nothing
+    // changed) when none is stored or it holds an impossible state, false with the list replaced
+    // when it holds no state.
+    bool GameStateLoad();
+    // Whether a saved game of this version with at least one state is stored and every state of it
+    // is playable.
     bool GameStateCheck();
     void GameStateBack();
     bool GameStateCheckBack() const { return gameStateSaves.gameStatesSaveList.size() > 1; }
@@ -52,6 +57,9 @@ public:
 
 private:
     void WriteSaves();
+    // The stored list when it reads and every state in it is playable; an impossible one is noted
+    // in the log.
+    std::optional<GameStateSaves> ReadPlayableSaves();
     template <class T>
     std::optional<T> ReadKey(const std::string& key);
     template <class T>

@@ -124,8 +124,8 @@ std::string SimUsage() {
            "                 [--states FILE]\n"
            "\n"
            "Plays whole games with every seat a robot, without a window and on a virtual clock,\n"
-           "checks after every committed step that all 36 cards are in play exactly once, and\n"
-           "prints a summary.\n"
+           "checks after every committed step that the state is playable (seats, indexes, all 36\n"
+           "cards in play exactly once), and prints a summary.\n"
            "\n"
            "  --variant torva|krevel  the game to play\n"
            "  --players N             seats at the table, 2 to 6\n"
@@ -139,8 +139,8 @@ std::string SimUsage() {
            "                          in commit order (each game starts at gameturnindex 1)\n"
            "  --help                  show this text\n"
            "\n"
-           "Exit codes: 0 all games ended with the cards intact; 1 a state broke card\n"
-           "conservation or a game got stuck; 2 a bad command line or an unwritable FILE.\n";
+           "Exit codes: 0 all games ended with every state playable; 1 a state was impossible\n"
+           "or a game got stuck; 2 a bad command line or an unwritable FILE.\n";
 }
 
 }  // namespace torva

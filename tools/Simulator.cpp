@@ -2,7 +2,6 @@
 // game, driven frame by frame on the virtual clock until the flow shows the result.
 #include "tools/Simulator.h"
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "core/CoreController.h"
+#include "core/StateValidator.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -25,9 +25,6 @@
 namespace torva {
 
 namespace {
-
-constexpr int kDeckSize = 36;
-constexpr int kIndexLimit = 64;
 
 // Spreads the run's seed and the game number over the whole 64 bits (splitmix64), so nearby
 // seeds and games give unrelated deals.
@@ -104,42 +101,6 @@ const char* ComboName(int value) {
 
 }  // namespace
 
-bool CardsConserved(const CardsOnField& field, std::string* why) {
-    std::vector<int> seen(kIndexLimit, 0);
-    int total = 0;
-    int outside = 0;
-    auto count = [&](const Cards& cards) {
-        for (const Card& card : cards.cardslist) {
-            ++total;
-            if (card.cardindex >= 0 && card.cardindex < kIndexLimit) {
-                ++seen[static_cast<size_t>(card.cardindex)];
-            } else {
-                ++outside;
-            }
-        }
-    };
-    count(field.deck);
-    count(field.beatoff);
-    for (const auto* lists : {&field.fieldlist, &field.cardshandlist, &field.cardstricklist}) {
-        for (const Cards& cards : *lists) count(cards);
-    }
-    const auto once = std::count(seen.begin(), seen.end(), 1);
-    std::string problem;
-    if (total != kDeckSize || once != kDeckSize || outside != 0) {
-        problem = std::to_string(total) + " cards in play, " + std::to_string(once) +
-                  " distinct held once";
-    }
-    for (const Card& trump : field.trumplist.cardslist) {
-        const bool known = trump.cardindex >= 0 && trump.cardindex < kIndexLimit &&
-                           seen[static_cast<size_t>(trump.cardindex)] == 1;
-        if (!known && problem.empty()) {
-            problem = "trump card " + std::to_string(trump.cardindex) + " is not in play";
-        }
-    }
-    if (!problem.empty() && why != nullptr) *why = problem;
-    return problem.empty();
-}
-
 void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
     World world(GameSeed(options_.seed, game));
     Scheduler scheduler;
@@ -153,7 +114,7 @@ void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
         if (stage == ToInt(GameTurnEvent::preparecards)) ++summary.deals;
         if (stage == ToInt(GameTurnEvent::trick)) ++summary.tricks;
         std::string why;
-        if (!CardsConserved(state.cardsonfield, &why)) {
+        if (!StateValidator::IsPlayable(state, &why)) {
             if (summary.brokenStates++ == 0) {
                 summary.firstProblem = "game " + std::to_string(game + 1) + ", step " +
                                        std::to_string(state.gameTurn.gameturnindex) + ": " + why;
@@ -220,7 +181,7 @@ std::string FormatSummary(const SimOptions& options, const SimSummary& summary) 
             << ", endgame " << r[3] << "\n";
     }
     out << "states        " << summary.states << " committed, " << summary.brokenStates
-        << " breaking card conservation\n";
+        << " impossible\n";
     const double seconds = summary.seconds > 0 ? summary.seconds : 1e-9;
     out << std::fixed << std::setprecision(0);
     out << "speed         " << static_cast<double>(summary.states) / seconds << " states/s, "

@@ -1,5 +1,6 @@
-// Headless self-play: robot-only games through the real game flow on a virtual clock, with a card
-// conservation check on every committed state and a summary of what was played.
+// Headless self-play: robot-only games through the real game flow on a virtual clock, with a
+// playability check (seats, indexes, card conservation) of every committed state and a summary of
+// what was played.
 #pragma once
 
 #include <array>
@@ -13,10 +14,6 @@
 #include "tools/SimOptions.h"
 
 namespace torva {
-
-// Whether all 36 cards lie once each in the deck, the beaten-off pile, the hands, the trick piles
-// and the field lines, and every trump card names one of them; `why` says what is wrong.
-bool CardsConserved(const CardsOnField& field, std::string* why = nullptr);
 
 struct SimSummary {
     int games = 0;

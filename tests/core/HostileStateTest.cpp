@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CoreController.h"
+#include "core/StateValidator.h"
 #include "engine/Json.h"
 #include "tests/support/TestWorld.h"
 
@@ -769,11 +770,13 @@ void SaveOperations(Probe& p) {
     p.Run(true, [](CoreController& c) {
         SaveController& saves = c.saveController;
         const std::string text = json::Write(c.gameState);
+        const bool playable = StateValidator::IsPlayable(c.gameState);
         saves.GameStateAddSave(2);
         saves.GameStateAddSave(2);
-        EXPECT_TRUE(saves.GameStateCheck());
+        // An impossible state is saved as it is, but never offered or loaded again.
+        EXPECT_EQ(saves.GameStateCheck(), playable);
         EXPECT_TRUE(saves.GameStateCheckBack());
-        saves.GameStateLoad();
+        EXPECT_EQ(saves.GameStateLoad(), playable);
         EXPECT_EQ(json::Write(c.gameState), text);
         saves.GameStateBack();
         EXPECT_EQ(json::Write(c.gameState), text);

@@ -3,6 +3,8 @@
 // per mode and variant, the coins, the configuration with its credentials, and a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ using Saves = SaveController::GameStateSaves;
 
 class PersistenceFixture : public ::testing::Test {
 protected:
+    // A real game in the middle of its first trick, so that saved states are playable; the steps
+    // are counted from 0 again.
+    void SetUp() override {
+        ASSERT_TRUE(PlayToMidTrick(core(), 3));
+        world.state().gameTurn.gameturnindex = 0;
+    }
+
     CoreController& core() { return world.core(); }
     SaveController& saves() { return world.core().saveController; }
     PreferenceStore& store() { return world.preferences(); }
@@ -51,7 +60,7 @@ protected:
         Saves list;
         list.ver = ver;
         for (int i = 0; i < states; ++i) {
-            GameState& state = list.gameStatesSaveList.emplace_back();
+            GameState& state = list.gameStatesSaveList.emplace_back(world.state());
             state.gameTurn.gameturnindex = 40 + i;
         }
         store().SetString(key, json::Write(list));
@@ -198,6 +207,65 @@ TEST_F(PersistenceFixture, LoadReplacesTheStateOnlyWithANonEmptyList) {
     ASSERT_TRUE(saves().GameStateCheckBack());
     saves().GameStateBack();
     EXPECT_EQ(world.state().gameTurn.gameturnindex, 40);
+}
+
+// A saved game of two real steps, changed in the file; every change must make the save count as
+// none and leave the running game as it is.
+TEST_F(PersistenceFixture, ADamagedOrImpossibleSaveIsNeitherOfferedNorLoaded) {
+    struct Damage {
+        const char* name;
+        std::function<std::string(const std::string&)> apply;
+        const char* logged;  // a part of the log line, empty when nothing is logged
+    };
+    auto impossible = [](size_t entry, std::function<void(GameState&)> breakIt) {
+        return [entry, breakIt](const std::string& text) {
+            auto list = json::Read<Saves>(text);
+            breakIt(list->gameStatesSaveList.at(entry));
+            return json::Write(*list);
+        };
+    };
+    const std::vector<Damage> damages = {
+        {"cut short", [](const std::string& text) { return text.substr(0, text.size() / 2); }, ""},
+        {"a card doubled in the latest state",
+         impossible(1,
+                    [](GameState& s) {
+                        Cards& hand = s.cardsonfield.cardshandlist[0];
+                        hand.cardslist.push_back(s.cardsonfield.deck.cardslist.front());
+                    }),
+         "refused: card"},
+        {"a seat too few in the older state",
+         impossible(0, [](GameState& s) { s.gameTurn.turnPlayers.pop_back(); }),
+         "refused: 2 turn entries for 3 seats"},
+    };
+    Step();
+    Step();
+    const std::string sound = Stored("savestates_0_0");
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        store().SetString("savestates_0_0", damage.apply(sound));
+        ASSERT_TRUE(store().Flush());
+        world.ReopenStore();  // the damage is in the file, and the controller starts afresh
+        world.state().gameTurn.gameturnindex = 99;
+
+        EXPECT_FALSE(world.core().saveController.GameStateCheck());
+        EXPECT_FALSE(world.core().saveController.GameStateLoad());
+
+        EXPECT_EQ(world.state().gameTurn.gameturnindex, 99);
+        EXPECT_TRUE(world.core().saveController.gameStateSaves.gameStatesSaveList.empty());
+        if (*damage.logged != '\0') {
+            EXPECT_TRUE(std::any_of(world.log().Lines().begin(), world.log().Lines().end(),
+                                    [&](const std::string& line) {
+                                        return line.find(damage.logged) != std::string::npos;
+                                    }));
+        }
+    }
+    // The sound save still loads: it is the change that was refused.
+    store().SetString("savestates_0_0", sound);
+    ASSERT_TRUE(store().Flush());
+    world.ReopenStore();
+    EXPECT_TRUE(world.core().saveController.GameStateCheck());
+    EXPECT_TRUE(world.core().saveController.GameStateLoad());
+    EXPECT_EQ(world.state().gameTurn.gameturnindex, 2);
 }
 
 TEST_F(PersistenceFixture, EraseAllRemovesExactlyTheFourLocalKeys) {
@@ -387,8 +455,7 @@ TEST_F(PersistenceFixture, EverythingSurvivesARestart) {
     saves().ShopSave();
     settings().indexrubber = 1;
     saves().GameSettingsSave();
-    SetUpTable(world.state(), 3, ParseCards("6T")[0]);
-    world.state().cardsonfield.cardshandlist[2].cardslist = ParseCards("AS 10H");
+    const std::string hand = CardsText(world.state().cardsonfield.cardshandlist[2].cardslist);
     Step();
     Step();
 
@@ -406,15 +473,16 @@ TEST_F(PersistenceFixture, EverythingSurvivesARestart) {
     fresh.GameStateLoad();
     EXPECT_EQ(world.state().gameTurn.gameturnindex, 2);
     ASSERT_EQ(world.state().players.Count(), 3);
-    EXPECT_EQ(CardsText(world.state().cardsonfield.cardshandlist[2].cardslist), "AS 10H");
+    EXPECT_EQ(CardsText(world.state().cardsonfield.cardshandlist[2].cardslist), hand);
     EXPECT_TRUE(fresh.GameStateCheckBack());
 }
 
 TEST(PersistenceVersions, AListOfAnotherVersionIsNotOffered) {
     TestWorld world(1, "2.0.0");
+    ASSERT_TRUE(PlayToMidTrick(world.core(), 2));
     Saves list;
     list.ver = "1.9.9";
-    list.gameStatesSaveList.emplace_back();
+    list.gameStatesSaveList.push_back(world.state());
     world.preferences().SetString("savestates_0_0", json::Write(list));
     EXPECT_FALSE(world.core().saveController.GameStateCheck());
     list.ver = "2.0.0";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CoreController.h"
+#include "core/StateValidator.h"
 #include "engine/Scheduler.h"
 #include "flow/FlowObserver.h"
 #include "flow/GameController.h"
@@ -154,28 +155,9 @@ public:
     std::function<void()> onCommit;
 };
 
-// Whether every card of a 36-card deck lies in exactly one place (the trump list only names one).
+// Whether every card of a 36-card deck lies in exactly one place and the trump card is one of them.
 inline bool CardsConserved(const CardsOnField& field, std::string* why = nullptr) {
-    std::vector<int> seen(64, 0);
-    int total = 0;
-    auto count = [&](const Cards& cards) {
-        for (const Card& card : cards.cardslist) {
-            ++total;
-            if (card.cardindex >= 0 && card.cardindex < 64)
-                ++seen[static_cast<size_t>(card.cardindex)];
-        }
-    };
-    count(field.deck);
-    count(field.beatoff);
-    for (const auto* lists : {&field.fieldlist, &field.cardshandlist, &field.cardstricklist}) {
-        for (const Cards& cards : *lists) count(cards);
-    }
-    const auto distinct = std::count(seen.begin(), seen.end(), 1);
-    const bool ok = total == 36 && distinct == 36;
-    if (!ok && why != nullptr) {
-        *why = "total " + std::to_string(total) + ", distinct " + std::to_string(distinct);
-    }
-    return ok;
+    return StateValidator::CardsConserved(field, 36, why);
 }
 
 }  // namespace torva::test

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "core/CardsController.h"
+#include "core/Logic.h"
+#include "core/PlayersController.h"
 
 namespace torva::test {
 
@@ -34,11 +36,16 @@ namespace {
 
 int SuitOf(char letter) {
     switch (letter) {
-        case 'S': return 0;
-        case 'H': return 1;
-        case 'C': return 2;
-        case 'T': return 3;
-        default: return -1;
+        case 'S':
+            return 0;
+        case 'H':
+            return 1;
+        case 'C':
+            return 2;
+        case 'T':
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -101,6 +108,57 @@ void SetUpTable(GameState& state, int seats, const Card& trump) {
     state.cardsonfield.beatoff.cardslist.push_back(trump);
     state.cardsonfield.trumplist.cardslist = {trump};
     state.gameTurn.turnPlayers.assign(static_cast<size_t>(seats), TurnPlayers{});
+}
+
+namespace {
+
+// One robot move and its end, as the stage machine ends a move.
+bool RobotMove(CoreController& core) {
+    GameState& state = core.gameState;
+    const Player* mover = core.playersController.GetCurrentlyTurnPlayer();
+    if (mover == nullptr) return false;
+    bool moved = false;
+    core.logic.RunLogicTurn(*mover, Logic::ActionType::TurnAI,
+                            [&](const std::vector<Card>&) { moved = true; });
+    TurnPlayers* entry = state.gameTurn.Turn(state.gameTurn.playerturnindex);
+    if (!moved || entry == nullptr) return false;
+    entry->isturn = false;
+    CardsOnField& field = state.cardsonfield;
+    if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+        if (Cards* cover = field.Line(field.coverline)) cover->MarkDrop();
+    } else {
+        field.throwline = static_cast<int>(field.fieldlist.size()) - 1;
+        state.gameTurn.playertrickindex = state.gameTurn.playerturnindex;
+    }
+    core.playersController.MoveToNextPlayer();
+    field.AddFieldlistLine();
+    field.coverline = static_cast<int>(field.fieldlist.size()) - 1;
+    return true;
+}
+
+}  // namespace
+
+bool PlayToMidTrick(CoreController& core, int seats) {
+    GameState& state = core.gameState;
+    state.gameSettings = GameSettings{};
+    state.gameSettings.indexmaxplayers = seats - 2;
+    state.gameTurn = GameTurn{};
+    state.gameTurn.gameturnindex = 2;  // as at the first deal of a game
+    core.playersController.PreparePlayers();
+    core.playersController.PrepareTurn();
+    for (Player& player : state.players.playerslist) {
+        player.dataplayer.playertype = ToInt(PlayerType::CPU);
+    }
+    core.cardsController.PrepareDeck();
+    core.cardsController.PrepareCardsPlayers();
+    core.cardsController.GiveCardsToAll();
+    core.cardsController.SetTrump();
+    core.playersController.FirstTurn();
+    core.playersController.SetTurntypePlayers();
+    core.playersController.DropStatusPlayers();
+    state.gameTurn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+    core.logic.ActiveLogic();
+    return RobotMove(core) && RobotMove(core);
 }
 
 }  // namespace torva::test

@@ -1,5 +1,5 @@
-// A world for tests and benchmarks: real engine services, a seeded random source, a fixed clock and a real
-// SQLite preference store in a fresh temporary folder that is removed afterwards.
+// A world for tests and benchmarks: real engine services, a seeded random source, a fixed clock and
+// a real SQLite preference store in a fresh temporary folder that is removed afterwards.
 #pragma once
 
 #include <filesystem>
@@ -52,5 +52,10 @@ Cards Pile(const std::string& text);
 // Sets up a game of `seats` Human seats with empty hands and piles, one empty field line and a
 // turn entry each; the trump card is `trump` (placed in the beaten-off pile so it has a place).
 void SetUpTable(GameState& state, int seats, const Card& trump);
+
+// Deals a Torva game of `seats` robot seats through the rules, as the game flow does, and plays the
+// first moves of its first trick: the leader's lead and the next seat's answer. A real mid-deal
+// state of a whole deck; false when the robots could not make those moves.
+bool PlayToMidTrick(CoreController& core, int seats);
 
 }  // namespace torva::test

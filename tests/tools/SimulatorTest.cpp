@@ -1,5 +1,5 @@
-// Tests of the self-play runs: the card conservation check on broken fields, and short runs of
-// both variants whose states file reads back, starts each game at step 1 and repeats by seed.
+// Tests of the self-play runs: short runs of both variants whose states file reads back with every
+// state playable, starts each game at step 1 and repeats by seed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,73 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/StateValidator.h"
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
 #include "tools/Simulator.h"
 
 namespace torva::test {
 namespace {
-
-// A legal field: the deck holds 30 cards, two hands three each, the trump names a deck card.
-CardsOnField WholeField() {
-    CardsOnField field;
-    field.cardshandlist.resize(2);
-    field.cardstricklist.resize(2);
-    field.fieldlist.resize(1);
-    for (int i = 0; i < 36; ++i) {
-        const Card card{13 * (i / 9) + 4 + i % 9, 0, i / 9, 0};
-        if (i < 30) {
-            field.deck.cardslist.push_back(card);
-        } else {
-            field.cardshandlist[static_cast<size_t>(i % 2)].cardslist.push_back(card);
-        }
-    }
-    field.trumplist.cardslist = {field.deck.cardslist.front()};
-    return field;
-}
-
-TEST(CardsConserved, CatchesALostADoubledAForeignCardAndAStrayTrump) {
-    struct Case {
-        const char* name;
-        void (*breakIt)(CardsOnField&);
-        bool ok;
-    };
-    const std::vector<Case> cases = {
-        {"intact", [](CardsOnField&) {}, true},
-        {"moved to a trick pile, still once",
-         [](CardsOnField& f) {
-             f.cardstricklist[1].cardslist.push_back(f.deck.cardslist.back());
-             f.deck.cardslist.pop_back();
-         },
-         true},
-        {"lost", [](CardsOnField& f) { f.deck.cardslist.pop_back(); }, false},
-        {"doubled in a field line",
-         [](CardsOnField& f) {
-             f.fieldlist[0].cardslist.push_back(f.cardshandlist[0].cardslist.front());
-         },
-         false},
-        {"replaced by a copy",
-         [](CardsOnField& f) { f.deck.cardslist.back() = f.deck.cardslist.front(); }, false},
-        {"replaced by a card outside the deck",
-         [](CardsOnField& f) {
-             f.beatoff.cardslist.push_back(Card{99, 0, 0, 0});
-         },
-         false},
-        {"trump not in play",
-         [](CardsOnField& f) {
-             f.trumplist.cardslist = {Card{0, 0, 0, 0}};
-         },
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CardsOnField field = WholeField();
-        c.breakIt(field);
-        std::string why;
-        EXPECT_EQ(CardsConserved(field, &why), c.ok) << why;
-        EXPECT_EQ(why.empty(), c.ok);
-    }
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -121,7 +61,8 @@ TEST(Simulator, ShortRunsFinishIntactAndWriteReadableStates) {
             }
             EXPECT_EQ(state->gameSettings.indexgamename, ToInt(c.variant));
             EXPECT_EQ(state->players.Count(), c.players);
-            EXPECT_TRUE(CardsConserved(state->cardsonfield));
+            std::string why;
+            EXPECT_TRUE(StateValidator::IsPlayable(*state, &why)) << why;
             steps.push_back(step);
         }
         ASSERT_FALSE(steps.empty());
