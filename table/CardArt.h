@@ -1,5 +1,6 @@
 // The game's pictures, drawn by our own code at start and registered with the painter by name:
-// two sets of card faces, card backs, suit signs, the default user picture and the mascot.
+// two sets of card faces, card backs, suit signs, the default user picture, the mascot and the
+// parts of the players' places.
 //
 // Suit numbers: 0 spades ♠, 1 hearts ♥, 2 clubs ♣, 3 diamonds ♦ (hearts and diamonds red), so
 // colours alternate in suit order. Face values run 6 ... 14 (11 jack, 12 queen, 13 king, 14 ace).
@@ -36,6 +37,10 @@ public:
     static std::string SuitName(int suit) { return "ImageCards/suitcards/" + std::to_string(suit); }
     static std::string PimmoName(int frame) { return "pimmo/" + std::to_string(frame); }
     static constexpr const char* kUserEmpty = "userempty";
+    // The players' places: the turn ring around a picture and the disc of a small mark, both
+    // white so that a tint colours them.
+    static constexpr const char* kPlaceRing = "placering";
+    static constexpr const char* kBadge = "badge";
 
     // The suit sign of `height` pixels centred at `center`, turned half round when `flipped`.
     static Shape SuitShape(int suit, Vec2 center, float height, bool flipped = false);
