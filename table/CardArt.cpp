@@ -320,6 +320,23 @@ bool DrawUserEmpty(SdlPainter& painter) {
     return picture.Register(CardArt::kUserEmpty);
 }
 
+// A white ring with a thin dark rim on both edges, so it reads on any board colour.
+bool DrawPlaceRing(SdlPainter& painter) {
+    ImageBuilder picture(painter, 256, 256);
+    const Shape ring = Shape().Circle({128, 128}, 117);
+    picture.Outline(ring, 20, Color{0, 0, 0, 0.35f});
+    picture.Outline(ring, 14, Color::White());
+    return picture.Register(CardArt::kPlaceRing);
+}
+
+// A white disc with a soft dark edge.
+bool DrawBadge(SdlPainter& painter) {
+    ImageBuilder picture(painter, 64, 64);
+    picture.Fill(Shape().Circle({32, 32}, 31), Color{0, 0, 0, 0.35f});
+    picture.Fill(Shape().Circle({32, 32}, 28), Color::White());
+    return picture.Register(CardArt::kBadge);
+}
+
 // The mascot: a friendly robot head; `open` 1 is wide-open eyes, 0 closed.
 bool DrawPimmo(SdlPainter& painter, int frame, float open) {
     ImageBuilder picture(painter, 256, 256);
@@ -403,6 +420,8 @@ bool CardArt::DrawAll(SdlPainter& painter) {
     for (int back = 0; back < kBacks; ++back) ok &= DrawBack(painter, back);
     ok &= DrawSuits(painter);
     ok &= DrawUserEmpty(painter);
+    ok &= DrawPlaceRing(painter);
+    ok &= DrawBadge(painter);
     constexpr std::array<float, kPimmoFrames> kOpen{1.0f, 0.75f, 0.35f, 0.0f, 0.4f, 0.8f};
     for (int frame = 0; frame < kPimmoFrames; ++frame)
         ok &= DrawPimmo(painter, frame, kOpen[frame]);

@@ -1,5 +1,6 @@
 // The game's pictures, drawn by our own code at start and registered with the painter by name:
-// two sets of card faces, card backs, suit signs, the default user picture and the mascot.
+// two sets of card faces, card backs, suit signs, the default user picture, the mascot and the
+// parts of the players' places.
 #pragma once
 
 #include <string>
@@ -17,6 +18,11 @@ public:
     static constexpr int kCardHeight = 360;
 
     static Color SuitColor(int suit);
+
+    // The players' places: the turn ring around a picture and the disc of a small mark, both
+    // white so that a tint colours them.
+    static constexpr const char* kPlaceRing = "placering";
+    static constexpr const char* kBadge = "badge";
 
     // The suit sign of `height` pixels centred at `center`, turned half round when `flipped`.
     static Shape SuitShape(int suit, Vec2 center, float height, bool flipped = false);

@@ -72,6 +72,8 @@ TEST_F(CardArtTest, EveryPictureIsRegistered) {
         EXPECT_TRUE(painter_->HasImage("shirts/" + std::to_string(back)));
     }
     EXPECT_TRUE(painter_->HasImage("userempty"));
+    EXPECT_TRUE(painter_->HasImage("placering"));
+    EXPECT_TRUE(painter_->HasImage("badge"));
     for (int frame = 0; frame < CardArt::kPimmoFrames; ++frame) {
         EXPECT_TRUE(painter_->HasImage("pimmo/" + std::to_string(frame)));
     }
