@@ -62,12 +62,18 @@ void DropDown::Open() {
     // The list may outlive the drop-down (it lies elsewhere in the tree): it holds a reference.
     const NodeRef self = Ref();
     const Rect bounds = WorldBounds();
-    const float rowHeight = bounds.h;
+    // The list hangs below the drop-down but stays on the canvas, so every option can be
+    // reached: it moves up when it would run off the bottom, and its rows get lower when even
+    // the whole canvas is too short for them.
+    const float canvasHeight = scene().CanvasSize().y;
+    const auto count = static_cast<float>(options_.size());
+    const float rowHeight = std::min(bounds.h, canvasHeight / count);
+    const float listHeight = rowHeight * count;
     auto& column = backdrop.Add<Panel>("options", Color{1, 1, 1, 1});
     column.SetAnchors({0, 0}, {0, 0});
     column.pivot = {0, 1};
-    column.anchoredPosition = {bounds.x, bounds.y};
-    column.sizeDelta = {bounds.w, rowHeight * static_cast<float>(options_.size())};
+    column.anchoredPosition = {bounds.x, std::clamp(bounds.y, listHeight, canvasHeight)};
+    column.sizeDelta = {bounds.w, listHeight};
     rows_.clear();
     for (size_t i = 0; i < options_.size(); ++i) {
         auto& row = column.Add<Button>("option" + std::to_string(i), options_[i]);
@@ -76,6 +82,8 @@ void DropDown::Open() {
         row.sizeDelta = {0, rowHeight};
         row.anchoredPosition = {0, -rowHeight * static_cast<float>(i)};
         row.color = static_cast<int>(i) == value_ ? Color{0.85f, 0.92f, 1, 1} : Color::White();
+        // The options read in the drop-down's own type, as far as the rows leave room.
+        row.label().fontSize = std::min(label().fontSize, rowHeight * 0.6f);
         const int index = static_cast<int>(i);
         row.onClick.Add([self, index] {
             if (auto* dropDown = self.as<DropDown>()) {

@@ -11,6 +11,19 @@ namespace {
 constexpr std::array kRows = {
     ScreenTexts::Entry{"play", "Играть", "Play"},
     ScreenTexts::Entry{"close", "Закрыть", "Close"},
+    ScreenTexts::Entry{"back", "Назад", "Back"},
+    ScreenTexts::Entry{"app_title", "Торва", "Torva"},
+    ScreenTexts::Entry{"app_subtitle", "Карточные игры на 36 карт", "Card games on a 36-card deck"},
+    ScreenTexts::Entry{"game_variant", "Вариант игры", "Game variant"},
+    ScreenTexts::Entry{"mode_single", "Против роботов", "Against robots"},
+    ScreenTexts::Entry{"mode_friend", "С друзьями", "With friends"},
+    ScreenTexts::Entry{"mode_net", "Онлайн", "Online"},
+    ScreenTexts::Entry{"net_unavailable", "Онлайн-игра пока недоступна",
+                       "Online play is not available yet"},
+    ScreenTexts::Entry{"players_count", "Игроков", "Players"},
+    ScreenTexts::Entry{"turn_timer", "Время на ход", "Time per move"},
+    ScreenTexts::Entry{"timer_off", "Нет", "Off"},
+    ScreenTexts::Entry{"seconds_short", "с", "s"},
 };
 
 }  // namespace

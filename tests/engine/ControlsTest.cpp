@@ -148,6 +148,30 @@ TEST_F(DropDownTest, ChoosingAnOptionFromTheListSetsItAndReportsOnce) {
     EXPECT_EQ(reports, (std::vector<int>{2}));
 }
 
+TEST_F(DropDownTest, ALongListNearTheBottomStaysOnTheCanvasAndEveryOptionCanBeChosen) {
+    // The drop-down's bottom lies 600 units up: ten rows of 80 would run 200 below the canvas.
+    const std::pair<std::vector<std::string>, float> cases[] = {
+        {std::vector<std::string>(10, "option"), 80},  // moved up, rows as high as the drop-down
+        {std::vector<std::string>(40, "option"), 32},  // taller than the canvas: lower rows
+    };
+    for (const auto& [options, rowHeight] : cases) {
+        drop.SetOptions(options);
+        Tap(drop);
+        ASSERT_TRUE(drop.IsOpen());
+        for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+            Button& row = *drop.OptionButton(i);
+            const Rect at = row.WorldBounds();
+            EXPECT_GE(at.y, -0.01f) << i;
+            EXPECT_LE(at.y + at.h, 1280.01f) << i;
+            EXPECT_FLOAT_EQ(at.h, rowHeight);
+            EXPECT_EQ(scene.HitTest(CentreOf(row)), &row) << i;
+        }
+        Tap(*drop.OptionButton(static_cast<int>(options.size()) - 1));
+        EXPECT_EQ(drop.value(), static_cast<int>(options.size()) - 1);
+        scene.Frame(0.02f);
+    }
+}
+
 TEST_F(DropDownTest, IndicesBeyondTheOptionsTakeTheNearestOne) {
     const std::pair<int, int> cases[] = {{1, 1}, {7, 2}, {3, 2}, {-3, 0}};
     for (auto [asked, chosen] : cases) {

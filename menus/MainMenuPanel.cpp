@@ -1,0 +1,127 @@
+// The main menu's panel.
+#include "menus/MainMenuPanel.h"
+
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "menus/Language.h"
+#include "menus/LocalizationText.h"
+#include "menus/MenuLook.h"
+#include "menus/ScreenTexts.h"
+#include "menus/ToggleSingle.h"
+#include "menus/TogglesController.h"
+
+namespace torva {
+
+namespace {
+
+using namespace menulook;
+
+constexpr float kLogoBase = 500;  // where the fan's cards meet, from the column's top
+constexpr Vec2 kLogoCard{132, 198};
+constexpr int kAce = 14;
+
+// The face of a card in the set of the language: Russian letters or English ones.
+std::string AceName(int suit, int lang) {
+    const char* set =
+        lang == Language::kEnglish ? "ImageCards/cardsfullhdeng/" : "ImageCards/cardsfullhdrus/";
+    return set + std::to_string(13 * suit + kAce - 2);
+}
+
+}  // namespace
+
+MainMenuPanel::MainMenuPanel(Node& parent, const LocalizationText& texts,
+                             const ScreenTexts& screenTexts, const Language& language,
+                             std::function<void()> sound)
+    : texts_(texts), screenTexts_(screenTexts), language_(language) {
+    root_ = &parent.Add<Panel>("PanelGUIMenu", kCloth);
+    root_->Stretch();
+    Node& column = MakeColumn(*root_, "column");
+    BuildTitle(column);
+    BuildLogo(column);
+    BuildVariantSelector(column, sound);
+    BuildModes(column, sound);
+    version_ = &MakeLabel(column, "versionthis", kNoteSize, {kCream.r, kCream.g, kCream.b, 0.7f});
+    PlaceTop(*version_, 1216, {680, 44});
+    RefreshTexts();
+}
+
+void MainMenuPanel::BuildTitle(Node& column) {
+    title_ = &MakeLabel(column, "title", kTitleSize, kCream);
+    title_->bold = true;
+    PlaceTop(*title_, 56, {680, 120});
+    subtitle_ = &MakeLabel(column, "subtitle", 34, {kCream.r, kCream.g, kCream.b, 0.85f});
+    PlaceTop(*subtitle_, 176, {680, 48});
+}
+
+void MainMenuPanel::BuildLogo(Node& column) {
+    // Four aces fanned out from one point, as a hand is held.
+    constexpr float kAngles[] = {-30, -10, 10, 30};  // clockwise
+    constexpr float kShifts[] = {-30, -10, 10, 30};
+    for (int suit = 0; suit < 4; ++suit) {
+        Image& card = column.Add<Image>("logo" + std::to_string(suit));
+        PlaceTop(card, kLogoBase, kLogoCard, kShifts[suit]);
+        card.pivot = {0.5f, 0};  // turned about its bottom edge
+        card.rotation.z = kAngles[suit];
+        logoCards_.push_back(&card);
+    }
+}
+
+void MainMenuPanel::BuildVariantSelector(Node& column, const std::function<void()>& sound) {
+    variantCaption_ = &MakeLabel(column, "variantCaption", kCaptionSize, kCream);
+    PlaceTop(*variantCaption_, 530, {680, 48});
+    Node& group = column.Add<Node>("ToggleSelectGame");
+    PlaceTop(group, 584, {640, 100});
+    std::vector<ToggleSingle*> toggles;
+    for (int i = 0; i < 2; ++i) {
+        Button& button = MakeButton(group, "variant" + std::to_string(i), sound);
+        button.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        button.sizeDelta = {310, 100};
+        button.anchoredPosition = {i == 0 ? -165.0f : 165.0f, 0};
+        auto& toggle = button.AddComponent<ToggleSingle>();
+        toggle.checkmark->color = kGold;
+        Label& tick = toggle.checkmark->Add<Label>("tick", "\xE2\x9C\x93", kButtonTextSize);  // ✓
+        tick.SetAnchors({0, 0}, {0, 1});
+        tick.pivot = {0, 0.5f};
+        tick.sizeDelta = {56, 0};
+        tick.anchoredPosition = {10, 0};
+        tick.bold = true;
+        tick.color = kInk;
+        toggles.push_back(&toggle);
+        variants_.push_back(&button);
+    }
+    toggleSelectGame_ = &group.AddComponent<TogglesController>(std::move(toggles));
+}
+
+void MainMenuPanel::BuildModes(Node& column, const std::function<void()>& sound) {
+    auto mode = [&](const char* name, float top) -> Button& {
+        Button& button = MakeButton(column, name, sound);
+        PlaceTop(button, top, {580, kButtonHeight});
+        return button;
+    };
+    single_ = &mode("ButSingle", 730);
+    friend_ = &mode("ButFriend", 856);
+    net_ = &mode("ButNet", 982);
+    Disable(*net_);
+    netNote_ = &MakeLabel(column, "netNote", kNoteSize, kCream);
+    PlaceTop(*netNote_, 1092, {680, 44});
+}
+
+void MainMenuPanel::RefreshTexts() {
+    title_->text = screenTexts_.Get("app_title");
+    subtitle_->text = screenTexts_.Get("app_subtitle");
+    for (size_t suit = 0; suit < logoCards_.size(); ++suit) {
+        logoCards_[suit]->sprite = AceName(static_cast<int>(suit), language_.selectlang());
+    }
+    variantCaption_->text = screenTexts_.Get("game_variant");
+    variants_[0]->label().text = texts_.index96();
+    variants_[1]->label().text = texts_.index96_1();
+    single_->label().text = screenTexts_.Get("mode_single");
+    friend_->label().text = screenTexts_.Get("mode_friend");
+    net_->label().text = screenTexts_.Get("mode_net");
+    netNote_->text = screenTexts_.Get("net_unavailable");
+}
+
+}  // namespace torva

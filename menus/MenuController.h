@@ -1,0 +1,88 @@
+// The menu screen and the owner of the start of a game: shows the main menu, prepares the settings
+// of a mode and variant, offers to continue a saved game against robots, builds the players and
+// hands a new or resumed game to the turn authority.
+#pragma once
+
+#include <memory>
+
+#include "engine/Node.h"
+
+namespace torva {
+
+class AskPanel;
+class AudioController;
+class CoreController;
+class GameController;
+class GuiController;
+class Label;
+class Language;
+class LocalizationText;
+class MainMenuPanel;
+class MenuGameSettings;
+class Panel;
+class ScreenTexts;
+class ServerController;
+
+class MenuController {
+public:
+    // Builds the menu layer (PanelMenu) with the main menu and the setup panel inside `parent`.
+    MenuController(CoreController& core, GameController& game, ServerController& server,
+                   AskPanel& askPanel, const LocalizationText& texts,
+                   const ScreenTexts& screenTexts, Language& language, AudioController& audio,
+                   Node& parent);
+    ~MenuController();
+    MenuController(const MenuController&) = delete;
+    MenuController& operator=(const MenuController&) = delete;
+
+    // The head-up display whose mascot a new game silences; none is fine.
+    void SetGuiController(GuiController* gui) { guiController = gui; }
+
+    // The menu start: loads the configuration, sets the language, writes the version and shows
+    // the main menu alone.
+    void Start();
+    // Shows or hides the main menu; the menu layer stays and the setup panel goes.
+    void SetActiveMainMenuPanel(bool act);
+    // Prepares the settings of a mode (a GameType value) for the selected variant; against
+    // robots it shows the setup panel or asks whether to continue the saved game.
+    void ActionPreparePanelStartSetting(int g_type);
+    // Builds the players of the prepared settings and begins a new game.
+    void ActionStartSettingGame();
+    // A new game with the same settings and names as the one that ended.
+    void ActionPlayAgain();
+    // Resets the counters of one game.
+    void DropCountsGame();
+
+    Node& PanelMenu() const { return *panelMenu_; }
+    Panel& PanelGUIMenu() const;
+    Label& versionthis() const;
+    MainMenuPanel& mainMenu() const { return *mainMenu_; }
+    MenuGameSettings& menuGameSettings() const { return *menuGameSettings_; }
+
+    CoreController& coreController;
+    GuiController* guiController = nullptr;
+
+private:
+    void AskContinue();
+    void ContinueSavedGame();
+    // The latest saved state becomes the current one; false (and nothing in force) when it
+    // cannot be read or is refused.
+    bool LoadSavedGame();
+    void ClampPlayersToNames();
+    void NamePlayers();
+    void SetUpSingle();
+    void SetUpNet();
+    void RefreshTexts();
+
+    GameController& game_;
+    ServerController& server_;
+    AskPanel& askPanel_;
+    const LocalizationText& texts_;
+    Language& language_;
+    Node* panelMenu_;
+    NodeRef panelMenuRef_;
+    std::unique_ptr<MainMenuPanel> mainMenu_;
+    std::unique_ptr<MenuGameSettings> menuGameSettings_;
+    int languageListener_ = 0;
+};
+
+}  // namespace torva

@@ -1,0 +1,234 @@
+// The setup panel of a game.
+#include "menus/MenuGameSettings.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/CoreController.h"
+#include "engine/Button.h"
+#include "engine/DropDown.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "menus/LocalizationText.h"
+#include "menus/MenuController.h"
+#include "menus/MenuLook.h"
+#include "menus/ScreenTexts.h"
+#include "menus/TogglesController.h"
+#include "menus/UIOnClick.h"
+
+namespace torva {
+
+namespace {
+
+using namespace menulook;
+
+constexpr int kFewestPlayers = 2;
+constexpr int kMostPlayers = 4;
+constexpr int kRubberOptions = 2;
+constexpr int kPenaltyOptions = 3;
+constexpr float kFirstRow = 288;
+constexpr float kRowStep = 124;
+
+// The options of a drop-down read from the settings' own tables, so they always match them.
+template <class Value>
+std::vector<std::string> Options(int count, Value value) {
+    std::vector<std::string> options;
+    for (int i = 0; i < count; ++i) options.push_back(value(i));
+    return options;
+}
+
+}  // namespace
+
+MenuGameSettings::MenuGameSettings(CoreController& core, MenuController& menu,
+                                   const LocalizationText& texts, const ScreenTexts& screenTexts,
+                                   Node& parent, TogglesController& toggleSelectGame,
+                                   std::function<void()> sound)
+    : coreController(core),
+      menuController(menu),
+      texts_(texts),
+      screenTexts_(screenTexts),
+      toggleSelectGame_(toggleSelectGame),
+      toggleGroup_(toggleSelectGame.node().Ref()) {
+    panel_ = &parent.Add<Panel>("PanelStartSetting", kCloth);
+    panel_->Stretch();
+    Node& column = MakeColumn(*panel_, "column");
+    title_ = &MakeLabel(column, "title", kHeadingSize + 8, kCream);
+    title_->bold = true;
+    PlaceTop(*title_, 64, {680, 110});
+    subtitle_ = &MakeLabel(column, "subtitle", kCaptionSize, kCream);
+    PlaceTop(*subtitle_, 176, {680, 48});
+    playersRow_ = MakeRow(column, "players");
+    rubberRow_ = MakeRow(column, "rubber");
+    penaltyRow_ = MakeRow(column, "penalty");
+    timerRow_ = MakeRow(column, "timer");
+    players_ = playersRow_.drop;
+    rubber_ = rubberRow_.drop;
+    penalty_ = penaltyRow_.drop;
+    timer_ = timerRow_.drop;
+    for (DropDown* drop : {players_, rubber_, penalty_, timer_})
+        drop->AddComponent<UIOnClick>(sound);
+    BuildButtons(column, sound);
+    Subscribe();
+    toggleSelectGame_.SetValueWithoutNotify(coreController.configSystem.indexgamename);
+    RefreshTexts();
+    LayOutRows();
+    panel_->SetActive(false);
+}
+
+MenuGameSettings::~MenuGameSettings() {
+    if (toggleGroup_) toggleSelectGame_.onValueChanged.Remove(toggleListener_);
+    // An open list lies elsewhere in the tree and would call back into this panel.
+    for (DropDown* drop : {players_, rubber_, penalty_, timer_}) drop->Close();
+}
+
+MenuGameSettings::Row MenuGameSettings::MakeRow(Node& column, const char* name) {
+    Row row;
+    row.node = &column.Add<Node>(name);
+    PlaceTop(*row.node, kFirstRow, {660, kButtonHeight});
+    row.caption = &MakeLabel(*row.node, "caption", kCaptionSize, kCream);
+    row.caption->Stretch();
+    row.caption->sizeDelta = {-340, 0};
+    row.caption->anchoredPosition = {-170, 0};
+    row.caption->halign = HAlign::Left;
+    row.drop = &row.node->Add<DropDown>("drop");
+    row.drop->SetAnchors({1, 0.5f}, {1, 0.5f});
+    row.drop->pivot = {1, 0.5f};
+    row.drop->sizeDelta = {330, kButtonHeight - 8};
+    row.drop->color = kCardStock;
+    row.drop->label().fontSize = kButtonTextSize;
+    row.drop->label().bold = true;
+    row.drop->label().color = kInk;
+    // The sign that a tap opens a list.
+    Label& arrow = row.drop->Add<Label>("arrow", "\xE2\x96\xBC", 26);
+    arrow.SetAnchors({1, 0}, {1, 1});
+    arrow.pivot = {1, 0.5f};
+    arrow.sizeDelta = {48, 0};
+    arrow.color = {0.35f, 0.38f, 0.35f, 1};
+    return row;
+}
+
+void MenuGameSettings::BuildButtons(Node& column, const std::function<void()>& sound) {
+    start_ = &MakeButton(column, "ButStart", sound, 44);
+    PlaceTop(*start_, 1000, {580, 120});
+    start_->color = kGold;
+    start_->onClick.Add([this] { menuController.ActionStartSettingGame(); });
+    back_ = &MakeButton(column, "ButBack", sound);
+    PlaceTop(*back_, 1144, {580, kButtonHeight - 8});
+    back_->onClick.Add([this] { ShowPanelStartSetting(false); });
+}
+
+void MenuGameSettings::Subscribe() {
+    players_->onValueChanged.Add([this](int i) { ActionDropPlayersCount(i); });
+    rubber_->onValueChanged.Add([this](int i) { ActionDropRubberCount(i); });
+    penalty_->onValueChanged.Add([this](int i) { ActionDropPenaltyCount(i); });
+    timer_->onValueChanged.Add([this](int i) { ActionDropSelectTimer(i); });
+    toggleListener_ = toggleSelectGame_.onValueChanged.Add([this](int i) { ActionToggleGame(i); });
+}
+
+int MenuGameSettings::MaxPlayersIndex(const ConfigSystem& config) {
+    const auto names = static_cast<long long>(config.playernames.size());
+    return static_cast<int>(std::clamp<long long>(names, kFewestPlayers, kMostPlayers)) -
+           kFewestPlayers;
+}
+
+void MenuGameSettings::FillPlayerOptions() {
+    players_->SetOptions(Options(MaxPlayersIndex(coreController.configSystem) + 1,
+                                 [](int i) { return std::to_string(i + kFewestPlayers); }));
+}
+
+int MenuGameSettings::Show(DropDown& drop, int index) {
+    drop.SetValueWithoutNotify(index);
+    return drop.value();
+}
+
+void MenuGameSettings::ShowPanelStartSetting(bool _show) {
+    if (_show) panel_->SetSiblingIndex(-1);  // over the main menu
+    panel_->SetActive(_show);
+}
+
+void MenuGameSettings::ShowSettings() {
+    GameSettings& settings = coreController.gameState.gameSettings;
+    FillPlayerOptions();
+    // A record may ask for more players than there are names; the panel shows what a start uses.
+    settings.indexmaxplayers = Show(*players_, settings.indexmaxplayers);
+    Show(*timer_, settings.indextimerstarted);
+    Show(*rubber_, settings.indexrubber);
+    Show(*penalty_, settings.indexpenaltyscore);
+    const bool krevel = settings.indexgamename == ToInt(GameName::Krevel);
+    rubberRow_.node->SetActive(!krevel);
+    penaltyRow_.node->SetActive(krevel);
+    // Against robots the turn is never timed; the stored choice stays for the other modes.
+    timerRow_.node->SetActive(settings.indexgametype != ToInt(GameType::Single));
+    LayOutRows();
+    RefreshTexts();
+}
+
+void MenuGameSettings::LayOutRows() {
+    float top = kFirstRow;
+    for (const Row* row : {&playersRow_, &rubberRow_, &penaltyRow_, &timerRow_}) {
+        if (!row->node->activeSelf()) continue;
+        row->node->anchoredPosition.y = -top;
+        top += kRowStep;
+    }
+}
+
+void MenuGameSettings::RefreshTexts() {
+    const GameSettings& settings = coreController.gameState.gameSettings;
+    title_->text =
+        settings.indexgamename == ToInt(GameName::Krevel) ? texts_.index96_1() : texts_.index96();
+    const char* modes[] = {"mode_single", "mode_friend", "mode_net"};
+    const int type = settings.indexgametype;
+    subtitle_->text = type >= 0 && type < 3 ? screenTexts_.Get(modes[type]) : std::string();
+    playersRow_.caption->text = screenTexts_.Get("players_count");
+    rubberRow_.caption->text = texts_.index94();
+    penaltyRow_.caption->text = texts_.index94_1();
+    timerRow_.caption->text = screenTexts_.Get("turn_timer");
+    rubber_->SetOptions(Options(kRubberOptions, [](int i) {
+        GameSettings s;
+        s.indexrubber = i;
+        return std::to_string(s.MaxRubber());
+    }));
+    penalty_->SetOptions(Options(kPenaltyOptions, [](int i) {
+        GameSettings s;
+        s.indexpenaltyscore = i;
+        return std::to_string(s.MaxPenalytScore());
+    }));
+    const std::string off = screenTexts_.Get("timer_off");
+    const std::string unit = " " + screenTexts_.Get("seconds_short");
+    timer_->SetOptions(Options(static_cast<int>(kTimerList.size()), [&](int i) {
+        const int seconds = kTimerList[static_cast<size_t>(i)];
+        return seconds == 0 ? off : std::to_string(seconds) + unit;
+    }));
+    start_->label().text = screenTexts_.Get("play");
+    back_->label().text = screenTexts_.Get("back");
+}
+
+void MenuGameSettings::ActionToggleGame(int _index) {
+    if (_index != ToInt(GameName::Torva) && _index != ToInt(GameName::Krevel)) return;
+    toggleSelectGame_.SetValueWithoutNotify(_index);
+    coreController.configSystem.indexgamename = _index;
+    coreController.saveController.ConfigSave();
+}
+
+void MenuGameSettings::ActionDropRubberCount(int _index) {
+    coreController.gameState.gameSettings.indexrubber = Show(*rubber_, _index);
+    coreController.saveController.GameSettingsSave();
+}
+
+void MenuGameSettings::ActionDropPenaltyCount(int _index) {
+    coreController.gameState.gameSettings.indexpenaltyscore = Show(*penalty_, _index);
+    coreController.saveController.GameSettingsSave();
+}
+
+void MenuGameSettings::ActionDropPlayersCount(int _index) {
+    coreController.gameState.gameSettings.indexmaxplayers = Show(*players_, _index);
+    coreController.saveController.GameSettingsSave();
+}
+
+void MenuGameSettings::ActionDropSelectTimer(int _index) {
+    coreController.gameState.gameSettings.indextimerstarted = Show(*timer_, _index);
+    coreController.saveController.GameSettingsSave();
+}
+
+}  // namespace torva
