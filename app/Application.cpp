@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "app/ShowcaseScreen.h"
 #include "engine/audio/SoundOutput.h"
 #include "table/CardArt.h"
 
@@ -18,10 +17,8 @@ std::unique_ptr<Application> Application::Open(const AppOptions& options, std::s
 }
 
 Application::~Application() {
-    // The screens' objects go before the scene that holds their nodes.
-    askPanel_.reset();
-    popup_.reset();
-    scene_.reset();
+    // The screens go before the window that draws them.
+    game_.reset();
 }
 
 bool Application::Build(const AppOptions& options, std::string& error) {
@@ -40,60 +37,24 @@ bool Application::Build(const AppOptions& options, std::string& error) {
         error = "the card pictures could not be drawn";
         return false;
     }
-    world_ = std::make_unique<World>(options.dataFolder);
-    CoreController& core = world_->core();
-    core.saveController.ConfigLoad();
-    language_.SetSelectLang(core.configSystem.systemlanguage);
-    texts_ = std::make_unique<LocalizationText>(language_);
-    audio_ = std::make_unique<AudioController>(
-        core, OpenSoundDevice(world_->log(), [this] { return scheduler_.Now(); }));
-    audio_->SetSFX(core.configSystem.sfx);
-    audio_->SetMusic(core.configSystem.music);
-
-    scene_ = std::make_unique<Scene>(scheduler_);
-    scene_->SetScreenSize(platform_->painter().ScreenSize());
-    scene_->SetTextMeasure(&platform_->painter());
-    platform_->OnPointer([this](const PointerEvent& event) { scene_->Pointer(event); });
-    platform_->OnResize([this](Vec2 pixels) { scene_->SetScreenSize(pixels); });
-    BuildScreens();
+    GameWorldOptions world;
+    world.world.dataFolder = options.dataFolder;
+    world.openSound = [](Log& log, std::function<double()> now) {
+        return OpenSoundDevice(log, std::move(now));
+    };
+    world.screenPixels = platform_->painter().ScreenSize();
+    world.textMeasure = &platform_->painter();
+    game_ = std::make_unique<GameWorld>(std::move(world));
+    Scene& scene = game_->scene();
+    platform_->OnPointer([&scene](const PointerEvent& event) { scene.Pointer(event); });
+    platform_->OnResize([&scene](Vec2 pixels) { scene.SetScreenSize(pixels); });
     return true;
-}
-
-void Application::BuildScreens() {
-    Node& root = scene_->Root();
-    Node& screen = ShowcaseScreen::Build(root);
-    // Layers in drawing order: the question panel under the notices, so a notice stays readable
-    // over a question.
-    Node& questions = root.Add<Node>("questions");
-    questions.Stretch();
-    askPanel_ = std::make_unique<AskPanel>(questions, [this] { audio_->Onplay(audio_->button); });
-    Node& notices = root.Add<Node>("notices");
-    notices.SetAnchors({0, 1}, {1, 1});
-    notices.pivot = {0.5f, 1};
-    notices.sizeDelta = {0, 400};
-    Node& places = root.Add<Node>("players");
-    places.Stretch();
-    popup_ = std::make_unique<PopupMessage>(
-        world_->core(), notices, places, [](int) { return std::optional<Vec2>(); }, popupDestroy_,
-        [this] { audio_->PlayMessage(); });
-    // Until the menus exist, a tap on the table asks whether to quit.
-    scene_->SetBackgroundPointer([this](const PointerEvent& event) {
-        if (event.phase == PointerPhase::Release) AskToQuit();
-    });
-    screen.raycastTarget = false;
-    popup_->SetTextFast(texts_->index49(), 2);
-}
-
-void Application::AskToQuit() {
-    askPanel_->SetAskPanel(
-        [this](int) { platform_->RequestQuit(); }, [] {}, texts_->index24(), texts_->index1(),
-        {texts_->index2()}, true);
 }
 
 void Application::Frame(float seconds) {
     platform_->PumpEvents();
-    scene_->Frame(seconds);
-    scene_->Draw(platform_->painter(), Color{0.10f, 0.36f, 0.22f, 1});
+    game_->Frame(seconds);
+    game_->scene().Draw(platform_->painter(), Color{0.10f, 0.36f, 0.22f, 1});
     platform_->painter().Present();
     ++framesDrawn_;
 }

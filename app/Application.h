@@ -1,21 +1,13 @@
-// The running game: the world's records and services, the window (or an offscreen picture), the
-// scene with its screens, sound, texts, notices and the question panel, and the frame loop.
+// The running game: the application's composition in a window (or an offscreen picture), and the
+// frame loop.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/World.h"
-#include "engine/Event.h"
-#include "engine/Scene.h"
-#include "engine/Scheduler.h"
+#include "app/GameWorld.h"
 #include "engine/sdl/SdlPlatform.h"
-#include "menus/AudioController.h"
-#include "menus/Language.h"
-#include "menus/LocalizationText.h"
-#include "table/AskPanel.h"
-#include "table/PopupMessage.h"
 
 namespace torva {
 
@@ -41,34 +33,25 @@ public:
     // drawn in all when that is above 0.
     void Run(long long totalFrames);
 
-    World& world() { return *world_; }
-    Scheduler& scheduler() { return scheduler_; }
-    Scene& scene() { return *scene_; }
+    GameWorld& game() { return *game_; }
+    World& world() { return game_->world(); }
+    Scheduler& scheduler() { return game_->scheduler(); }
+    Scene& scene() { return game_->scene(); }
     SdlPainter& painter() { return platform_->painter(); }
     SdlPlatform& platform() { return *platform_; }
-    Language& language() { return language_; }
-    LocalizationText& texts() { return *texts_; }
-    AudioController& audio() { return *audio_; }
-    PopupMessage& popup() { return *popup_; }
-    AskPanel& askPanel() { return *askPanel_; }
+    Language& language() { return game_->language(); }
+    LocalizationText& texts() { return game_->texts(); }
+    AudioController& audio() { return game_->audio(); }
+    PopupMessage& popup() { return game_->popup(); }
+    AskPanel& askPanel() { return game_->askPanel(); }
     long long FramesDrawn() const { return framesDrawn_; }
 
 private:
     Application() = default;
     bool Build(const AppOptions& options, std::string& error);
-    void BuildScreens();
-    void AskToQuit();
 
-    std::unique_ptr<World> world_;
-    Scheduler scheduler_;
     std::unique_ptr<SdlPlatform> platform_;
-    std::unique_ptr<Scene> scene_;
-    Language language_;
-    std::unique_ptr<LocalizationText> texts_;
-    Event<Node*> popupDestroy_;
-    std::unique_ptr<AudioController> audio_;
-    std::unique_ptr<PopupMessage> popup_;
-    std::unique_ptr<AskPanel> askPanel_;
+    std::unique_ptr<GameWorld> game_;
     long long framesDrawn_ = 0;
 };
 

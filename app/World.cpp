@@ -3,15 +3,26 @@
 
 #include <cstdlib>
 
-#include "engine/Version.h"
 
 namespace torva {
 
-World::World(const std::filesystem::path& dataFolder)
-    : log_(true),
-      preferences_(dataFolder, log_),
-      core_(std::make_unique<CoreController>(
-          WorldServices{random_, clock_, log_, preferences_, kVersionText})) {}
+namespace {
+
+Random MakeRandom(const std::optional<std::uint64_t>& seed) {
+    return seed ? Random(*seed) : Random();
+}
+
+}  // namespace
+
+World::World(const WorldOptions& options)
+    : log_(options.echoLog),
+      random_(MakeRandom(options.seed)),
+      preferences_(options.dataFolder, log_),
+      version_(options.version) {
+    clock_.SetFixed(options.fixedTime);
+    core_ = std::make_unique<CoreController>(
+        WorldServices{random_, clock_, log_, preferences_, version_});
+}
 
 std::filesystem::path DefaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {

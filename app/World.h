@@ -1,29 +1,54 @@
-// One running application: the engine services and the CoreController that uses them.
+// One running application's engine services and the CoreController that uses them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/CoreController.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
+#include "engine/Version.h"
 
 namespace torva {
 
+struct WorldOptions {
+    std::filesystem::path dataFolder;
+    // None: the random source is seeded from the operating system.
+    std::optional<std::uint64_t> seed;
+    // The clock stands still at this moment (tests and self-play); none: the system clock.
+    std::optional<TimePoint> fixedTime;
+    // Whether log lines also go to the standard error stream.
+    bool echoLog = true;
+    std::string version = kVersionText;
+};
+
 class World {
 public:
-    explicit World(const std::filesystem::path& dataFolder);
+    explicit World(const WorldOptions& options);
+    explicit World(const std::filesystem::path& dataFolder) : World(Folder(dataFolder)) {}
 
     CoreController& core() { return *core_; }
     Log& log() { return log_; }
+    Clock& clock() { return clock_; }
+    PreferenceStore& preferences() { return preferences_; }
 
 private:
+    static WorldOptions Folder(const std::filesystem::path& dataFolder) {
+        WorldOptions options;
+        options.dataFolder = dataFolder;
+        return options;
+    }
+
     Log log_;
     Random random_;
     Clock clock_;
     PreferenceStore preferences_;
+    std::string version_;
     std::unique_ptr<CoreController> core_;
 };
 

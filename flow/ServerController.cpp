@@ -21,6 +21,7 @@ void ServerController::ServerSendBegin() {
     SaveController& saves = coreController.saveController;
     saves.GameStateErase();
     saves.GameStateAddSave(CoreController::limitsaves);
+    Committed.Invoke();
     ServerDataOnceTurn.Invoke();
 }
 
@@ -36,6 +37,7 @@ void ServerController::ServerSendTurn() {
     } else {
         coreController.saveController.GameStateAddSave(CoreController::limitsaves);
     }
+    Committed.Invoke();
     ServerDataOnceTurn.Invoke();
 }
 

@@ -20,6 +20,9 @@ public:
     void CheckTheEndGame();
 
     CoreController& coreController;
+    // A step was committed; raised before ServerDataOnceTurn, so its listeners see the state
+    // exactly as committed (the self-play tool records it here).
+    Event<> Committed;
     // A new step is in force.
     Event<> ServerDataOnceTurn;
     // A board state arrived from the server.

@@ -53,7 +53,7 @@ Button& MakeClose(Node& window) {
 }  // namespace
 
 MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places,
-                     LocalizationText& texts, ScreenTexts& labels)
+                     LocalizationText& texts, const ScreenTexts& labels)
     : coreController(core),
       PanelResult(MakePanel(parent)),
       title(MakeTitle(*PanelResult.Find("window"))),

@@ -24,7 +24,7 @@ public:
 
     // Builds the panel, hidden, over the whole of `parent`.
     MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places, LocalizationText& texts,
-              ScreenTexts& labels);
+              const ScreenTexts& labels);
     MenuScore(const MenuScore&) = delete;
     MenuScore& operator=(const MenuScore&) = delete;
 
@@ -43,7 +43,7 @@ public:
 
 private:
     LocalizationText& texts_;
-    ScreenTexts& labels_;
+    const ScreenTexts& labels_;
 };
 
 }  // namespace torva

@@ -24,6 +24,16 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"turn_timer", "Время на ход", "Time per move"},
     ScreenTexts::Entry{"timer_off", "Нет", "Off"},
     ScreenTexts::Entry{"seconds_short", "с", "s"},
+    ScreenTexts::Entry{"leave", "Выход", "Leave"},
+    ScreenTexts::Entry{"pass", "Пас", "Pass"},
+    ScreenTexts::Entry{"cover", "Крыть", "Cover"},
+    ScreenTexts::Entry{"discard", "Сбросить", "Discard"},
+    ScreenTexts::Entry{"take_back", "Вернуть", "Take back"},
+    ScreenTexts::Entry{"go", "Ходить", "Play"},
+    ScreenTexts::Entry{"in_suit", "В масть", "In suit"},
+    ScreenTexts::Entry{"results", "Итоги", "Results"},
+    ScreenTexts::Entry{"play_again", "Ещё раз", "Play again"},
+    ScreenTexts::Entry{"to_menu", "В меню", "Menu"},
 };
 
 }  // namespace

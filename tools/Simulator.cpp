@@ -9,18 +9,16 @@
 #include <memory>
 #include <sstream>
 
+#include "app/GameScreen.h"
+#include "app/GameWorld.h"
 #include "core/CoreController.h"
 #include "core/StateValidator.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
-#include "engine/Log.h"
-#include "engine/PreferenceStore.h"
-#include "engine/Random.h"
-#include "engine/Scheduler.h"
 #include "engine/TempFolder.h"
-#include "flow/FlowObserver.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
+#include "menus/MenuController.h"
 
 namespace torva {
 
@@ -35,34 +33,24 @@ std::uint64_t GameSeed(std::uint64_t seed, int game) {
     return z ^ (z >> 31);
 }
 
-// Shows nothing; it only notes the combinations and that the result was shown.
-class CountingObserver : public FlowObserver {
-public:
-    void ComboPlayed(int, int comboname, const std::vector<Card>&) override {
-        ++combinations[comboname];
-    }
-    void ShowResult(const std::vector<Player*>&) override { ended = true; }
+// One game's world: the whole application without a window, on a fixed clock, with a store in
+// its own folder and a silent sound device.
+GameWorldOptions WorldFor(std::uint64_t seed, const TempFolder& folder) {
+    GameWorldOptions options;
+    options.world.dataFolder = folder.path();
+    options.world.seed = seed;
+    options.world.fixedTime = datetime::Parse("2026/12/23 10:00:00");
+    options.world.echoLog = false;
+    options.world.version = "torva-sim";
+    return options;
+}
 
-    std::map<int, long long> combinations;
-    bool ended = false;
-};
-
-// One game's world: real engine services with a fixed clock and a store in its own folder.
-struct World {
-    explicit World(std::uint64_t seed)
-        : random(seed),
-          preferences(folder.path(), log),
-          core(WorldServices{random, clock, log, preferences, "torva-sim"}) {
-        clock.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
-    }
-
-    TempFolder folder{"torva-sim"};
-    Log log;
-    Random random;
-    Clock clock;
-    PreferenceStore preferences;
-    CoreController core;
-};
+// Whether the flow has finished the game and has nothing left to do.
+bool GameOver(GameWorld& world) {
+    const GameController& flow = world.table().game();
+    return world.core().gameState.gameTurn.gameFinishStatus.finishgame > 0 &&
+           !flow.SendPending() && !flow.RobotPending();
+}
 
 void SetUpGame(const SimOptions& options, CoreController& core) {
     GameState& s = core.gameState;
@@ -92,6 +80,13 @@ void SetUpGame(const SimOptions& options, CoreController& core) {
     }
 }
 
+// The events of a committed state that are combinations led: all but "no score", the deal and 31.
+bool IsCombination(int event) {
+    return event >= ToInt(GameHistoryEnyEvent::torva) &&
+           event <= ToInt(GameHistoryEnyEvent::fourforehead) &&
+           event != ToInt(GameHistoryEnyEvent::noscore);
+}
+
 const char* ComboName(int value) {
     static const char* names[] = {"none",     "torva",   "moskva",       "smallmoskva", "molodka",
                                   "fourends", "noscore", "fourforehead", "prepare",     "point31"};
@@ -102,38 +97,21 @@ const char* ComboName(int value) {
 }  // namespace
 
 void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
-    World world(GameSeed(options_.seed, game));
-    Scheduler scheduler;
-    CountingObserver observer;
-    ServerController server(world.core);
-    GameState& state = world.core.gameState;
-    // Added before the stage machine's handler, so it sees each state as it was committed.
-    server.ServerDataOnceTurn.Add([&] {
-        ++summary.states;
-        const int stage = state.gameTurn.gameturnevent;
-        if (stage == ToInt(GameTurnEvent::preparecards)) ++summary.deals;
-        if (stage == ToInt(GameTurnEvent::trick)) ++summary.tricks;
-        std::string why;
-        if (!StateValidator::IsPlayable(state, &why)) {
-            if (summary.brokenStates++ == 0) {
-                summary.firstProblem = "game " + std::to_string(game + 1) + ", step " +
-                                       std::to_string(state.gameTurn.gameturnindex) + ": " + why;
-            }
-        }
-        if (states != nullptr) *states << json::Write(state) << '\n';
-    });
-    GameController flow(world.core, server, scheduler, observer);
-    SetUpGame(options_, world.core);
-    flow.PrepareFirstDeck();
-    server.ServerSendBegin();
+    TempFolder folder{"torva-sim"};
+    GameWorld world(WorldFor(GameSeed(options_.seed, game), folder));
+    GameState& state = world.core().gameState;
+    world.server().Committed.Add([&] { NoteCommitted(game, state, summary, states); });
+    world.menu().DropCountsGame();
+    SetUpGame(options_, world.core());
+    world.table().game().PrepareFirstDeck();
+    world.server().ServerSendBegin();
 
     long long frames = 0;
-    while (!observer.ended && frames < kFrameLimit) {
-        scheduler.Tick(kFrame);
+    while (!GameOver(world) && frames < kFrameLimit) {
+        world.Frame(kFrame);
         ++frames;
     }
-    for (const auto& [kind, count] : observer.combinations) summary.combinations[kind] += count;
-    if (!observer.ended) {
+    if (!GameOver(world)) {
         if (summary.stuck++ == 0 && summary.firstProblem.empty()) {
             summary.firstProblem = "game " + std::to_string(game + 1) + " stuck in stage " +
                                    std::to_string(state.gameTurn.gameturnevent) + " at step " +
@@ -147,6 +125,22 @@ void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
         const int result = players[seat].datagamescore.resultat;
         if (result >= 0 && result < 4) ++summary.results[seat][static_cast<size_t>(result)];
     }
+}
+
+void Simulator::NoteCommitted(int game, const GameState& state, SimSummary& summary,
+                              std::ostream* states) {
+    ++summary.states;
+    const int stage = state.gameTurn.gameturnevent;
+    if (stage == ToInt(GameTurnEvent::preparecards)) ++summary.deals;
+    if (stage == ToInt(GameTurnEvent::trick)) ++summary.tricks;
+    const int event = state.gameTurn.gameHistory.anyevent;
+    if (IsCombination(event)) ++summary.combinations[event];
+    std::string why;
+    if (!StateValidator::IsPlayable(state, &why) && summary.brokenStates++ == 0) {
+        summary.firstProblem = "game " + std::to_string(game + 1) + ", step " +
+                               std::to_string(state.gameTurn.gameturnindex) + ": " + why;
+    }
+    if (states != nullptr) *states << json::Write(state) << '\n';
 }
 
 SimSummary Simulator::Run(std::ostream* states) {

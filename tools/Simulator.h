@@ -25,7 +25,7 @@ struct SimSummary {
     long long states = 0;
     long long brokenStates = 0;
     std::string firstProblem;
-    // Combinations led, by GameHistoryEnyEvent value, as the flow announced them.
+    // Combinations led, by GameHistoryEnyEvent value, as the committed states announce them.
     std::map<int, long long> combinations;
     // Per seat: win, lose, draw, endgame.
     std::vector<std::array<long long, 4>> results;
@@ -48,6 +48,9 @@ public:
 
 private:
     void PlayGame(int game, SimSummary& summary, std::ostream* states);
+    // Counts and checks one committed state and writes it to the states file.
+    static void NoteCommitted(int game, const GameState& state, SimSummary& summary,
+                              std::ostream* states);
 
     SimOptions options_;
 };

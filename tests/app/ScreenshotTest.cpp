@@ -7,8 +7,13 @@
 
 #include "app/Application.h"
 #include "app/ShowcaseScreen.h"
+#include "table/AskPanel.h"
+#include "table/PopupMessage.h"
 #include "engine/Button.h"
 #include "engine/TempFolder.h"
+#include "menus/MenuController.h"
+#include "menus/MenuGameSettings.h"
+#include "tests/e2e/TableDriver.h"
 #include "tests/draw/DrawSupport.h"
 
 namespace torva::test {
@@ -40,6 +45,7 @@ protected:
 };
 
 TEST_F(ScreenshotTest, EveryFaceOfBothSetsIsDrawnReadably) {
+    ShowcaseScreen::Build(app->scene().Root());
     for (int frame = 0; frame < 300; ++frame) app->Frame(1.0f / 60);  // the greeting has gone
     SurfacePtr shot = app->painter().Capture();
     ASSERT_TRUE(shot);
@@ -73,7 +79,7 @@ TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
     EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "start-screen-question.png").string()));
 
     // The notices: pale cyan and yellow backgrounds with dark text on them.
-    const SDL_Rect notices{40, 0, 640, 160};
+    const SDL_Rect notices{40, 110, 640, 160};
     const auto paleCyan = [](Color c) { return Near(c, {0.851f, 0.998f, 1.0f, 1}); };
     const auto yellow = [](Color c) { return Near(c, {1.0f, 0.92f, 0.016f, 1}, 0.08f); };
     EXPECT_GT(CountPixels(*shot, notices, paleCyan), 2000);
@@ -84,24 +90,42 @@ TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
     const SDL_Rect title{160, 470, 400, 90};
     EXPECT_GT(CountPixels(*shot, title, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 10000);
     EXPECT_GT(CountPixels(*shot, title, IsDark), 200);
-    // The cards around the panel lie under its darkened backdrop.
-    const SDL_Rect ace = CardAt(8, 0);
-    EXPECT_EQ(CountPixels(*shot, ace, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 0);
+    // The menu around the panel lies under its darkened backdrop.
+    const SDL_Rect menu{40, 860, 640, 220};
+    EXPECT_EQ(CountPixels(*shot, menu, [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 0);
 }
 
-TEST_F(ScreenshotTest, ATapOnTheTableAsksWhetherToQuitAndYesQuits) {
-    auto tap = [&](Vec2 at) {
-        app->scene().Pointer({PointerPhase::Press, at});
-        app->scene().Pointer({PointerPhase::Release, at});
-        app->Frame(1.0f / 60);
-    };
-    tap({360, 1240});  // the cloth below the cards
-    const auto& buttons = app->askPanel().buttons();
-    ASSERT_EQ(buttons.size(), 2u);  // "Да" and the cancel button
-    EXPECT_FALSE(app->platform().QuitRequested());
-    const Rect yes = app->scene().CanvasToScreen(buttons[0]->WorldBounds());
-    tap(yes.Center());
-    EXPECT_TRUE(app->platform().QuitRequested());
+TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces) {
+    MenuController& menu = app->game().menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
+    menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    menu.menuGameSettings().ActionDropPlayersCount(2);  // four players
+    menu.ActionStartSettingGame();
+    TableDriver table(app->game());
+    const GameState& state = app->world().core().gameState;
+    // Play until the person has to answer a lead: the centre then holds cards.
+    for (int moves = 0; moves < 40; ++moves) {
+        ASSERT_TRUE(table.WaitForHumanTurn(60));
+        const TurnPlayers* entry = state.gameTurn.turnPlayers.data();
+        if (entry->turntype == ToInt(PlayerTurnType::Cover) && state.cardsonfield.deck.cardslist.size() > 4) {
+            break;
+        }
+        ASSERT_TRUE(table.PlayHumanMove());
+    }
+    for (int frame = 0; frame < 30; ++frame) app->Frame(1.0f / 60);
+    SurfacePtr shot = app->painter().Capture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-mid-deal.png").string()));
+
+    const auto white = [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+    // The person's hand, face up, above its place at the bottom.
+    EXPECT_GT(CountPixels(*shot, {120, 800, 480, 240}, white), 20000);
+    // The centre's led cards, face up.
+    EXPECT_GT(CountPixels(*shot, {160, 420, 400, 300}, white), 5000);
+    // Three robots' places along the top, each with a white name plate.
+    for (int x : {60, 300, 540}) {
+        EXPECT_GT(CountPixels(*shot, {x, 100, 120, 220}, white), 500) << "place at " << x;
+    }
 }
 
 TEST_F(ScreenshotTest, TinyAndOddWindowSizesDrawWithoutFailing) {

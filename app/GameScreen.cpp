@@ -1,0 +1,363 @@
+// The card table screen and the game flow behind it.
+#include "app/GameScreen.h"
+
+#include "core/CoreController.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "flow/ActionController.h"
+#include "flow/ActionGUIButton.h"
+#include "flow/GameController.h"
+#include "flow/TapController.h"
+#include "menus/AudioController.h"
+#include "menus/LocalizationText.h"
+#include "menus/LongName.h"
+#include "menus/MenuController.h"
+#include "menus/MenuScore.h"
+#include "menus/ScreenTexts.h"
+#include "table/AnimeScaleGUI.h"
+#include "table/AskPanel.h"
+#include "table/GUIField.h"
+#include "table/GUIPlacePlayers.h"
+#include "table/GuiController.h"
+#include "table/PlayerGUI.h"
+#include "table/PlayerIconGUI.h"
+#include "table/PopupMessage.h"
+
+namespace torva {
+
+namespace {
+
+// The portrait table, in canvas units from the bottom edge (y up).
+constexpr float kTopBar = 96;
+constexpr Vec2 kFieldSize{500, 500};
+constexpr float kFieldCentreY = 712;
+constexpr Vec2 kCentreSize{380, 500};
+constexpr float kHandAbovePlace = 235;
+constexpr float kHandsBelowPlaces = -140;
+constexpr Vec2 kMoveButton{236, 64};
+constexpr float kMoveColumnX = 214;
+constexpr float kMoveRowY[] = {188, 116, 44};
+constexpr Vec2 kEndButton{280, 84};
+constexpr float kEndRowY = 330;
+
+const Color kButtonColour{0.93f, 0.89f, 0.78f, 1};
+const Color kActionColour{0.98f, 0.78f, 0.25f, 1};
+const Color kLabelInk{0.12f, 0.10f, 0.08f, 1};
+const Color kHudInk{0.96f, 0.94f, 0.86f, 1};
+
+Button& MakeButton(Node& parent, const std::string& name, const std::string& caption,
+                   Vec2 size, Color colour) {
+    Button& button = parent.Add<Button>(name, caption);
+    button.sizeDelta = size;
+    button.color = colour;
+    button.label().fontSize = 30;
+    button.label().bold = true;
+    button.label().color = kLabelInk;
+    return button;
+}
+
+Label& MakeLabel(Node& parent, const std::string& name, float size, HAlign align) {
+    Label& label = parent.Add<Label>(name, "", size);
+    label.color = kHudInk;
+    label.halign = align;
+    label.bold = true;
+    return label;
+}
+
+}  // namespace
+
+struct GameScreen::MoveButtons {
+    Button* pass;
+    Button* turn;
+    Button* insuit;
+    Button* purecards;
+    Button* ret;
+    Button* result;
+    Button* cover;
+};
+
+GameScreen::GameScreen(const Parts& parts) : parts_(parts) {
+    BuildViews(parts.parent);
+    BuildControllers(parts.panels);
+    gui_->SetPrepareBegin();
+    HideEndControls();
+}
+
+GameScreen::~GameScreen() = default;
+
+// --- building -----------------------------------------------------------------------------------
+
+void GameScreen::BuildViews(Node& parent) {
+    root_ = &parent.Add<Node>("table");
+    root_->Stretch();
+    board_ = &root_->Add<Image>("board");
+    board_->Stretch();
+
+    placesPanel_ = &root_->Add<Node>("PanelPlayersIcons");
+    placesPanel_->SetAnchors({0, 0}, {1, 1});
+    placesPanel_->pivot = {0.5f, 0};
+    placesPanel_->sizeDelta = {0, -kTopBar};
+
+    fieldArea_ = &root_->Add<Node>("field");
+    fieldArea_->SetAnchors({0.5f, 0}, {0.5f, 0});
+    fieldArea_->anchoredPosition = {0, kFieldCentreY};
+    fieldArea_->sizeDelta = kFieldSize;
+    trumpImage_ = &fieldArea_->Add<Image>("TrumpImage");
+    trumpImage_->anchoredPosition = {-kFieldSize.x / 2, 0};
+    trumpImage_->sizeDelta = {72, 72};
+    layerdeck_ = &fieldArea_->Add<Node>("layerdeck");
+    layerdeck_->Stretch();
+    layercenter_ = &fieldArea_->Add<Node>("layercenter");
+    layercenter_->sizeDelta = kCentreSize;
+    layerplayers_ = &fieldArea_->Add<Node>("layerplayers");
+    layerplayers_->Stretch();
+
+    BuildTopBar(*root_);
+    BuildMoveButtons(*root_);
+    BuildEndPanel(*root_);
+}
+
+void GameScreen::BuildTopBar(Node& root) {
+    Node& bar = root.Add<Image>("topbar");
+    bar.SetAnchors({0, 1}, {1, 1});
+    bar.pivot = {0.5f, 1};
+    bar.sizeDelta = {0, kTopBar};
+    bar.color = {0, 0, 0, 0.25f};
+
+    quit_ = &MakeButton(bar, "quit", parts_.labels.Get("leave"), {150, 64}, kButtonColour);
+    quit_->SetAnchors({0, 0.5f}, {0, 0.5f});
+    quit_->anchoredPosition = {16 + 75, 0};
+    quit_->onClick.Add([this] { game_->ActionEndGame(); });
+
+    gameName_ = &MakeLabel(bar, "countcards", 34, HAlign::Center);
+    gameName_->sizeDelta = {300, 64};
+    gameInfo_ = &MakeLabel(bar, "countrobber", 24, HAlign::Right);
+    gameInfo_->SetAnchors({1, 0.5f}, {1, 0.5f});
+    gameInfo_->pivot = {1, 0.5f};
+    gameInfo_->anchoredPosition = {-16, 0};
+    gameInfo_->sizeDelta = {200, 80};
+    auto& pulse = gameInfo_->AddComponent<AnimeScaleGUI>();
+    pulse.From = {1.3f, 1.3f, 1};
+    pulse.To = {1, 1, 1};
+    pulse.ScaleTimer = 0.35f;
+
+    disconnect_ = &bar.Add<Image>("Disconnectimage");
+    disconnect_->SetAnchors({1, 0.5f}, {1, 0.5f});
+    disconnect_->anchoredPosition = {-240, 0};
+    disconnect_->sizeDelta = {40, 40};
+    disconnect_->color = {0.9f, 0.2f, 0.2f, 1};
+
+    timer_ = &MakeLabel(root, "timer", 40, HAlign::Center);
+    timer_->SetAnchors({0.5f, 0}, {0.5f, 0});
+    timer_->anchoredPosition = {0, kEndRowY + 110};
+    timer_->sizeDelta = {600, 64};
+}
+
+void GameScreen::BuildMoveButtons(Node& root) {
+    const ScreenTexts& labels = parts_.labels;
+    auto place = [&](const std::string& name, const std::string& key, float x, float y,
+                     Color colour) {
+        Button& button = MakeButton(root, name, labels.Get(key), kMoveButton, colour);
+        button.SetAnchors({0.5f, 0}, {0.5f, 0});
+        button.anchoredPosition = {x, y};
+        return &button;
+    };
+    moveButtons_ = std::make_unique<MoveButtons>();
+    MoveButtons& b = *moveButtons_;
+    b.pass = place("button_pass", "pass", -kMoveColumnX, kMoveRowY[0], kButtonColour);
+    b.purecards = place("button_purecards", "discard", -kMoveColumnX, kMoveRowY[0], kActionColour);
+    b.cover = place("button_cover", "cover", -kMoveColumnX, kMoveRowY[1], kButtonColour);
+    b.ret = place("button_return", "take_back", -kMoveColumnX, kMoveRowY[2], kButtonColour);
+    b.turn = place("button_turn", "go", kMoveColumnX, kMoveRowY[0], kActionColour);
+    b.insuit = place("button_insuit", "in_suit", kMoveColumnX, kMoveRowY[1], kButtonColour);
+    b.result = place("button_result", "results", kMoveColumnX, kMoveRowY[2], kButtonColour);
+}
+
+void GameScreen::BuildEndPanel(Node& root) {
+    endPanel_ = &root.Add<Node>("endpanel");
+    endPanel_->SetAnchors({0.5f, 0}, {0.5f, 0});
+    endPanel_->anchoredPosition = {0, kEndRowY};
+    endPanel_->sizeDelta = {kEndButton.x * 2 + 24, kEndButton.y};
+    playAgain_ = &MakeButton(*endPanel_, "ButPlayAgain", parts_.labels.Get("play_again"),
+                             kEndButton, kActionColour);
+    playAgain_->anchoredPosition = {-(kEndButton.x / 2 + 12), 0};
+    playAgain_->onClick.Add([this] {
+        if (menu_ != nullptr) menu_->ActionPlayAgain();
+    });
+    exit_ = &MakeButton(*endPanel_, "ButExitMenu", parts_.labels.Get("to_menu"), kEndButton,
+                        kButtonColour);
+    exit_->anchoredPosition = {kEndButton.x / 2 + 12, 0};
+    exit_->onClick.Add([this] {
+        HideEndControls();
+        SetActiveMainMenuPanel(true);
+    });
+}
+
+void GameScreen::BuildControllers(Node& panels) {
+    CoreController& core = parts_.core;
+    places_ = std::make_unique<GUIPlacePlayers>(core, *placesPanel_, parts_.texts, core.random());
+    field_ = std::make_unique<GUIField>(core, parts_.audio, *fieldArea_, *layerdeck_, *layercenter_,
+                                        *layerplayers_, *trumpImage_, images_,
+                                        [this](int seat) { return PlaceInField(seat); });
+    // This table's own placing: the person's hand above its place (the place's picture takes
+    // touches first, so no card may lie on it), the robots' hands below theirs.
+    field_->playeroffsetY = kHandAbovePlace;
+    field_->otherplayeroffsetY = kHandsBelowPlaces;
+    GuiController::Views views{*timer_, *gameName_, *gameInfo_, *board_, *disconnect_};
+    GuiController::Hooks hooks;
+    hooks.closeInput = [this] {
+        action_->PrepareAction();
+        tap_->tapActive = false;
+        buttons_->HideInGame();
+    };
+    hooks.hideAllButtons = [this] { buttons_->HideAll(); };
+    hooks.tableSetUp = [this] {
+        if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(false);
+        HideEndControls();
+    };
+    gui_ = std::make_unique<GuiController>(core, *field_, *places_, parts_.popup, parts_.askPanel,
+                                           parts_.texts, parts_.audio, images_, views,
+                                           std::move(hooks));
+    // Light text on the board: the authored timer colour of this design.
+    gui_->timerdefaultcolor = kHudInk;
+    tap_ = std::make_unique<TapController>();
+    game_ = std::make_unique<GameController>(core, parts_.server, parts_.scene.scheduler(), *this);
+    action_ = std::make_unique<ActionController>(core, *tap_, *game_, *field_, parts_.audio,
+                                                 parts_.scene);
+    menuScore_ = std::make_unique<MenuScore>(core, panels, *places_, parts_.texts, parts_.labels);
+    MoveButtons& b = *moveButtons_;
+    buttons_ = std::make_unique<ActionGUIButton>(
+        core, *game_, *action_, *field_,
+        ActionGUIButton::Buttons{*b.pass, *b.turn, *b.insuit, *b.purecards, *b.ret, *b.result,
+                                 *b.cover},
+        [this](int seat) {
+            if (PlayerGUI* place = places_->GetPlayerGui(seat)) place->FreshGuiData();
+        },
+        [this] { menuScore_->ShowPanelResult(); });
+    action_->SetButtons(buttons_.get());
+}
+
+void GameScreen::HideEndControls() {
+    endPanel_->SetActive(false);
+    if (buttons_) buttons_->button_result.SetActive(false);
+}
+
+// --- places and touches -------------------------------------------------------------------------
+
+std::optional<Vec2> GameScreen::PlaceOnCanvas(int seat) const {
+    PlayerGUI* place = places_ ? places_->GetPlayerGui(seat) : nullptr;
+    if (place == nullptr) return std::nullopt;
+    const Vec3 at = place->node().WorldPosition();
+    return Vec2{at.x, at.y};
+}
+
+std::optional<Vec2> GameScreen::PlaceInField(int seat) const {
+    const std::optional<Vec2> canvas = PlaceOnCanvas(seat);
+    if (!canvas) return std::nullopt;
+    const Vec3 centre = fieldArea_->WorldPosition();
+    return Vec2{canvas->x - centre.x, canvas->y - centre.y};
+}
+
+void GameScreen::Pointer(const PointerEvent& event) {
+    if (event.pointer != 0) return;  // one finger plays; a second one is ignored
+    switch (event.phase) {
+        case PointerPhase::Press:
+            tap_->OnPress(event.position);
+            break;
+        case PointerPhase::Drag:
+            tap_->OnDrag(event.position);
+            break;
+        case PointerPhase::Release: {
+            const Vec2 screen = parts_.scene.ScreenSize();
+            const Vec2 at = event.position;
+            // Letting go outside the window plays nothing: the touch is dropped instead.
+            if (at.x < 0 || at.y < 0 || at.x >= screen.x || at.y >= screen.y) {
+                action_->CancelTouch();
+                return;
+            }
+            tap_->OnRelease(event.position);
+            break;
+        }
+    }
+}
+
+// --- what the flow tells the screen ---------------------------------------------------------------
+
+void GameScreen::UpdateGameGUI() { gui_->UpdateGameGUI(); }
+
+void GameScreen::UpdatePlayers() { places_->UpdatePlayers(); }
+
+void GameScreen::ShowTurnPlayer(int) { places_->ShowTurnPlayer(); }
+
+void GameScreen::MarkerPlayerCards(int seat, const std::vector<Card>&) {
+    field_->MarkerPlayerCards(seat);
+}
+
+void GameScreen::ToShortNameAnyBody() {
+    if (PlayerGUI* place = places_->GetPlayerGui(places_->indexfirst)) {
+        place->longName.Shorten();
+    }
+}
+
+void GameScreen::PimmoSay(int) { gui_->PimmoSay(); }
+
+void GameScreen::SetFillingTurn(int seat, float fraction) {
+    if (PlayerGUI* place = places_->GetPlayerGui(seat)) place->playerIconGUI.SetFillingTurn(fraction);
+}
+
+void GameScreen::SetTapActive(bool active) { tap_->tapActive = active; }
+
+void GameScreen::PrepareAction() { action_->PrepareAction(); }
+
+void GameScreen::OpenButtonPlayer(int) { buttons_->OpenButtonPlayer(); }
+
+void GameScreen::HideInGame() { buttons_->HideInGame(); }
+
+void GameScreen::SetTextFast(const std::string& textkey, int colour) {
+    parts_.popup.SetTextFast(parts_.texts.ByKey(textkey), colour);
+}
+
+void GameScreen::FastClear() { parts_.popup.FastClear(); }
+
+void GameScreen::DestroyAllPop() { parts_.popup.DestroyAllPop(); }
+
+void GameScreen::AskLeaveGame(std::function<void()> answer) {
+    const LocalizationText& texts = parts_.texts;
+    parts_.askPanel.SetAskPanel([answer = std::move(answer)](int) { answer(); }, [] {},
+                                texts.index24(), texts.index1(), {texts.index2()}, true);
+}
+
+void GameScreen::HideAskPanel() { parts_.askPanel.Hide(); }
+
+void GameScreen::ShowEndControls(bool playAgain) {
+    endPanel_->SetActive(true);
+    playAgain_->SetActive(playAgain);
+}
+
+void GameScreen::ShowResult(const std::vector<Player*>& order) { menuScore_->ShowResult(order); }
+
+void GameScreen::ShowResultText(int resultat) {
+    gui_->SetTimerText(parts_.texts.ResultLabel(resultat), gui_->timerdefaultcolor);
+    timer_->SetActive(true);
+}
+
+void GameScreen::ShowEndMenu() {
+    endPanel_->SetActive(true);
+    buttons_->button_result.SetActive(true);
+}
+
+void GameScreen::SetActiveMainMenuPanel(bool active) {
+    if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(active);
+}
+
+void GameScreen::NextPlayer() { parts_.audio.NextPlayer(); }
+
+void GameScreen::PlayTimerDown() { parts_.audio.PlayTimerDown(); }
+
+void GameScreen::PlayTimerEnd() { parts_.audio.PlayTimerEnd(); }
+
+void GameScreen::PlayEndGame() { parts_.audio.PlayEndGame(); }
+
+}  // namespace torva

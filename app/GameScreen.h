@@ -1,0 +1,152 @@
+// The card table screen: the board, the card views, the players' places, the head-up display, the
+// move buttons, the in-game quit control and the end controls, with the game flow that drives them.
+// It is the flow's observer and passes each notification to the part of the screen it concerns.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/Geometry.h"
+#include "engine/Input.h"
+#include "flow/FlowObserver.h"
+#include "table/CardImages.h"
+
+namespace torva {
+
+class ActionController;
+class ActionGUIButton;
+class AskPanel;
+class AudioController;
+class Button;
+class CoreController;
+class GameController;
+class GUIField;
+class GUIPlacePlayers;
+class GuiController;
+class Image;
+class Label;
+class LocalizationText;
+class MenuController;
+class MenuScore;
+class Node;
+class PopupMessage;
+class Scene;
+class ScreenTexts;
+class ServerController;
+class TapController;
+
+class GameScreen : public FlowObserver {
+public:
+    struct Parts {
+        CoreController& core;
+        Scene& scene;
+        // The layer the table is built in (stretched over it) and the one the results panel goes to.
+        Node& parent;
+        Node& panels;
+        LocalizationText& texts;
+        const ScreenTexts& labels;
+        AudioController& audio;
+        PopupMessage& popup;
+        AskPanel& askPanel;
+        ServerController& server;
+    };
+
+    explicit GameScreen(const Parts& parts);
+    ~GameScreen() override;
+    GameScreen(const GameScreen&) = delete;
+    GameScreen& operator=(const GameScreen&) = delete;
+
+    // The menu the end controls and a left game return to; set once it exists.
+    void SetMenu(MenuController* menu) { menu_ = menu; }
+
+    // A pointer event that no control took: the card table's touch area.
+    void Pointer(const PointerEvent& event);
+
+    // Where a player's place lies on the canvas (world units), for bubbles; none without a place.
+    std::optional<Vec2> PlaceOnCanvas(int seat) const;
+
+    GameController& game() { return *game_; }
+    GUIField& field() { return *field_; }
+    GUIPlacePlayers& places() { return *places_; }
+    GuiController& gui() { return *gui_; }
+    TapController& tap() { return *tap_; }
+    ActionController& action() { return *action_; }
+    ActionGUIButton& buttons() { return *buttons_; }
+    MenuScore& menuScore() { return *menuScore_; }
+    Node& root() { return *root_; }
+    Button& quitButton() { return *quit_; }
+    Button& playAgainButton() { return *playAgain_; }
+    Button& exitButton() { return *exit_; }
+    Node& endPanel() { return *endPanel_; }
+    Label& timerLabel() { return *timer_; }
+
+    // --- what the flow tells the screen ---------------------------------------------------------
+    void UpdateGameGUI() override;
+    void UpdatePlayers() override;
+    void ShowTurnPlayer(int seat) override;
+    void MarkerPlayerCards(int seat, const std::vector<Card>& playable) override;
+    void ToShortNameAnyBody() override;
+    void PimmoSay(int seat) override;
+    void SetFillingTurn(int seat, float fraction) override;
+    void SetTapActive(bool active) override;
+    void PrepareAction() override;
+    void OpenButtonPlayer(int seat) override;
+    void HideInGame() override;
+    void SetTextFast(const std::string& textkey, int colour) override;
+    void FastClear() override;
+    void DestroyAllPop() override;
+    void AskLeaveGame(std::function<void()> answer) override;
+    void HideAskPanel() override;
+    void ShowEndControls(bool playAgain) override;
+    void ShowResult(const std::vector<Player*>& order) override;
+    void ShowResultText(int resultat) override;
+    void ShowEndMenu() override;
+    void SetActiveMainMenuPanel(bool active) override;
+    void NextPlayer() override;
+    void PlayTimerDown() override;
+    void PlayTimerEnd() override;
+    void PlayEndGame() override;
+
+private:
+    void BuildViews(Node& parent);
+    void BuildTopBar(Node& root);
+    void BuildMoveButtons(Node& root);
+    void BuildEndPanel(Node& root);
+    void BuildControllers(Node& panels);
+    void HideEndControls();
+    std::optional<Vec2> PlaceInField(int seat) const;
+
+    Parts parts_;
+    MenuController* menu_ = nullptr;
+
+    Node* root_ = nullptr;
+    Image* board_ = nullptr;
+    Node* fieldArea_ = nullptr;
+    Node* layerdeck_ = nullptr;
+    Node* layercenter_ = nullptr;
+    Node* layerplayers_ = nullptr;
+    Image* trumpImage_ = nullptr;
+    Node* placesPanel_ = nullptr;
+    Label* gameName_ = nullptr;
+    Label* gameInfo_ = nullptr;
+    Label* timer_ = nullptr;
+    Image* disconnect_ = nullptr;
+    Button* quit_ = nullptr;
+    Node* endPanel_ = nullptr;
+    Button* playAgain_ = nullptr;
+    Button* exit_ = nullptr;
+    struct MoveButtons;
+    std::unique_ptr<MoveButtons> moveButtons_;
+
+    CardImages images_;
+    std::unique_ptr<GUIField> field_;
+    std::unique_ptr<GUIPlacePlayers> places_;
+    std::unique_ptr<GuiController> gui_;
+    std::unique_ptr<TapController> tap_;
+    std::unique_ptr<GameController> game_;
+    std::unique_ptr<ActionController> action_;
+    std::unique_ptr<ActionGUIButton> buttons_;
+    std::unique_ptr<MenuScore> menuScore_;
+};
+
+}  // namespace torva

@@ -1,0 +1,89 @@
+// The application's composition without a window.
+#include "app/GameWorld.h"
+
+#include "app/GameScreen.h"
+#include "engine/audio/RecordingSoundDevice.h"
+#include "flow/ServerController.h"
+#include "menus/AudioController.h"
+#include "menus/LocalizationText.h"
+#include "menus/MenuConfigSystem.h"
+#include "menus/MenuController.h"
+#include "menus/ScreenTexts.h"
+#include "table/AskPanel.h"
+#include "table/PopupMessage.h"
+
+namespace torva {
+
+namespace {
+
+Node& Layer(Node& root, const std::string& name) {
+    Node& layer = root.Add<Node>(name);
+    layer.Stretch();
+    return layer;
+}
+
+}  // namespace
+
+GameWorld::GameWorld(GameWorldOptions options)
+    : world_(std::make_unique<World>(options.world)) {
+    CoreController& core = world_->core();
+    config_ = std::make_unique<MenuConfigSystem>(core, language_);
+    config_->Start();
+    texts_ = std::make_unique<LocalizationText>(language_, core.versiontext());
+    labels_ = std::make_unique<ScreenTexts>(language_);
+    std::function<double()> now = [this] { return scheduler_.Now(); };
+    std::unique_ptr<SoundDevice> sound =
+        options.openSound ? options.openSound(world_->log(), now) : nullptr;
+    if (!sound) sound = std::make_unique<RecordingSoundDevice>(now);
+    audio_ = std::make_unique<AudioController>(core, std::move(sound));
+    audio_->SetSFX(core.configSystem.sfx);
+    audio_->SetMusic(core.configSystem.music);
+    scene_ = std::make_unique<Scene>(scheduler_);
+    scene_->SetScreenSize(options.screenPixels);
+    scene_->SetTextMeasure(options.textMeasure);
+    server_ = std::make_unique<ServerController>(core);
+    BuildScreens();
+}
+
+GameWorld::~GameWorld() {
+    // The screens' objects go before the scene that holds their nodes.
+    menu_.reset();
+    table_.reset();
+    askPanel_.reset();
+    popup_.reset();
+    scene_.reset();
+}
+
+void GameWorld::BuildScreens() {
+    CoreController& core = world_->core();
+    Node& root = scene_->Root();
+    // Layers in drawing order: the question panel under the notices, so a notice stays readable
+    // over a question; the chat bubbles over everything.
+    Node& tableLayer = Layer(root, "table");
+    Node& results = Layer(root, "results");
+    Node& menus = Layer(root, "menus");
+    Node& questions = Layer(root, "questions");
+    Node& notices = root.Add<Node>("notices");
+    notices.SetAnchors({0, 1}, {1, 1});
+    notices.pivot = {0.5f, 1};
+    notices.sizeDelta = {0, 400};
+    notices.anchoredPosition = {0, -110};
+    Node& bubbles = Layer(root, "players");
+
+    askPanel_ = std::make_unique<AskPanel>(questions, [this] { audio_->PlayButton(); });
+    popup_ = std::make_unique<PopupMessage>(
+        core, notices, bubbles,
+        [this](int seat) { return table_ ? table_->PlaceOnCanvas(seat) : std::nullopt; },
+        popupDestroy_, [this] { audio_->PlayMessage(); });
+    table_ = std::make_unique<GameScreen>(GameScreen::Parts{core, *scene_, tableLayer, results,
+                                                            *texts_, *labels_, *audio_, *popup_,
+                                                            *askPanel_, *server_});
+    menu_ = std::make_unique<MenuController>(core, table_->game(), *server_, *askPanel_, *texts_,
+                                             *labels_, language_, *audio_, menus);
+    menu_->SetGuiController(&table_->gui());
+    table_->SetMenu(menu_.get());
+    menu_->Start();
+    scene_->SetBackgroundPointer([this](const PointerEvent& event) { table_->Pointer(event); });
+}
+
+}  // namespace torva

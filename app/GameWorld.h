@@ -1,0 +1,82 @@
+// One running application without its window: the world's records and services, the scene with
+// the table, the menus, the question panel and the notices, sound and texts. The game, the tests
+// and the self-play tool all run this same composition; only the game adds a window.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/World.h"
+#include "engine/Event.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "menus/Language.h"
+
+namespace torva {
+
+class AskPanel;
+class AudioController;
+class GameScreen;
+class LocalizationText;
+class MenuConfigSystem;
+class MenuController;
+class Painter;
+class PopupMessage;
+class ScreenTexts;
+class ServerController;
+class SoundDevice;
+
+struct GameWorldOptions {
+    WorldOptions world;
+    // Opens the sound device with the world's log and a clock in seconds; none: a silent device
+    // that records what was played.
+    std::function<std::unique_ptr<SoundDevice>(Log&, std::function<double()>)> openSound;
+    // The screen in pixels and what measures texts (none: an estimate, as headless).
+    Vec2 screenPixels{720, 1280};
+    Painter* textMeasure = nullptr;
+};
+
+class GameWorld {
+public:
+    explicit GameWorld(GameWorldOptions options);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    // One frame of `seconds`: due tasks, animations and removals; nothing is drawn.
+    void Frame(float seconds) { scene_->Frame(seconds); }
+
+    World& world() { return *world_; }
+    CoreController& core() { return world_->core(); }
+    Scheduler& scheduler() { return scheduler_; }
+    Scene& scene() { return *scene_; }
+    Language& language() { return language_; }
+    LocalizationText& texts() { return *texts_; }
+    ScreenTexts& labels() { return *labels_; }
+    AudioController& audio() { return *audio_; }
+    PopupMessage& popup() { return *popup_; }
+    AskPanel& askPanel() { return *askPanel_; }
+    ServerController& server() { return *server_; }
+    GameScreen& table() { return *table_; }
+    MenuController& menu() { return *menu_; }
+
+private:
+    void BuildScreens();
+
+    std::unique_ptr<World> world_;
+    Scheduler scheduler_;
+    std::unique_ptr<Scene> scene_;
+    Language language_;
+    std::unique_ptr<LocalizationText> texts_;
+    std::unique_ptr<ScreenTexts> labels_;
+    Event<Node*> popupDestroy_;
+    std::unique_ptr<AudioController> audio_;
+    std::unique_ptr<ServerController> server_;
+    std::unique_ptr<PopupMessage> popup_;
+    std::unique_ptr<AskPanel> askPanel_;
+    std::unique_ptr<GameScreen> table_;
+    std::unique_ptr<MenuConfigSystem> config_;
+    std::unique_ptr<MenuController> menu_;
+};
+
+}  // namespace torva

@@ -1,0 +1,211 @@
+// The head-up display of the game screen.
+#include "table/GuiController.h"
+
+#include <algorithm>
+
+#include "core/CoreController.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "menus/AudioController.h"
+#include "menus/LocalizationText.h"
+#include "table/AnimeScaleGUI.h"
+#include "table/AskPanel.h"
+#include "table/CardNames.h"
+#include "table/GUIField.h"
+#include "table/GUIPlacePlayers.h"
+#include "table/PopupMessage.h"
+
+namespace torva {
+
+namespace {
+
+constexpr float kBoardFadeSeconds = 0.5f;
+constexpr int kFaceImagesPerSet = 52;
+constexpr int kQueenPreview = 23;
+
+Color Mix(Color from, Color to, float t) {
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+            from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+}
+
+// The board colours the player may choose: baize green, deep blue, burgundy, slate, walnut.
+std::vector<Color> BoardColours() {
+    return {{0.09f, 0.36f, 0.22f, 1}, {0.10f, 0.22f, 0.40f, 1}, {0.42f, 0.10f, 0.14f, 1},
+            {0.22f, 0.25f, 0.28f, 1}, {0.36f, 0.24f, 0.14f, 1}};
+}
+
+}  // namespace
+
+GuiController::GuiController(CoreController& core, GUIField& field, GUIPlacePlayers& places,
+                             PopupMessage& popup, AskPanel& askPanel,
+                             const LocalizationText& texts, AudioController& audio,
+                             CardImages& cardImages, const Views& views, Hooks hooks)
+    : images(cardImages),
+      colorBG(BoardColours()),
+      core_(core),
+      field_(field),
+      places_(places),
+      popup_(popup),
+      askPanel_(askPanel),
+      texts_(texts),
+      audio_(audio),
+      views_(views),
+      hooks_(std::move(hooks)) {
+    for (int suit = 0; suit < CardNames::kSuits; ++suit) images.suits.push_back(CardNames::SuitName(suit));
+    images.userDefault = CardNames::kUserEmpty;
+    RemakeCardFace(core_.configSystem.selectface);
+    RemakeShirtCards(core_.configSystem.selectshirt);
+    tocolor = BoardColorAt(core_.configSystem.boardbgcolor);
+}
+
+void GuiController::UpdateGameGUI() {
+    if (hooks_.closeInput) hooks_.closeInput();
+    GameState& state = core_.gameState;
+    if (state.gameTurn.gameturnindex > 0 && !core_.flagslocal.guiready) {
+        core_.flagslocal.guiready = true;
+        ActionSetGUIBeginGame();
+    }
+    places_.UpdatePlayers();
+    const int local = std::max(0, core_.localplayer.dataplayer.playerindex);
+    if (Cards* hand = state.cardsonfield.Hand(local)) {
+        const Card trump = core_.cardsController.GetTrump();
+        CardsController::GroupSuitSort(hand->cardslist,
+                                       trump.suit >= 0 ? std::optional<Card>(trump) : std::nullopt);
+    }
+    if (state.gameTurn.gameturnindex > 0) {
+        field_.NormShadowCard();
+        UpdateGameInfo();
+        field_.RedrawGUIField();
+    }
+    AnnounceLastEvent();
+}
+
+void GuiController::AnnounceLastEvent() {
+    GameHistory& history = core_.gameState.gameTurn.gameHistory;
+    const int event = history.anyevent;
+    if (event >= 1 && event <= 7) audio_.PlayCardsCombo();
+    if (event == ToInt(GameHistoryEnyEvent::point31)) audio_.PlayNextTurn();
+    if (event == ToInt(GameHistoryEnyEvent::noscore)) popup_.SetTextFast(texts_.index96_7(), 2);
+    history.anyevent = 0;
+}
+
+void GuiController::ActionSetGUIBeginGame() {
+    askPanel_.Hide();
+    if (hooks_.tableSetUp) hooks_.tableSetUp();
+    popup_.CloseOnceMessage();
+    SetBoardBGColor();
+    SetTimerText("", Color{0, 0, 0, 0});
+    views_.timer.SetActive(false);
+    places_.MakePlayers();
+    views_.countcards.text = texts_.GameLabel(core_.configSystem.indexgamename);
+    field_.MakesOnField();
+    SetPrepareBegin();
+    places_.SetPlacePlayers();
+    if (core_.gameState.gameSettings.indexgametype == ToInt(GameType::Single)) {
+        for (Player& player : core_.gameState.players.playerslist) {
+            if (player.dataplayer.playertype == ToInt(PlayerType::Human)) {
+                places_.SetPlayerLogo(player, images.userDefault);
+            } else if (player.dataplayer.playertype == ToInt(PlayerType::CPU)) {
+                places_.SetLogoPimmo(player);
+            }
+        }
+        popup_.SetTextFast(texts_.index49(), 2);
+    }
+}
+
+void GuiController::UpdateGameInfo() {
+    const GameState& state = core_.gameState;
+    std::string text;
+    if (core_.configSystem.indexgamename == ToInt(GameName::Krevel)) {
+        text = texts_.index94_1() + "\n" +
+               std::to_string(core_.scoreController.GetMaxPenaltyPlayers()) + "/" +
+               std::to_string(state.gameSettings.MaxPenalytScore());
+    } else if (core_.configSystem.indexgamename == ToInt(GameName::Torva)) {
+        text = texts_.index94() + "\n" + std::to_string(state.gameTurn.rubber) + "/" +
+               std::to_string(state.gameSettings.MaxRubber());
+    }
+    if (views_.countrobber.text == text) return;
+    views_.countrobber.text = text;
+    if (auto* pulse = views_.countrobber.GetComponent<AnimeScaleGUI>()) pulse->RunAnime();
+}
+
+void GuiController::SetTimerText(const std::string& text, Color color) {
+    views_.timer.text = text == "0" ? "--:--" : text;
+    views_.timer.color = color;
+}
+
+void GuiController::SetTimerText(Color color) { views_.timer.color = color; }
+
+void GuiController::PimmoSay() {
+    if (ActivePimmoVoice == 1 && core_.random().Range(0, 3) == 1) {
+        // The mascot's phrases: the table holds one, drawn as from a list.
+        const std::vector<std::string> phrases{texts_.index101()};
+        if (!phrases.empty()) {
+            const int pick = core_.random().Range(0, static_cast<int>(phrases.size()));
+            popup_.SetNetMessage(phrases[static_cast<size_t>(pick)], 1, 3);
+        }
+    }
+    ActivePimmoVoice = 0;
+}
+
+void GuiController::SetPrepareBegin() {
+    views_.Disconnectimage.SetActive(false);
+    if (hooks_.hideAllButtons) hooks_.hideAllButtons();
+}
+
+void GuiController::ShowDisconnect() { views_.Disconnectimage.SetActive(true); }
+
+Color GuiController::BoardColorAt(int index) const {
+    if (colorBG.empty()) return views_.board.color;
+    if (index < 0 || index >= static_cast<int>(colorBG.size())) index = 0;
+    return colorBG[static_cast<size_t>(index)];
+}
+
+void GuiController::SetBoardBGColor() {
+    fade_.Cancel();
+    tocolor = BoardColorAt(core_.configSystem.boardbgcolor);
+    views_.board.color = tocolor;
+}
+
+void GuiController::SetBoardBGColor(int colorindex) {
+    core_.configSystem.boardbgcolor = colorindex;
+    core_.saveController.ConfigSave();
+    tocolor = BoardColorAt(colorindex);
+    StartSmoothColor();
+}
+
+void GuiController::StartSmoothColor() {
+    fade_.Cancel();
+    const Color from = views_.board.color;
+    const Color to = tocolor;
+    float elapsed = 0;
+    Image* board = &views_.board;
+    fade_ = board->scene().scheduler().EveryFrame(
+        [board, from, to, elapsed](float delta) mutable {
+            elapsed += delta;
+            const float t = std::clamp(elapsed / kBoardFadeSeconds, 0.0f, 1.0f);
+            board->color = t >= 1 ? to : Mix(from, to, t);
+            return t < 1;
+        },
+        board);
+}
+
+void GuiController::RemakeCardFace(int selectimageset) {
+    const CardSet set = selectimageset == 1 ? CardSet::English : CardSet::Russian;
+    images.faces.clear();
+    for (int index = 0; index < kFaceImagesPerSet; ++index) {
+        images.faces.push_back(CardNames::FaceName(set, index));
+    }
+    ChangeQueen();
+}
+
+void GuiController::ChangeQueen() { cardqueen = images.faces[kQueenPreview]; }
+
+void GuiController::RemakeShirtCards(int back) {
+    if (back < 0 || back >= CardNames::kBacks) back = 0;
+    images.back = CardNames::BackName(back);
+}
+
+}  // namespace torva

@@ -1,0 +1,136 @@
+// Whole local games on the headless application: a game against robots played to its result by
+// touches on the cards, a game on one screen whose timer moves for an idle player, and a game left
+// midway and resumed by a new start of the program.
+#include <gtest/gtest.h>
+
+#include "app/GameScreen.h"
+#include "app/GameWorld.h"
+#include "core/CoreController.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Json.h"
+#include "engine/TempFolder.h"
+#include "flow/GameController.h"
+#include "menus/MenuController.h"
+#include "menus/MenuGameSettings.h"
+#include "menus/MenuScore.h"
+#include "table/AskPanel.h"
+#include "tests/e2e/TableDriver.h"
+#include "core/StateValidator.h"
+
+namespace torva::test {
+namespace {
+
+GameWorldOptions Options(const TempFolder& folder, std::uint64_t seed) {
+    GameWorldOptions options;
+    options.world.dataFolder = folder.path();
+    options.world.seed = seed;
+    options.world.echoLog = false;
+    return options;
+}
+
+// Chooses the variant and the mode as the menu's controls do, and starts a new game.
+void StartGame(GameWorld& world, GameName variant, GameType mode, int playersIndex) {
+    MenuController& menu = world.menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(variant));
+    menu.ActionPreparePanelStartSetting(ToInt(mode));
+    menu.menuGameSettings().ActionDropPlayersCount(playersIndex);
+    menu.ActionStartSettingGame();
+}
+
+TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
+    TempFolder folder{"torva-e2e"};
+    GameWorld world(Options(folder, 11));
+    TableDriver table(world);
+    StartGame(world, GameName::Torva, GameType::Single, 1);
+    GameState& state = world.core().gameState;
+    ASSERT_EQ(state.players.Count(), 3);
+
+    int humanMoves = 0;
+    for (int guard = 0; guard < 5000 && !table.GameOver(); ++guard) {
+        ASSERT_TRUE(table.WaitForHumanTurn(120)) << "the game stopped at step "
+                                                 << state.gameTurn.gameturnindex;
+        if (table.GameOver()) break;
+        ASSERT_EQ(state.gameTurn.playerturnindex, 0) << "input opened for a robot";
+        ASSERT_TRUE(table.PlayHumanMove()) << "no touch made a move at step "
+                                           << state.gameTurn.gameturnindex;
+        ++humanMoves;
+        std::string why;
+        ASSERT_TRUE(StateValidator::IsPlayable(state, &why)) << why;
+    }
+    table.Wait(2);
+    ASSERT_TRUE(table.GameOver());
+    EXPECT_GT(humanMoves, 10);
+    // The results are shown with play again and exit, the save is gone, the table is updated.
+    EXPECT_TRUE(world.menu().menuGameSettings().PanelStartSetting().activeSelf() == false);
+    EXPECT_TRUE(world.table().menuScore().PanelResult.activeInHierarchy());
+    EXPECT_TRUE(world.table().endPanel().activeInHierarchy());
+    EXPECT_TRUE(world.table().playAgainButton().activeInHierarchy());
+    EXPECT_FALSE(world.core().saveController.GameStateCheck());
+    EXPECT_FALSE(world.core().scoreController.GetLocalBestPlayers().players.empty());
+}
+
+TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
+    TempFolder folder{"torva-e2e"};
+    GameWorld world(Options(folder, 5));
+    TableDriver table(world);
+    MenuController& menu = world.menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+    menu.ActionPreparePanelStartSetting(ToInt(GameType::Friend));
+    menu.menuGameSettings().ActionDropPlayersCount(0);
+    menu.menuGameSettings().ActionDropSelectTimer(1);  // 15 seconds
+    menu.ActionStartSettingGame();
+    GameState& state = world.core().gameState;
+    ASSERT_TRUE(table.WaitForHumanTurn(10));
+    const int seat = state.gameTurn.playerturnindex;
+    const int step = state.gameTurn.gameturnindex;
+    const size_t hand = state.cardsonfield.Hand(seat)->cardslist.size();
+    // Nobody touches anything: 15 seconds, then two of grace, then the move is made (the driver
+    // has already waited half a second for the cards to settle).
+    table.Wait(16.0);
+    EXPECT_EQ(state.gameTurn.gameturnindex, step) << "moved before the grace ended";
+    table.Wait(1.5);
+    EXPECT_GT(state.gameTurn.gameturnindex, step);
+    EXPECT_LT(state.cardsonfield.Hand(seat)->cardslist.size(), hand);
+    std::string why;
+    EXPECT_TRUE(StateValidator::IsPlayable(state, &why)) << why;
+}
+
+TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
+    TempFolder folder{"torva-e2e"};
+    CardsOnField left;
+    int leftStage = 0;
+    {
+        GameWorld world(Options(folder, 3));
+        TableDriver table(world);
+        StartGame(world, GameName::Torva, GameType::Single, 2);
+        for (int moves = 0; moves < 4; ++moves) {
+            ASSERT_TRUE(table.WaitForHumanTurn(60));
+            ASSERT_TRUE(table.PlayHumanMove());
+        }
+        ASSERT_TRUE(table.WaitForHumanTurn(60));
+        // Quit through the in-game control and its question.
+        table.Click(world.table().quitButton());
+        ASSERT_TRUE(world.askPanel().shown());
+        table.Click(*world.askPanel().buttons().front());
+        EXPECT_TRUE(world.core().flagslocal.stopgame);
+        left = world.core().gameState.cardsonfield;
+        leftStage = world.core().gameState.gameTurn.gameturnevent;
+    }
+    GameWorld world(Options(folder, 4));
+    TableDriver table(world);
+    world.menu().ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    ASSERT_TRUE(world.askPanel().shown()) << "the saved game was not offered";
+    table.Click(*world.askPanel().buttons().front());  // "Continue"
+    const GameState& state = world.core().gameState;
+    EXPECT_EQ(state.gameTurn.gameturnevent, leftStage);
+    EXPECT_EQ(json::Write(state.cardsonfield), json::Write(left));
+    std::string why;
+    EXPECT_TRUE(StateValidator::IsPlayable(state, &why)) << why;
+    // And the game goes on from there.
+    ASSERT_TRUE(table.WaitForHumanTurn(60));
+    EXPECT_TRUE(table.PlayHumanMove());
+}
+
+}  // namespace
+}  // namespace torva::test
