@@ -47,22 +47,45 @@ public:
     bool ended = false;
 };
 
-// One game's world: real engine services with a fixed clock and a store in its own folder.
-struct World {
-    explicit World(std::uint64_t seed)
-        : random(seed),
-          preferences(folder.path(), log),
-          core(WorldServices{random, clock, log, preferences, "torva-sim"}) {
-        clock.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
-    }
+// The store of a whole run: one file for every game, as the application keeps one file for all
+// the games it plays. A fresh file per game would make each game pay for creating the file and for
+// growing its write-ahead log from nothing, which the application pays once. No game sees another's
+// saved game: every game begins by erasing it.
+struct RunStore {
+    RunStore() : preferences(folder.path(), log) {}
 
     TempFolder folder{"torva-sim"};
     Log log;
+    PreferenceStore preferences;
+};
+
+// One game's world: real engine services with a fixed clock, on the run's store.
+struct World {
+    World(std::uint64_t seed, PreferenceStore& preferences)
+        : random(seed), core(WorldServices{random, clock, log, preferences, "torva-sim"}) {
+        clock.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
+    }
+
+    Log log;
     Random random;
     Clock clock;
-    PreferenceStore preferences;
     CoreController core;
 };
+
+// The committed state as one JSON line. The step was saved just before it was announced, so the
+// text the save wrote is the state's own text; only the last step, whose save is erased, is
+// written again.
+void WriteStateLine(const CoreController& core, std::ostream& states) {
+    const SaveController& saves = core.saveController;
+    const auto& saved = saves.gameStateSaves.gameStatesSaveList;
+    const bool savedNow = !saved.empty() && saved.back().gameTurn.gameturnindex ==
+                                                core.gameState.gameTurn.gameturnindex;
+    if (savedNow && !saves.LatestSavedText().empty()) {
+        states << saves.LatestSavedText() << '\n';
+    } else {
+        states << json::Write(core.gameState) << '\n';
+    }
+}
 
 void SetUpGame(const SimOptions& options, CoreController& core) {
     GameState& s = core.gameState;
@@ -101,8 +124,9 @@ const char* ComboName(int value) {
 
 }  // namespace
 
-void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
-    World world(GameSeed(options_.seed, game));
+void Simulator::PlayGame(int game, PreferenceStore& store, SimSummary& summary,
+                         std::ostream* states) {
+    World world(GameSeed(options_.seed, game), store);
     Scheduler scheduler;
     CountingObserver observer;
     ServerController server(world.core);
@@ -120,7 +144,7 @@ void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
                                        std::to_string(state.gameTurn.gameturnindex) + ": " + why;
             }
         }
-        if (states != nullptr) *states << json::Write(state) << '\n';
+        if (states != nullptr) WriteStateLine(world.core, *states);
     });
     GameController flow(world.core, server, scheduler, observer);
     SetUpGame(options_, world.core);
@@ -152,8 +176,9 @@ void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
 SimSummary Simulator::Run(std::ostream* states) {
     SimSummary summary;
     const auto start = std::chrono::steady_clock::now();
+    RunStore store;
     for (int game = 0; game < options_.games; ++game) {
-        PlayGame(game, summary, states);
+        PlayGame(game, store.preferences, summary, states);
         ++summary.games;
     }
     summary.seconds =

@@ -15,6 +15,8 @@
 
 namespace torva {
 
+class PreferenceStore;
+
 struct SimSummary {
     int games = 0;
     int stuck = 0;
@@ -47,7 +49,7 @@ public:
     static constexpr long long kFrameLimit = 2'000'000;
 
 private:
-    void PlayGame(int game, SimSummary& summary, std::ostream* states);
+    void PlayGame(int game, PreferenceStore& store, SimSummary& summary, std::ostream* states);
 
     SimOptions options_;
 };
