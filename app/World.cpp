@@ -12,12 +12,18 @@ Random MakeRandom(const std::optional<std::uint64_t>& seed) {
     return seed ? Random(*seed) : Random();
 }
 
+std::unique_ptr<PreferenceStore> OpenStore(const WorldOptions& options, Log& log) {
+    if (options.store != nullptr) return nullptr;
+    return std::make_unique<PreferenceStore>(options.dataFolder, log);
+}
+
 }  // namespace
 
 World::World(const WorldOptions& options)
     : log_(options.echoLog),
       random_(MakeRandom(options.seed)),
-      preferences_(options.dataFolder, log_),
+      ownStore_(OpenStore(options, log_)),
+      preferences_(options.store != nullptr ? *options.store : *ownStore_),
       version_(options.version) {
     clock_.SetFixed(options.fixedTime);
     core_ = std::make_unique<CoreController>(

@@ -24,6 +24,9 @@ struct WorldOptions {
     std::optional<TimePoint> fixedTime;
     // Whether log lines also go to the standard error stream.
     bool echoLog = true;
+    // A store that outlives the world (self-play keeps one file for a whole run); none: the
+    // world opens its own in `dataFolder`.
+    PreferenceStore* store = nullptr;
     std::string version = kVersionText;
 };
 
@@ -47,7 +50,8 @@ private:
     Log log_;
     Random random_;
     Clock clock_;
-    PreferenceStore preferences_;
+    std::unique_ptr<PreferenceStore> ownStore_;
+    PreferenceStore& preferences_;
     std::string version_;
     std::unique_ptr<CoreController> core_;
 };

@@ -99,14 +99,36 @@ void SaveController::GameSettingsLoad() {
 
 void SaveController::WriteSaves() {
     gameStateSaves.ver = coreController.versiontext();
-    WriteKey(SavesKey(), gameStateSaves);
+    // Byte for byte the text json::Write(gameStateSaves) gives, but the states come from the texts
+    // kept since they were added: a step writes one state, not the whole list again.
+    constexpr auto fields = GameStateSaves::JsonFields();
+    static_assert(std::tuple_size_v<decltype(fields)> == 2 &&
+                      std::get<0>(fields).member == &GameStateSaves::ver &&
+                      std::get<1>(fields).member == &GameStateSaves::gameStatesSaveList,
+                  "the list's text is put together field by field below");
+    constexpr auto& verKey = json::kKeyText<GameStateSaves, 0>;
+    constexpr auto& listKey = json::kKeyText<GameStateSaves, 1>;
+    std::string& text = savesText_;
+    text.clear();
+    text.append(verKey.data(), verKey.size());
+    json::AppendField(text, gameStateSaves.ver);
+    text.append(listKey.data(), listKey.size());
+    savedTexts_.AppendList(text);
+    text += '}';
+    PreferenceStore& store = coreController.preferences();
+    store.SetString(SavesKey(), text);
+    store.Flush();
 }
 
 void SaveController::GameStateAddSave(int maxload) {
     // Each entry is the state as it stood at its step, so stepping back finds the step before.
     auto& list = gameStateSaves.gameStatesSaveList;
     list.push_back(coreController.gameState);
-    while (!list.empty() && static_cast<long long>(list.size()) > maxload) list.erase(list.begin());
+    savedTexts_.Add(coreController.gameState);
+    while (!list.empty() && static_cast<long long>(list.size()) > maxload) {
+        list.erase(list.begin());
+        savedTexts_.DropOldest();
+    }
     WriteSaves();
 }
 
@@ -128,6 +150,7 @@ bool SaveController::GameStateLoad() {
     auto loaded = ReadPlayableSaves();
     if (!loaded) return false;
     gameStateSaves = std::move(*loaded);
+    savedTexts_.Rebuild(gameStateSaves.gameStatesSaveList);
     if (gameStateSaves.gameStatesSaveList.empty()) return false;
     coreController.gameState = gameStateSaves.gameStatesSaveList.back();
     return true;
@@ -143,6 +166,7 @@ void SaveController::GameStateBack() {
     auto& list = gameStateSaves.gameStatesSaveList;
     if (list.size() <= 1) return;
     list.pop_back();
+    savedTexts_.DropNewest();
     coreController.gameState = list.back();
     WriteSaves();
 }
@@ -152,6 +176,7 @@ void SaveController::GameStateErase() {
     store.DeleteKey(SavesKey());
     store.Flush();
     gameStateSaves.gameStatesSaveList.clear();
+    savedTexts_.Clear();
 }
 
 void SaveController::GameStateEraseAll() {
@@ -161,6 +186,7 @@ void SaveController::GameStateEraseAll() {
     }
     store.Flush();
     gameStateSaves.gameStatesSaveList.clear();
+    savedTexts_.Clear();
 }
 
 }  // namespace torva

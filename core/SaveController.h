@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/GameState.h"
+#include "core/SavedStateTexts.h"
 #include "engine/FieldList.h"
 
 namespace torva {
@@ -52,10 +54,17 @@ public:
     std::string SavesKey() const;
     static std::string SavesKey(int gametype, int gamename);
 
+    // The JSON text of the newest saved state, as it went into the store; empty when none is
+    // saved.
+    std::string_view LatestSavedText() const { return savedTexts_.Newest(); }
+
     CoreController& coreController;
+    // Changed only through the operations above: the stored text is made from the texts kept for
+    // its entries.
     GameStateSaves gameStateSaves;
 
 private:
+    // Writes the list under the key of the current game and commits it.
     void WriteSaves();
     // The stored list when it reads and every state in it is playable; an impossible one is noted
     // in the log.
@@ -64,6 +73,10 @@ private:
     std::optional<T> ReadKey(const std::string& key);
     template <class T>
     void WriteKey(const std::string& key, const T& record);
+
+    SavedStateTexts savedTexts_;
+    // The text of the whole list, its storage kept from step to step.
+    std::string savesText_;
 };
 
 }  // namespace torva

@@ -5,6 +5,7 @@
 // text that is not JSON, not an object, or has a field of the wrong type gives no record.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -72,6 +74,35 @@ Value ToValue(const T& item) {
 // ToValue compactly (a game's state is written at every step, so this is on a hot path).
 void AppendString(std::string& out, std::string_view text);
 
+// What opens field I of a record in its object: `{"name":` for the first, `,"name":` for the
+// others. Made once, when compiled: field names are identifiers of the code, so nothing in them
+// needs escaping.
+template <class T, size_t I>
+constexpr auto MakeKeyText() {
+    constexpr std::string_view name = std::get<I>(T::JsonFields()).name;
+    std::array<char, name.size() + 4> text{};
+    text[0] = I == 0 ? '{' : ',';
+    text[1] = '"';
+    for (size_t k = 0; k < name.size(); ++k) text[k + 2] = name[k];
+    text[name.size() + 2] = '"';
+    text[name.size() + 3] = ':';
+    return text;
+}
+template <class T, size_t I>
+inline constexpr auto kKeyText = MakeKeyText<T, I>();
+
+template <class T>
+void AppendField(std::string& out, const T& field);
+
+template <class T, size_t... I>
+void AppendRecord(std::string& out, const T& item, std::index_sequence<I...>) {
+    constexpr auto fields = T::JsonFields();
+    ((out.append(kKeyText<T, I>.data(), kKeyText<T, I>.size()),
+      AppendField(out, item.*(std::get<I>(fields).member))),
+     ...);
+    out += '}';
+}
+
 template <class T>
 void AppendField(std::string& out, const T& field) {
     if constexpr (std::is_same_v<T, std::optional<std::string>>) {
@@ -79,11 +110,15 @@ void AppendField(std::string& out, const T& field) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         AppendString(out, field);
     } else if constexpr (std::is_same_v<T, bool>) {
-        out += field ? "true" : "false";
+        if (field) {
+            out.append("true", 4);
+        } else {
+            out.append("false", 5);
+        }
     } else if constexpr (std::is_same_v<T, int>) {
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, field).ptr;
-        out.append(digits, end);
+        out.append(digits, static_cast<size_t>(end - digits));
     } else if constexpr (IsVector<T>::value) {
         out += '[';
         for (size_t i = 0; i < field.size(); ++i) {
@@ -92,17 +127,8 @@ void AppendField(std::string& out, const T& field) {
         }
         out += ']';
     } else if constexpr (Record<T>) {
-        out += '{';
-        bool first = true;
-        std::apply(
-            [&](const auto&... fields) {
-                // Field names are identifiers of the code: nothing in them needs escaping.
-                ((out += first ? "\"" : ",\"", first = false, out += fields.name, out += "\":",
-                  AppendField(out, field.*(fields.member))),
-                 ...);
-            },
-            T::JsonFields());
-        out += '}';
+        AppendRecord(out, field,
+                     std::make_index_sequence<std::tuple_size_v<decltype(T::JsonFields())>>{});
     } else {
         out += Value(field).dump();  // floats: the library's shortest form
     }

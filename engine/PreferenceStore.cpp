@@ -15,6 +15,23 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
+// How every connection is set up, in this order.
+//
+// Durability: every flush is one commit, and a game flushes after each step. In WAL mode with
+// synchronous=NORMAL a commit appends its pages to the -wal file with plain writes and no fsync, so
+// once Flush returns the step is in the file as the operating system holds it: it survives the
+// program being killed or crashing at any moment after. Only a power cut or an OS crash can take
+// back the last commits, never damage the file; FULL would guard against that too, with an fsync
+// per step (milliseconds on a phone's flash) for every move of every game.
+//
+// Exclusive locking: the file is the private store of one running application, so the connection
+// takes its lock once and keeps it; a commit then makes no lock calls of its own (they cost about
+// a fifth of a step's save) and the write-ahead index lives in memory instead of a -shm file. It
+// must be set before the file enters WAL mode. Another program opening the file meanwhile waits
+// out its busy time and keeps its values in memory, as with any locked file.
+constexpr const char* kSetUp[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL",
+                                  "PRAGMA synchronous=NORMAL", kSchema};
+
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -63,9 +80,8 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& target) {
         return OpenResult::unavailable;
     }
     sqlite3_busy_timeout(db_, 2000);
-    // WAL with NORMAL sync: a commit never corrupts the file and costs no fsync of its own.
-    const bool ready = Exec(db_, "PRAGMA journal_mode=WAL") &&
-                       Exec(db_, "PRAGMA synchronous=NORMAL") && Exec(db_, kSchema);
+    bool ready = true;
+    for (const char* sql : kSetUp) ready = ready && Exec(db_, sql);
     if (!ready) {
         const int code = sqlite3_errcode(db_) & 0xff;
         return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenResult::damaged
@@ -88,19 +104,31 @@ bool PreferenceStore::Healthy() {
 }
 
 bool PreferenceStore::Prepare() {
-    return sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
-                              &put_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr) ==
-               SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) ==
-               SQLITE_OK;
+    // Prepared once: a step of a game runs begin, put and commit, and parsing them each time costs
+    // about as much as the put of a small value.
+    const struct {
+        sqlite3_stmt** statement;
+        const char* sql;
+    } statements[] = {
+        {&put_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)"},
+        {&get_, "SELECT value FROM prefs WHERE key = ?1"},
+        {&del_, "DELETE FROM prefs WHERE key = ?1"},
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+    };
+    for (const auto& entry : statements) {
+        if (sqlite3_prepare_v2(db_, entry.sql, -1, entry.statement, nullptr) != SQLITE_OK) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void PreferenceStore::Close() {
-    sqlite3_finalize(put_);
-    sqlite3_finalize(get_);
-    sqlite3_finalize(del_);
-    put_ = get_ = del_ = nullptr;
+    for (sqlite3_stmt** statement : {&put_, &get_, &del_, &begin_, &commit_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
     inTransaction_ = false;
@@ -129,23 +157,31 @@ void PreferenceStore::MoveAside() {
 
 void PreferenceStore::Note(std::string_view what) const { log_.Write(what); }
 
+bool PreferenceStore::Run(sqlite3_stmt* statement) {
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return done;
+}
+
 bool PreferenceStore::BeginIfNeeded() {
-    if (db_ == nullptr) return false;
-    if (!inTransaction_) inTransaction_ = Exec(db_, "BEGIN IMMEDIATE");
+    if (begin_ == nullptr) return false;
+    if (!inTransaction_) inTransaction_ = Run(begin_);
     return inTransaction_;
 }
 
 bool PreferenceStore::Write(std::string_view key, std::string_view text, const long long* number) {
     if (put_ == nullptr || !BeginIfNeeded()) return false;
     sqlite3_reset(put_);
-    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    // Bound without a copy: SQLite reads the texts during the step only, and the bindings are
+    // cleared before the caller's texts can go away.
+    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (number != nullptr) {
         sqlite3_bind_int64(put_, 2, *number);
     } else {
-        sqlite3_bind_text(put_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(put_, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     }
-    const bool ok = sqlite3_step(put_) == SQLITE_DONE;
-    sqlite3_reset(put_);
+    const bool ok = Run(put_);
+    sqlite3_clear_bindings(put_);
     if (!ok) Note("preference store: cannot write " + std::string(key) + ": " + sqlite3_errmsg(db_));
     return ok;
 }
@@ -202,7 +238,7 @@ bool PreferenceStore::DeleteKey(std::string_view key) {
 bool PreferenceStore::Flush() {
     if (db_ == nullptr || !inTransaction_) return db_ != nullptr;
     inTransaction_ = false;
-    if (Exec(db_, "COMMIT")) return true;
+    if (Run(commit_)) return true;
     Note(std::string("preference store: commit failed: ") + sqlite3_errmsg(db_));
     Exec(db_, "ROLLBACK");
     return false;

@@ -1,6 +1,7 @@
 // The key-value preference store on SQLite: text and integer values under a key, delete, and an
 // explicit flush that commits. Writes between flushes form one transaction, so a value is on disk
-// whole or not at all. A damaged database file is moved aside and a fresh store is started.
+// whole or not at all. A store holds its file for its whole life: no other connection uses it
+// meanwhile. A damaged database file is moved aside and a fresh store is started.
 #pragma once
 
 #include <filesystem>
@@ -45,6 +46,8 @@ private:
     bool Healthy();
     void Close();
     void MoveAside();
+    // Steps a statement without results once and resets it; true when it ran to its end.
+    bool Run(sqlite3_stmt* statement);
     bool BeginIfNeeded();
     bool Write(std::string_view key, std::string_view text, const long long* number);
     void Note(std::string_view what) const;
@@ -55,6 +58,8 @@ private:
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* del_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     bool inTransaction_ = false;
     bool persistent_ = false;
 };

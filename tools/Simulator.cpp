@@ -15,6 +15,8 @@
 #include "core/StateValidator.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
 #include "engine/TempFolder.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
@@ -33,11 +35,23 @@ std::uint64_t GameSeed(std::uint64_t seed, int game) {
     return z ^ (z >> 31);
 }
 
-// One game's world: the whole application without a window, on a fixed clock, with a store in
-// its own folder and a silent sound device.
-GameWorldOptions WorldFor(std::uint64_t seed, const TempFolder& folder) {
+// The store of a whole run: one file for every game, as the application keeps one file for all
+// the games it plays. A fresh file per game would make each game pay for creating the file and for
+// growing its write-ahead log from nothing, which the application pays once. No game sees another's
+// saved game: every game begins by erasing it.
+struct RunStore {
+    RunStore() : preferences(folder.path(), log) {}
+
+    TempFolder folder{"torva-sim"};
+    Log log;
+    PreferenceStore preferences;
+};
+
+// One game's world: the whole application without a window, on a fixed clock, on the run's store,
+// with a silent sound device.
+GameWorldOptions WorldFor(std::uint64_t seed, PreferenceStore& store) {
     GameWorldOptions options;
-    options.world.dataFolder = folder.path();
+    options.world.store = &store;
     options.world.seed = seed;
     options.world.fixedTime = datetime::Parse("2026/12/23 10:00:00");
     options.world.echoLog = false;
@@ -50,6 +64,21 @@ bool GameOver(GameWorld& world) {
     const GameController& flow = world.table().game();
     return world.core().gameState.gameTurn.gameFinishStatus.finishgame > 0 &&
            !flow.SendPending() && !flow.RobotPending();
+}
+
+// The committed state as one JSON line. The step was saved just before it was announced, so the
+// text the save wrote is the state's own text; only the last step, whose save is erased, is
+// written again.
+void WriteStateLine(const CoreController& core, std::ostream& states) {
+    const SaveController& saves = core.saveController;
+    const auto& saved = saves.gameStateSaves.gameStatesSaveList;
+    const bool savedNow = !saved.empty() && saved.back().gameTurn.gameturnindex ==
+                                                core.gameState.gameTurn.gameturnindex;
+    if (savedNow && !saves.LatestSavedText().empty()) {
+        states << saves.LatestSavedText() << '\n';
+    } else {
+        states << json::Write(core.gameState) << '\n';
+    }
 }
 
 void SetUpGame(const SimOptions& options, CoreController& core) {
@@ -96,11 +125,11 @@ const char* ComboName(int value) {
 
 }  // namespace
 
-void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
-    TempFolder folder{"torva-sim"};
-    GameWorld world(WorldFor(GameSeed(options_.seed, game), folder));
+void Simulator::PlayGame(int game, PreferenceStore& store, SimSummary& summary,
+                         std::ostream* states) {
+    GameWorld world(WorldFor(GameSeed(options_.seed, game), store));
+    world.server().Committed.Add([&] { NoteCommitted(game, world.core(), summary, states); });
     GameState& state = world.core().gameState;
-    world.server().Committed.Add([&] { NoteCommitted(game, state, summary, states); });
     world.menu().DropCountsGame();
     SetUpGame(options_, world.core());
     world.table().game().PrepareFirstDeck();
@@ -127,8 +156,9 @@ void Simulator::PlayGame(int game, SimSummary& summary, std::ostream* states) {
     }
 }
 
-void Simulator::NoteCommitted(int game, const GameState& state, SimSummary& summary,
+void Simulator::NoteCommitted(int game, const CoreController& core, SimSummary& summary,
                               std::ostream* states) {
+    const GameState& state = core.gameState;
     ++summary.states;
     const int stage = state.gameTurn.gameturnevent;
     if (stage == ToInt(GameTurnEvent::preparecards)) ++summary.deals;
@@ -140,14 +170,15 @@ void Simulator::NoteCommitted(int game, const GameState& state, SimSummary& summ
         summary.firstProblem = "game " + std::to_string(game + 1) + ", step " +
                                std::to_string(state.gameTurn.gameturnindex) + ": " + why;
     }
-    if (states != nullptr) *states << json::Write(state) << '\n';
+    if (states != nullptr) WriteStateLine(core, *states);
 }
 
 SimSummary Simulator::Run(std::ostream* states) {
     SimSummary summary;
     const auto start = std::chrono::steady_clock::now();
+    RunStore store;
     for (int game = 0; game < options_.games; ++game) {
-        PlayGame(game, summary, states);
+        PlayGame(game, store.preferences, summary, states);
         ++summary.games;
     }
     summary.seconds =

@@ -15,6 +15,9 @@
 
 namespace torva {
 
+class CoreController;
+class PreferenceStore;
+
 struct SimSummary {
     int games = 0;
     int stuck = 0;
@@ -47,9 +50,9 @@ public:
     static constexpr long long kFrameLimit = 2'000'000;
 
 private:
-    void PlayGame(int game, SimSummary& summary, std::ostream* states);
+    void PlayGame(int game, PreferenceStore& store, SimSummary& summary, std::ostream* states);
     // Counts and checks one committed state and writes it to the states file.
-    static void NoteCommitted(int game, const GameState& state, SimSummary& summary,
+    static void NoteCommitted(int game, const CoreController& core, SimSummary& summary,
                               std::ostream* states);
 
     SimOptions options_;

@@ -2,6 +2,9 @@
 // steps of a local game (adding, trimming, stepping back, checking, loading, erasing), the settings
 // per mode and variant, the coins, the configuration with its credentials, and a restart.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -9,8 +12,12 @@
 #include <vector>
 
 #include "core/CoreController.h"
+#include "engine/DateTime.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace torva::test {
@@ -475,6 +482,104 @@ TEST_F(PersistenceFixture, EverythingSurvivesARestart) {
     ASSERT_EQ(world.state().players.Count(), 3);
     EXPECT_EQ(CardsText(world.state().cardsonfield.cardshandlist[2].cardslist), hand);
     EXPECT_TRUE(fresh.GameStateCheckBack());
+}
+
+// The store must hold, byte for byte, the text the JSON library itself gives for the saved list,
+// whatever the steps did: trimming, stepping back, a load, texts that need escaping.
+TEST(PersistenceText, TheStoredListIsTheLibrarysTextOfTheWholeList) {
+    TestWorld world(3, "1.0 \"β\"\t");
+    ASSERT_TRUE(PlayToMidTrick(world.core(), 3));
+    SaveController& saves = world.core().saveController;
+    GameState& state = world.state();
+    const std::string key = "savestates_0_0";
+    auto expectStoredIsTheList = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const std::string expected =
+            json::ToValue(saves.gameStateSaves)
+                .dump(-1, ' ', false, json::Value::error_handler_t::replace);
+        EXPECT_EQ(world.preferences().GetString(key), expected);
+        const auto& list = saves.gameStateSaves.gameStatesSaveList;
+        EXPECT_EQ(saves.LatestSavedText(), list.empty() ? "" : json::Write(list.back()));
+    };
+    auto step = [&](const char* name) {
+        ++state.gameTurn.gameturnindex;
+        state.players.playerslist[1].dataplayer.playername = name;
+        saves.GameStateAddSave(CoreController::limitsaves);
+    };
+    step("first");
+    expectStoredIsTheList("one step");
+    step("Игрок \"2\"\n");
+    expectStoredIsTheList("two steps");
+    state.cardsonfield.beatoff.cardslist.push_back(state.cardsonfield.deck.cardslist.back());
+    state.cardsonfield.deck.cardslist.pop_back();
+    step("broken \xff name");
+    expectStoredIsTheList("three steps, the oldest dropped");
+    saves.GameStateBack();
+    expectStoredIsTheList("a step back");
+    step("after the step back");
+    world.ReopenStore();
+    ASSERT_TRUE(world.core().saveController.GameStateLoad());
+    world.state().gameTurn.gameturnindex += 1;
+    world.core().saveController.GameStateAddSave(CoreController::limitsaves);
+    SaveController& reloaded = world.core().saveController;
+    EXPECT_EQ(world.preferences().GetString(key),
+              json::ToValue(reloaded.gameStateSaves)
+                  .dump(-1, ' ', false, json::Value::error_handler_t::replace))
+        << "a step after a load";
+    reloaded.GameStateErase();
+    EXPECT_EQ(reloaded.LatestSavedText(), "");
+}
+
+// A committed step must be in the file however the program ends right after it: a child process
+// saves steps and is killed while its store is still open; the file then resumes at the last one.
+TEST(PersistenceDurability, TheLastCommittedStepSurvivesTheProgramBeingKilled) {
+    constexpr int kSteps = 5;
+    TempFolder folder("torva-kill");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log log;
+        Random random(7);
+        Clock clock;
+        PreferenceStore store(folder.path(), log);
+        CoreController core(WorldServices{random, clock, log, store, "test-1"});
+        if (!PlayToMidTrick(core, 3)) _exit(3);
+        for (int step = 1; step <= kSteps; ++step) {
+            core.gameState.gameTurn.gameturnindex = step;
+            core.saveController.GameStateAddSave(CoreController::limitsaves);
+        }
+        store.SetString("unflushed", "lost");  // never committed: the kill takes it away
+        const char done = 'k';
+        if (write(ready[1], &done, 1) != 1) _exit(4);
+        for (;;) pause();  // killed here, with the store open and nothing closed
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // The steps sit in the write-ahead log that the killed program left behind.
+    const std::filesystem::path wal = folder.path() / "preferences.sqlite-wal";
+    ASSERT_TRUE(std::filesystem::exists(wal));
+    EXPECT_GT(std::filesystem::file_size(wal), 0u);
+
+    Log log;
+    Random random(1);
+    Clock clock;
+    PreferenceStore store(folder.path(), log);
+    CoreController core(WorldServices{random, clock, log, store, "test-1"});
+    ASSERT_TRUE(core.saveController.GameStateCheck());
+    ASSERT_TRUE(core.saveController.GameStateLoad());
+    EXPECT_EQ(core.gameState.gameTurn.gameturnindex, kSteps);
+    ASSERT_EQ(core.saveController.gameStateSaves.gameStatesSaveList.size(), 2u);
+    EXPECT_EQ(core.saveController.gameStateSaves.gameStatesSaveList[0].gameTurn.gameturnindex,
+              kSteps - 1);
+    EXPECT_FALSE(store.HasKey("unflushed"));
 }
 
 TEST(PersistenceVersions, AListOfAnotherVersionIsNotOffered) {

@@ -120,19 +120,26 @@ TEST_F(PreferenceStoreTest, FlushedValuesSurviveReopening) {
     EXPECT_EQ(store->GetInt("themsindexbg"), 3);
 }
 
-TEST_F(PreferenceStoreTest, FlushIsWhatMakesWritesVisibleToTheFile) {
-    auto writer = Open();
-    writer->SetString("before", "1");
-    ASSERT_TRUE(writer->Flush());
-    writer->SetString("pending", "2");
-    // A second connection on the same file sees committed values only.
-    auto reader = Open();
-    ASSERT_TRUE(reader->Persistent());
-    EXPECT_EQ(reader->GetString("before"), "1");
-    EXPECT_FALSE(reader->HasKey("pending"));
-    ASSERT_TRUE(writer->Flush());
-    EXPECT_EQ(reader->GetString("pending"), "2");
+TEST_F(PreferenceStoreTest, AnOpenStoreKeepsItsFileToItself) {
+    auto owner = Open();
+    owner->SetString("before", "1");
+    ASSERT_TRUE(owner->Flush());
+    // A second connection on the same file waits out its busy time and keeps values in memory.
+    auto second = Open();
+    EXPECT_FALSE(second->Persistent());
+    EXPECT_FALSE(second->HasKey("before"));
+    EXPECT_TRUE(second->SetString("later", "2"));
+    EXPECT_EQ(second->GetString("later"), "2");
+    second.reset();
+    owner->SetString("pending", "3");
+    owner.reset();  // closing commits and lets the file go
+    auto reopened = Open();
+    EXPECT_TRUE(reopened->Persistent());
+    EXPECT_EQ(reopened->GetString("before"), "1");
+    EXPECT_EQ(reopened->GetString("pending"), "3");
+    EXPECT_FALSE(reopened->HasKey("later"));
     EXPECT_TRUE(DamagedFiles().empty());
+    EXPECT_FALSE(LogMentions("damaged"));
 }
 
 TEST_F(PreferenceStoreTest, DestroyingTheStoreCommitsPendingWrites) {
