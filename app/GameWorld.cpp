@@ -35,7 +35,9 @@ GameWorld::GameWorld(GameWorldOptions options)
     std::unique_ptr<SoundDevice> sound =
         options.openSound ? options.openSound(world_->log(), now) : nullptr;
     if (!sound) sound = std::make_unique<RecordingSoundDevice>(now);
-    audio_ = std::make_unique<AudioController>(core, std::move(sound));
+    audio_ = options.clips
+                 ? std::make_unique<AudioController>(core, std::move(sound), std::move(*options.clips))
+                 : std::make_unique<AudioController>(core, std::move(sound));
     audio_->SetSFX(core.configSystem.sfx);
     audio_->SetMusic(core.configSystem.music);
     scene_ = std::make_unique<Scene>(scheduler_);

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/World.h"
+#include "engine/audio/ClipSynth.h"
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -31,6 +33,8 @@ struct GameWorldOptions {
     // Opens the sound device with the world's log and a clock in seconds; none: a silent device
     // that records what was played.
     std::function<std::unique_ptr<SoundDevice>(Log&, std::function<double()>)> openSound;
+    // The sound clips; none: synthesised for this world (a few milliseconds).
+    std::optional<ClipSet> clips;
     // The screen in pixels and what measures texts (none: an estimate, as headless).
     Vec2 screenPixels{720, 1280};
     Painter* textMeasure = nullptr;

@@ -90,6 +90,10 @@ Node* Node::Find(const std::string& path) {
 void Node::SetSiblingIndex(int index) {
     if (parent_ == nullptr) return;
     auto& siblings = parent_->children_;
+    // Already there: a redraw puts every card on top of its pile again and again.
+    const int last = static_cast<int>(siblings.size()) - 1;
+    const int wanted = (index < 0 || index > last) ? last : index;
+    if (wanted >= 0 && siblings[static_cast<size_t>(wanted)].get() == this) return;
     std::unique_ptr<Node> self = parent_->Detach(this);
     if (!self) return;
     const int count = static_cast<int>(siblings.size());

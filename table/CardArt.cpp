@@ -337,6 +337,15 @@ bool DrawBadge(SdlPainter& painter) {
     return picture.Register(CardArt::kBadge);
 }
 
+// The shadow behind a card view: a white card shape with a soft edge, tinted by its use. A picture
+// rather than a plain fill, so a turned card's shadow takes the painter's cached turned copies.
+bool DrawCardShadow(SdlPainter& painter) {
+    ImageBuilder picture(painter, 64, 92);
+    picture.Fill(Shape().RoundedRect({0, 0, 64, 92}, 10), Color{1, 1, 1, 0.5f});
+    picture.Fill(Shape().RoundedRect({2, 2, 60, 88}, 8), Color::White());
+    return picture.Register(CardNames::kCardShadow);
+}
+
 // The mascot: a friendly robot head; `open` 1 is wide-open eyes, 0 closed.
 bool DrawPimmo(SdlPainter& painter, int frame, float open) {
     ImageBuilder picture(painter, 256, 256);
@@ -422,6 +431,7 @@ bool CardArt::DrawAll(SdlPainter& painter) {
     ok &= DrawUserEmpty(painter);
     ok &= DrawPlaceRing(painter);
     ok &= DrawBadge(painter);
+    ok &= DrawCardShadow(painter);
     constexpr std::array<float, kPimmoFrames> kOpen{1.0f, 0.75f, 0.35f, 0.0f, 0.4f, 0.8f};
     for (int frame = 0; frame < kPimmoFrames; ++frame)
         ok &= DrawPimmo(painter, frame, kOpen[frame]);

@@ -32,6 +32,8 @@ struct CardNames {
     static std::string SuitName(int suit) { return "ImageCards/suitcards/" + std::to_string(suit); }
     static std::string PimmoName(int frame) { return "pimmo/" + std::to_string(frame); }
     static constexpr const char* kUserEmpty = "userempty";
+    // The white card shape behind a card view, tinted to mark it.
+    static constexpr const char* kCardShadow = "cardshadow";
 };
 
 }  // namespace torva

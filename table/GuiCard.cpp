@@ -1,7 +1,10 @@
 // One card view of the table.
 #include "table/GuiCard.h"
 
+#include <cmath>
+
 #include "engine/Scene.h"
+#include "table/CardNames.h"
 #include "table/AnimeMoveGUI.h"
 #include "table/AnimeRotateGUI.h"
 #include "table/AnimeScaleGUI.h"
@@ -30,6 +33,7 @@ GuiCard::GuiCard(Scene& scene, Node* parent, std::string name)
       scale_(AddComponent<AnimeScaleGUI>()) {
     sizeDelta = kPictureSize;
     shadow.color = kShadowNeutral;
+    shadow.sprite = CardNames::kCardShadow;
     face.color = kFaceNormal;
     move_.continuemove = true;  // every travel starts where the view is
     move_.Timer = kTravelSeconds;
@@ -63,10 +67,24 @@ bool GuiCard::IsFaceUp() const {
     return face.activeSelf();
 }
 
+namespace {
+
+bool Near(Vec3 a, Vec3 b) {
+    constexpr float kEpsilon = 1e-3f;
+    return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon &&
+           std::fabs(a.z - b.z) < kEpsilon;
+}
+
+}  // namespace
+
 void GuiCard::TravelTo(Vec2 point, Vec3 turn, Vec3 toScale) {
-    rotate_.RunAnimeTo(turn);
-    move_.RunAnimeTo({point.x, point.y, 0});
-    scale_.RunAnimeTo(toScale);
+    // Every redraw sends every view again; a view that already rests at its target starts no
+    // travel, so a redraw costs only the cards that really move.
+    const Vec3 to{point.x, point.y, 0};
+    const Vec3 at{anchoredPosition.x, anchoredPosition.y, 0};
+    if (!Near(rotation, turn) || !Near(rotate_.To, turn)) rotate_.RunAnimeTo(turn);
+    if (!Near(at, to) || !Near(move_.To, to)) move_.RunAnimeTo(to);
+    if (!Near(scale, toScale) || !Near(scale_.To, toScale)) scale_.RunAnimeTo(toScale);
     if (!activeInHierarchy()) FinishAnimations();
 }
 

@@ -49,8 +49,9 @@ struct RunStore {
 
 // One game's world: the whole application without a window, on a fixed clock, on the run's store,
 // with a silent sound device.
-GameWorldOptions WorldFor(std::uint64_t seed, PreferenceStore& store) {
+GameWorldOptions WorldFor(std::uint64_t seed, PreferenceStore& store, const ClipSet& clips) {
     GameWorldOptions options;
+    options.clips = clips;
     options.world.store = &store;
     options.world.seed = seed;
     options.world.fixedTime = datetime::Parse("2026/12/23 10:00:00");
@@ -127,7 +128,7 @@ const char* ComboName(int value) {
 
 void Simulator::PlayGame(int game, PreferenceStore& store, SimSummary& summary,
                          std::ostream* states) {
-    GameWorld world(WorldFor(GameSeed(options_.seed, game), store));
+    GameWorld world(WorldFor(GameSeed(options_.seed, game), store, clips_));
     world.server().Committed.Add([&] { NoteCommitted(game, world.core(), summary, states); });
     GameState& state = world.core().gameState;
     world.menu().DropCountsGame();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/GameState.h"
+#include "engine/audio/ClipSynth.h"
 #include "tools/SimOptions.h"
 
 namespace torva {
@@ -56,6 +57,8 @@ private:
                               std::ostream* states);
 
     SimOptions options_;
+    // Made once for every game's world: nothing is heard, but the sound service plays them.
+    ClipSet clips_ = ClipSynth::SynthAll();
 };
 
 std::string FormatSummary(const SimOptions& options, const SimSummary& summary);

@@ -511,10 +511,15 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
         0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(level.width) * fill))),
         level.height};
     const SDL_FRect destination{rect.x, rect.y, rect.w * fill, rect.h};
-    if (std::fabs(rotation) < 0.01f) {
+    const bool sized = std::fabs(rect.w - static_cast<float>(level.width)) < 1 &&
+                       std::fabs(rect.h - static_cast<float>(level.height)) < 1;
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    if (std::fabs(rotation) < 0.01f && (!software_ || (sized && plain) || fill < 1)) {
         SDL_RenderCopyF(renderer_, level.texture, &source, &destination);
         return;
     }
+    // The software renderer scales, turns and tints slowly: a picture at rest is drawn from a
+    // copy made at its drawn size, angle and tint.
     if (software_ && fill >= 1) {
         DrawTurned(level, rect, c, rotation);
         return;
@@ -539,13 +544,18 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
     SDL_RenderGeometry(renderer_, level.texture, vertices, 4, indices, 6);
 }
 
+namespace {
+
+Uint32 Packed(SDL_Color c) {
+    return (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | Uint32{c.a};
+}
+
+}  // namespace
+
 const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int width, int height,
-                                                    float rotation) {
-    float degrees = std::fmod(rotation, 360.0f);
-    if (degrees < 0) degrees += 360;
-    // Half a degree steps: finer than the eye follows on a moving card.
-    const int step = static_cast<int>(std::lround(degrees * 2)) % 720;
-    const auto key = std::make_tuple(level.texture, step, width, height);
+                                                    float rotation, SDL_Color tint) {
+    const int step = TurnStep(rotation);
+    const TurnKey key{level.texture, step, width, height, Packed(tint)};
     if (auto found = turned_.find(key); found != turned_.end()) {
         turnedAges_.splice(turnedAges_.begin(), turnedAges_, found->second.age);
         return &found->second;
@@ -577,8 +587,10 @@ const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int widt
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // Copied, not blended, so the soft edges keep their colour.
     SDL_SetTextureBlendMode(level.texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(level.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(level.texture, 255);
+    // The tint is baked in: a tinted copy on the software renderer goes through its slowest
+    // blitter, a plain one through a fast one.
+    SDL_SetTextureColorMod(level.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(level.texture, tint.a);
     const SDL_FRect at{(static_cast<float>(tw) - w) / 2, (static_cast<float>(th) - h) / 2, w, h};
     SDL_RenderCopyExF(renderer_, level.texture, nullptr, &at, static_cast<double>(step) * 0.5,
                       nullptr, SDL_FLIP_NONE);
@@ -597,16 +609,42 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
     // Turned at the drawn size, so it is copied one to one.
     const int width = std::max(1, static_cast<int>(std::lround(rect.w)));
     const int height = std::max(1, static_cast<int>(std::lround(rect.h)));
-    const Turned* turned = TurnedTexture(level, width, height, rotation);
+    const int step = TurnStep(rotation);
+    const TurnKey key{level.texture, step, width, height, Packed(tint)};
+    // A card on the move asks for a new size or angle every frame, a fading picture for a new
+    // tint: making a cached copy for each would cost more than drawing it once. Only a picture
+    // asked for the same way twice (at rest) is worth a copy; until then it is drawn directly.
+    if (turned_.find(key) == turned_.end() && !SeenBefore(key)) {
+        SDL_SetTextureColorMod(level.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(level.texture, tint.a);
+        const SDL_FRect at{rect.x, rect.y, rect.w, rect.h};
+        SDL_RenderCopyExF(renderer_, level.texture, nullptr, &at, static_cast<double>(step) * 0.5,
+                          nullptr, SDL_FLIP_NONE);
+        return;
+    }
+    const Turned* turned = TurnedTexture(level, width, height, rotation, tint);
     if (!turned) return;
     const Vec2 center = rect.Center();
     const SDL_Rect at{
         static_cast<int>(std::lround(center.x - static_cast<float>(turned->width) / 2)),
         static_cast<int>(std::lround(center.y - static_cast<float>(turned->height) / 2)),
         turned->width, turned->height};
-    SDL_SetTextureColorMod(turned->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(turned->texture, tint.a);
+    SDL_SetTextureColorMod(turned->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(turned->texture, 255);
     SDL_RenderCopy(renderer_, turned->texture, nullptr, &at);
+}
+
+int SdlPainter::TurnStep(float rotation) {
+    float degrees = std::fmod(rotation, 360.0f);
+    if (degrees < 0) degrees += 360;
+    // Half a degree steps: finer than the eye follows on a moving card.
+    return static_cast<int>(std::lround(degrees * 2)) % 720;
+}
+
+bool SdlPainter::SeenBefore(const TurnKey& key) {
+    constexpr size_t kRemembered = 4096;
+    if (recentTurns_.size() > kRemembered) recentTurns_.clear();
+    return !recentTurns_.insert(key).second;
 }
 
 bool SdlPainter::HasImage(std::string_view image) const { return FindPicture(image) != nullptr; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,7 +112,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
-        std::list<std::tuple<SDL_Texture*, int, int, int>>::iterator age;
+        std::list<std::tuple<SDL_Texture*, int, int, int, Uint32>>::iterator age;
     };
     struct Fonts;
 
@@ -124,7 +125,9 @@ private:
     const CachedText* TextTexture(std::string_view text, int size, bool bold, Color color,
                                   int wrapWidth, HAlign align);
     void ForgetPicture(Picture& picture);
-    const Turned* TurnedTexture(const Level& level, int width, int height, float rotation);
+    // The picture at this size and angle with the tint baked in.
+    const Turned* TurnedTexture(const Level& level, int width, int height, float rotation,
+                                SDL_Color tint);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
     void ApplyClip();
 
@@ -143,8 +146,14 @@ private:
     std::unordered_map<std::string, Vec2> measures_;
     bool software_ = false;
     // Key: the level, half degrees, drawn width and height.
-    std::map<std::tuple<SDL_Texture*, int, int, int>, Turned> turned_;
-    std::list<std::tuple<SDL_Texture*, int, int, int>> turnedAges_;  // most recently used first
+    // Picture, half-degree step, width, height, tint (RGBA packed).
+    using TurnKey = std::tuple<SDL_Texture*, int, int, int, Uint32>;
+    static int TurnStep(float rotation);
+    // Whether the key was asked for since the list was last cleared (and remembers it).
+    bool SeenBefore(const TurnKey& key);
+    std::set<TurnKey> recentTurns_;
+    std::map<TurnKey, Turned> turned_;
+    std::list<TurnKey> turnedAges_;  // most recently used first
     long turnedPixels_ = 0;
     std::vector<SDL_Rect> clips_;
     int textRenders_ = 0;

@@ -71,6 +71,14 @@ TEST_F(PainterTest, DrawsImagesTintedFilledAndTurned) {
         EXPECT_TRUE(Near(painter->ReadPixel(300, 204), kBlue));
         EXPECT_TRUE(Near(painter->ReadPixel(270, 160), Color::Black()));
     }
+    // A see-through tint on a picture drawn larger than itself looks the same the first time
+    // (drawn directly) as later (from the copy with the tint baked in).
+    for (int again = 0; again < 3; ++again) {
+        painter->FillRect({0, 230, 140, 60}, Color::Black(), 0);
+        painter->DrawImage("white", {10, 240, 120, 40}, {0, 1, 0, 0.5f}, 1, 0);
+        EXPECT_TRUE(Near(painter->ReadPixel(70, 260), {0, 0.5f, 0, 1}, 0.03f)) << again;
+        EXPECT_TRUE(Near(painter->ReadPixel(5, 260), Color::Black())) << again;
+    }
     // Drawn small, the image still covers its rectangle (a smaller copy is used).
     painter->DrawImage("white", {300, 0, 10, 3}, kBlue, 1, 0);
     EXPECT_TRUE(Near(painter->ReadPixel(305, 1), kBlue));
