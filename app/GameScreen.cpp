@@ -34,8 +34,8 @@ constexpr float kTopBar = 96;
 constexpr Vec2 kFieldSize{500, 500};
 constexpr float kFieldCentreY = 712;
 constexpr Vec2 kCentreSize{380, 500};
-constexpr float kHandAbovePlace = 235;
-constexpr float kHandsBelowPlaces = -140;
+constexpr float kHandAbovePlace = 320;
+constexpr float kHandsBelowPlaces = -250;
 constexpr Vec2 kMoveButton{236, 64};
 constexpr float kMoveColumnX = 214;
 constexpr float kMoveRowY[] = {188, 116, 44};
@@ -202,7 +202,8 @@ void GameScreen::BuildControllers(Node& panels) {
                                         *layerplayers_, *trumpImage_, images_,
                                         [this](int seat) { return PlaceInField(seat); });
     // This table's own placing: the person's hand above its place (the place's picture takes
-    // touches first, so no card may lie on it), the robots' hands below theirs.
+    // touches first, so no card may lie on it) with the trick pile tucked under the hand; the
+    // robots' trick piles just below their places, their hands below the piles.
     field_->playeroffsetY = kHandAbovePlace;
     field_->otherplayeroffsetY = kHandsBelowPlaces;
     GuiController::Views views{*timer_, *gameName_, *gameInfo_, *board_, *disconnect_};

@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include "app/Application.h"
+#include "app/GameScreen.h"
 #include "app/ShowcaseScreen.h"
+#include "menus/MenuScore.h"
 #include "table/AskPanel.h"
 #include "table/PopupMessage.h"
 #include "engine/Button.h"
@@ -126,6 +128,38 @@ TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces)
     for (int x : {60, 300, 540}) {
         EXPECT_GT(CountPixels(*shot, {x, 100, 120, 220}, white), 500) << "place at " << x;
     }
+}
+
+TEST_F(ScreenshotTest, TheEndOfAGameShowsTheResultsOverTheTableAndTheEndControls) {
+    MenuController& menu = app->game().menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+    menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    menu.menuGameSettings().ActionDropPlayersCount(1);
+    menu.menuGameSettings().ActionDropPenaltyCount(0);  // to 6 penalty points: a short game
+    menu.ActionStartSettingGame();
+    TableDriver table(app->game());
+    for (int moves = 0; moves < 2000 && !table.GameOver(); ++moves) {
+        ASSERT_TRUE(table.WaitForHumanTurn(120));
+        if (!table.GameOver()) {
+            ASSERT_TRUE(table.PlayHumanMove());
+        }
+    }
+    table.Wait(3);  // the results cards have scaled in
+    app->Frame(1.0f / 60);
+    SurfacePtr shot = app->painter().Capture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-game-over.png").string()));
+    EXPECT_TRUE(app->game().table().menuScore().PanelResult.activeInHierarchy());
+    EXPECT_TRUE(app->game().table().playAgainButton().activeInHierarchy());
+    EXPECT_TRUE(app->game().table().exitButton().activeInHierarchy());
+    // Closed, the results leave the table with the result, play again and the way to the menu.
+    table.Click(app->game().table().menuScore().close);
+    table.Wait(0.5);
+    app->Frame(1.0f / 60);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-game-over-closed.png").string()));
+    EXPECT_FALSE(app->game().table().menuScore().PanelResult.activeInHierarchy());
+    EXPECT_TRUE(app->game().table().timerLabel().activeInHierarchy());
+    EXPECT_FALSE(app->game().table().timerLabel().text.empty());
 }
 
 TEST_F(ScreenshotTest, TinyAndOddWindowSizesDrawWithoutFailing) {
