@@ -81,6 +81,7 @@ struct GameScreen::MoveButtons {
 GameScreen::GameScreen(const Parts& parts) : parts_(parts) {
     BuildViews(parts.parent);
     BuildControllers(parts.panels);
+    gui_->SetBoardBGColor();
     gui_->SetPrepareBegin();
     HideEndControls();
 }

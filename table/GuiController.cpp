@@ -2,6 +2,7 @@
 #include "table/GuiController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/CoreController.h"
 #include "engine/Image.h"
@@ -180,12 +181,13 @@ void GuiController::StartSmoothColor() {
     fade_.Cancel();
     const Color from = views_.board.color;
     const Color to = tocolor;
-    float elapsed = 0;
+    // Shared, not captured by value: the scheduler may copy the step it runs.
+    auto elapsed = std::make_shared<float>(0.0f);
     Image* board = &views_.board;
     fade_ = board->scene().scheduler().EveryFrame(
-        [board, from, to, elapsed](float delta) mutable {
-            elapsed += delta;
-            const float t = std::clamp(elapsed / kBoardFadeSeconds, 0.0f, 1.0f);
+        [board, from, to, elapsed](float delta) {
+            *elapsed += delta;
+            const float t = std::clamp(*elapsed / kBoardFadeSeconds, 0.0f, 1.0f);
             board->color = t >= 1 ? to : Mix(from, to, t);
             return t < 1;
         },
