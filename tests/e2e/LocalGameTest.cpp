@@ -21,14 +21,6 @@
 namespace torva::test {
 namespace {
 
-GameWorldOptions Options(const TempFolder& folder, std::uint64_t seed) {
-    GameWorldOptions options;
-    options.world.dataFolder = folder.path();
-    options.world.seed = seed;
-    options.world.echoLog = false;
-    return options;
-}
-
 // Chooses the variant and the mode as the menu's controls do, and starts a new game.
 void StartGame(GameWorld& world, GameName variant, GameType mode, int playersIndex) {
     MenuController& menu = world.menu();
@@ -40,7 +32,7 @@ void StartGame(GameWorld& world, GameName variant, GameType mode, int playersInd
 
 TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
     TempFolder folder{"torva-e2e"};
-    GameWorld world(Options(folder, 11));
+    GameWorld world(HeadlessGame(folder, 11));
     TableDriver table(world);
     StartGame(world, GameName::Torva, GameType::Single, 1);
     GameState& state = world.core().gameState;
@@ -72,7 +64,7 @@ TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
 
 TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
     TempFolder folder{"torva-e2e"};
-    GameWorld world(Options(folder, 5));
+    GameWorld world(HeadlessGame(folder, 5));
     TableDriver table(world);
     MenuController& menu = world.menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
@@ -101,7 +93,7 @@ TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
     CardsOnField left;
     int leftStage = 0;
     {
-        GameWorld world(Options(folder, 3));
+        GameWorld world(HeadlessGame(folder, 3));
         TableDriver table(world);
         StartGame(world, GameName::Torva, GameType::Single, 2);
         for (int moves = 0; moves < 4; ++moves) {
@@ -117,7 +109,7 @@ TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
         left = world.core().gameState.cardsonfield;
         leftStage = world.core().gameState.gameTurn.gameturnevent;
     }
-    GameWorld world(Options(folder, 4));
+    GameWorld world(HeadlessGame(folder, 4));
     TableDriver table(world);
     world.menu().ActionPreparePanelStartSetting(ToInt(GameType::Single));
     ASSERT_TRUE(world.askPanel().shown()) << "the saved game was not offered";

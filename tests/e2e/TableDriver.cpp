@@ -18,6 +18,14 @@ constexpr float kFrame = 1.0f / 30;
 
 }  // namespace
 
+GameWorldOptions HeadlessGame(const TempFolder& folder, std::uint64_t seed) {
+    GameWorldOptions options;
+    options.world.dataFolder = folder.path();
+    options.world.seed = seed;
+    options.world.echoLog = false;
+    return options;
+}
+
 void TableDriver::Wait(double seconds) {
     for (double t = 0; t < seconds; t += kFrame) world_.Frame(kFrame);
 }

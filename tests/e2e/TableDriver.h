@@ -7,6 +7,7 @@
 #include "app/GameWorld.h"
 #include "core/GameState.h"
 #include "engine/Geometry.h"
+#include "engine/TempFolder.h"
 
 namespace torva {
 class Button;
@@ -14,6 +15,10 @@ class Node;
 }  // namespace torva
 
 namespace torva::test {
+
+// The options of a headless application for a test: its store in `folder`, a seeded random
+// source, a quiet log and a silent sound device.
+GameWorldOptions HeadlessGame(const TempFolder& folder, std::uint64_t seed);
 
 class TableDriver {
 public:

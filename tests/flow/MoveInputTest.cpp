@@ -26,11 +26,7 @@ namespace {
 class MoveInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameWorldOptions options;
-        options.world.dataFolder = folder.path();
-        options.world.seed = 21;
-        options.world.echoLog = false;
-        world = std::make_unique<GameWorld>(std::move(options));
+        world = std::make_unique<GameWorld>(HeadlessGame(folder, 21));
         table = std::make_unique<TableDriver>(*world);
         MenuController& menu = world->menu();
         menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));

@@ -19,6 +19,7 @@
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "table/PopupMessage.h"
+#include "tests/e2e/TableDriver.h"
 
 namespace torva::test {
 namespace {
@@ -26,10 +27,7 @@ namespace {
 class GuiControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameWorldOptions options;
-        options.world.dataFolder = folder.path();
-        options.world.seed = 3;
-        options.world.echoLog = false;
+        GameWorldOptions options = HeadlessGame(folder, 3);
         options.openSound = [this](Log&, std::function<double()> now) {
             auto device = std::make_unique<RecordingSoundDevice>(std::move(now));
             sound = device.get();
