@@ -1,4 +1,4 @@
-// The start screen until the game's menus exist.
+// The sheet of every picture the game draws.
 #include "app/ShowcaseScreen.h"
 
 #include <string>

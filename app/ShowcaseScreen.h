@@ -1,5 +1,5 @@
-// The start screen until the game's menus exist: the table cloth with every card face of both
-// sets, the card backs, the suit signs, the default picture and the mascot.
+// A sheet of every picture the game draws, laid over the screen: every card face of both sets, the
+// card backs, the suit signs, the default picture and the mascot; for looking at the art.
 #pragma once
 
 namespace torva {
