@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/audio/SoundOutput.h"
+#include "menus/ThemeArt.h"
 #include "table/CardArt.h"
 
 namespace torva {
@@ -33,7 +34,7 @@ bool Application::Build(const AppOptions& options, std::string& error) {
         return false;
     }
     platform_ = std::move(opened.platform);
-    if (!CardArt::DrawAll(platform_->painter())) {
+    if (!CardArt::DrawAll(platform_->painter()) || !ThemeArt::DrawAll(platform_->painter())) {
         error = "the card pictures could not be drawn";
         return false;
     }

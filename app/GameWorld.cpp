@@ -2,6 +2,7 @@
 #include "app/GameWorld.h"
 
 #include "app/GameScreen.h"
+#include "app/ThemeDressing.h"
 #include "engine/audio/RecordingSoundDevice.h"
 #include "flow/ServerController.h"
 #include "menus/AudioController.h"
@@ -9,6 +10,7 @@
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/ScreenTexts.h"
+#include "menus/ThemeController.h"
 #include "table/AskPanel.h"
 #include "table/PopupMessage.h"
 
@@ -49,6 +51,7 @@ GameWorld::GameWorld(GameWorldOptions options)
 
 GameWorld::~GameWorld() {
     // The screens' objects go before the scene that holds their nodes.
+    theme_.reset();
     menu_.reset();
     table_.reset();
     askPanel_.reset();
@@ -85,6 +88,10 @@ void GameWorld::BuildScreens() {
     menu_->SetGuiController(&table_->gui());
     table_->SetMenu(menu_.get());
     menu_->Start();
+    theme_ = std::make_unique<ThemeController>(core, ThemeController::DefaultThemes());
+    DressMenus(*theme_, menus);
+    DressMenus(*theme_, results);
+    theme_->Start();
     scene_->SetBackgroundPointer([this](const PointerEvent& event) { table_->Pointer(event); });
 }
 

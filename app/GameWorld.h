@@ -27,6 +27,7 @@ class PopupMessage;
 class ScreenTexts;
 class ServerController;
 class SoundDevice;
+class ThemeController;
 
 struct GameWorldOptions {
     WorldOptions world;
@@ -63,6 +64,7 @@ public:
     ServerController& server() { return *server_; }
     GameScreen& table() { return *table_; }
     MenuController& menu() { return *menu_; }
+    ThemeController& theme() { return *theme_; }
 
 private:
     void BuildScreens();
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<GameScreen> table_;
     std::unique_ptr<MenuConfigSystem> config_;
     std::unique_ptr<MenuController> menu_;
+    std::unique_ptr<ThemeController> theme_;
 };
 
 }  // namespace torva
