@@ -3,13 +3,17 @@
 
 #include "app/GameScreen.h"
 #include "app/ThemeDressing.h"
+#include "engine/Button.h"
 #include "engine/audio/RecordingSoundDevice.h"
 #include "flow/ServerController.h"
 #include "menus/AudioController.h"
 #include "menus/LocalizationText.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
+#include "menus/MainMenuPanel.h"
+#include "menus/MenuThemes.h"
 #include "menus/ScreenTexts.h"
+#include "table/GuiController.h"
 #include "menus/ThemeController.h"
 #include "table/AskPanel.h"
 #include "table/PopupMessage.h"
@@ -51,6 +55,7 @@ GameWorld::GameWorld(GameWorldOptions options)
 
 GameWorld::~GameWorld() {
     // The screens' objects go before the scene that holds their nodes.
+    themes_.reset();
     theme_.reset();
     menu_.reset();
     table_.reset();
@@ -89,10 +94,23 @@ void GameWorld::BuildScreens() {
     table_->SetMenu(menu_.get());
     menu_->Start();
     theme_ = std::make_unique<ThemeController>(core, ThemeController::DefaultThemes());
+    BuildMenuScreens(menus);
     DressMenus(*theme_, menus);
     DressMenus(*theme_, results);
     theme_->Start();
     scene_->SetBackgroundPointer([this](const PointerEvent& event) { table_->Pointer(event); });
+}
+
+void GameWorld::BuildMenuScreens(Node& menus) {
+    CoreController& core = world_->core();
+    auto sound = [this] { audio_->PlayButton(); };
+    GuiController& gui = table_->gui();
+    themes_ = std::make_unique<MenuThemes>(
+        menus, *theme_, *labels_, gui.colorBG, [&gui](int index) { gui.SetBoardBGColor(index); },
+        [&core] { return core.configSystem.boardbgcolor; }, sound);
+    menu_->mainMenu().AddExtra("ButLook", "menu_look", sound).onClick.Add([this] {
+        themes_->Show();
+    });
 }
 
 }  // namespace torva

@@ -22,6 +22,8 @@ class GameScreen;
 class LocalizationText;
 class MenuConfigSystem;
 class MenuController;
+class MenuThemes;
+class Node;
 class Painter;
 class PopupMessage;
 class ScreenTexts;
@@ -65,9 +67,12 @@ public:
     GameScreen& table() { return *table_; }
     MenuController& menu() { return *menu_; }
     ThemeController& theme() { return *theme_; }
+    MenuThemes& themes() { return *themes_; }
 
 private:
     void BuildScreens();
+    // The screens the main menu leads to, with their buttons on it.
+    void BuildMenuScreens(Node& menus);
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<MenuConfigSystem> config_;
     std::unique_ptr<MenuController> menu_;
     std::unique_ptr<ThemeController> theme_;
+    std::unique_ptr<MenuThemes> themes_;
 };
 
 }  // namespace torva

@@ -1,6 +1,8 @@
 // The main menu's panel.
 #include "menus/MainMenuPanel.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "engine/Button.h"
@@ -19,8 +21,8 @@ namespace {
 
 using namespace menulook;
 
-constexpr float kLogoBase = 500;  // where the fan's cards meet, from the column's top
-constexpr Vec2 kLogoCard{132, 198};
+constexpr float kLogoBase = 424;  // where the fan's cards meet, from the column's top
+constexpr Vec2 kLogoCard{120, 180};
 constexpr int kAce = 14;
 
 // The face of a card in the set of the language: Russian letters or English ones.
@@ -39,12 +41,13 @@ MainMenuPanel::MainMenuPanel(Node& parent, const LocalizationText& texts,
     root_ = &parent.Add<Panel>("PanelGUIMenu", kCloth);
     root_->Stretch();
     Node& column = MakeColumn(*root_, "column");
+    column_ = &column;
     BuildTitle(column);
     BuildLogo(column);
     BuildVariantSelector(column, sound);
     BuildModes(column, sound);
     version_ = &MakeLabel(column, "versionthis", kNoteSize, {kCream.r, kCream.g, kCream.b, 0.7f});
-    PlaceTop(*version_, 1216, {680, 44});
+    PlaceTop(*version_, 1238, {680, 40});
     RefreshTexts();
 }
 
@@ -71,9 +74,9 @@ void MainMenuPanel::BuildLogo(Node& column) {
 
 void MainMenuPanel::BuildVariantSelector(Node& column, const std::function<void()>& sound) {
     variantCaption_ = &MakeLabel(column, "variantCaption", kCaptionSize, kCream);
-    PlaceTop(*variantCaption_, 530, {680, 48});
+    PlaceTop(*variantCaption_, 450, {680, 48});
     Node& group = column.Add<Node>("ToggleSelectGame");
-    PlaceTop(group, 584, {640, 100});
+    PlaceTop(group, 500, {640, 100});
     std::vector<ToggleSingle*> toggles;
     for (int i = 0; i < 2; ++i) {
         Button& button = MakeButton(group, "variant" + std::to_string(i), sound);
@@ -101,12 +104,12 @@ void MainMenuPanel::BuildModes(Node& column, const std::function<void()>& sound)
         PlaceTop(button, top, {580, kButtonHeight});
         return button;
     };
-    single_ = &mode("ButSingle", 730);
-    friend_ = &mode("ButFriend", 856);
-    net_ = &mode("ButNet", 982);
+    single_ = &mode("ButSingle", 640);
+    friend_ = &mode("ButFriend", 756);
+    net_ = &mode("ButNet", 872);
     Disable(*net_);
     netNote_ = &MakeLabel(column, "netNote", kNoteSize, kCream);
-    PlaceTop(*netNote_, 1092, {680, 44});
+    PlaceTop(*netNote_, 980, {680, 44});
 }
 
 void MainMenuPanel::RefreshTexts() {
@@ -122,6 +125,35 @@ void MainMenuPanel::RefreshTexts() {
     friend_->label().text = screenTexts_.Get("mode_friend");
     net_->label().text = screenTexts_.Get("mode_net");
     netNote_->text = screenTexts_.Get("net_unavailable");
+    for (const Extra& extra : extras_) extra.button->label().text = screenTexts_.Get(extra.key);
+}
+
+Button& MainMenuPanel::AddExtra(const std::string& name, const std::string& key,
+                                std::function<void()> sound) {
+    Button& button = MakeButton(*column_, name, std::move(sound), kExtraTextSize);
+    extras_.push_back({&button, key});
+    PlaceExtras();
+    button.label().text = screenTexts_.Get(key);
+    return button;
+}
+
+void MainMenuPanel::PlaceExtras() {
+    // Two rows under the modes: three buttons, then the rest, each row centred.
+    constexpr float kTop = 1036;
+    constexpr float kHeight = 96;
+    constexpr float kGap = 12;
+    constexpr int kPerRow = 3;
+    constexpr float kWidth = (580 - 2 * kGap) / kPerRow;
+    const int count = static_cast<int>(extras_.size());
+    for (int i = 0; i < count; ++i) {
+        const int row = i / kPerRow;
+        const int inRow = std::min(kPerRow, count - row * kPerRow);
+        const int column = i % kPerRow;
+        const float dx = (static_cast<float>(column) - static_cast<float>(inRow - 1) / 2) *
+                         (kWidth + kGap);
+        PlaceTop(*extras_[static_cast<size_t>(i)].button,
+                 kTop + static_cast<float>(row) * (kHeight + kGap), {kWidth, kHeight}, dx);
+    }
 }
 
 }  // namespace torva

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace torva {
@@ -27,6 +28,9 @@ public:
 
     // Writes every text in the current language.
     void RefreshTexts();
+    // A button to another screen in the rows under the modes (up to six), labelled by the
+    // screens' text `key`.
+    Button& AddExtra(const std::string& name, const std::string& key, std::function<void()> sound);
 
     Panel& root() const { return *root_; }
     TogglesController& ToggleSelectGame() const { return *toggleSelectGame_; }
@@ -38,6 +42,13 @@ public:
     Label& title() const { return *title_; }
 
 private:
+    struct Extra {
+        Button* button;
+        std::string key;
+    };
+    static constexpr float kExtraTextSize = 30;
+
+    void PlaceExtras();
     void BuildTitle(Node& column);
     void BuildLogo(Node& column);
     void BuildVariantSelector(Node& column, const std::function<void()>& sound);
@@ -58,6 +69,8 @@ private:
     Button* net_ = nullptr;
     Label* netNote_ = nullptr;
     Label* version_ = nullptr;
+    Node* column_ = nullptr;
+    std::vector<Extra> extras_;
 };
 
 }  // namespace torva

@@ -34,6 +34,13 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"results", "Итоги", "Results"},
     ScreenTexts::Entry{"play_again", "Ещё раз", "Play again"},
     ScreenTexts::Entry{"to_menu", "В меню", "Menu"},
+    ScreenTexts::Entry{"look", "Оформление", "Look"},
+    ScreenTexts::Entry{"menu_look", "Вид", "Look"},
+    ScreenTexts::Entry{"table_colour", "Цвет стола", "Table colour"},
+    ScreenTexts::Entry{"screens_theme", "Тема экранов", "Screens' theme"},
+    ScreenTexts::Entry{"theme_baize", "Сукно", "Baize"},
+    ScreenTexts::Entry{"theme_night", "Ночь", "Night"},
+    ScreenTexts::Entry{"theme_walnut", "Орех", "Walnut"},
 };
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "app/GameScreen.h"
 #include "app/ShowcaseScreen.h"
 #include "menus/MenuScore.h"
+#include "menus/MenuThemes.h"
+#include "menus/ThemeController.h"
+#include "engine/PreferenceStore.h"
 #include "table/AskPanel.h"
 #include "table/PopupMessage.h"
 #include "engine/Button.h"
@@ -160,6 +163,24 @@ TEST_F(ScreenshotTest, TheEndOfAGameShowsTheResultsOverTheTableAndTheEndControls
     EXPECT_FALSE(app->game().table().menuScore().PanelResult.activeInHierarchy());
     EXPECT_TRUE(app->game().table().timerLabel().activeInHierarchy());
     EXPECT_FALSE(app->game().table().timerLabel().text.empty());
+}
+
+TEST_F(ScreenshotTest, TheLookPanelChangesTheScreensThemeAndTheTableColour) {
+    GameWorld& game = app->game();
+    TableDriver table(game);
+    table.Click(*game.scene().Root().Find("menus/PanelMenu/PanelGUIMenu/column/ButLook"));
+    MenuThemes& look = game.themes();
+    ASSERT_TRUE(look.PanelThemes().activeInHierarchy());
+    table.Click(*look.themeButtons().at(2));
+    table.Click(*look.boardSwatches().at(3));
+    table.Wait(1);
+    app->Frame(1.0f / 60);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "look-panel.png").string()));
+    EXPECT_EQ(game.theme().themeindex, 2);
+    EXPECT_EQ(app->world().core().configSystem.boardbgcolor, 3);
+    EXPECT_EQ(look.PanelThemes().sprite, game.theme().themeDatas[2].bgimage);
+    // Both choices outlive the program.
+    EXPECT_EQ(app->world().preferences().GetInt(ThemeController::kBackgroundKey), 2);
 }
 
 TEST_F(ScreenshotTest, TinyAndOddWindowSizesDrawWithoutFailing) {
