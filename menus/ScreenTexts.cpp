@@ -34,6 +34,22 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"results", "Итоги", "Results"},
     ScreenTexts::Entry{"play_again", "Ещё раз", "Play again"},
     ScreenTexts::Entry{"to_menu", "В меню", "Menu"},
+    ScreenTexts::Entry{"next", "Далее", "Next"},
+    ScreenTexts::Entry{"shop_title", "Ваши монеты", "Your coins"},
+    ScreenTexts::Entry{"get_coin", "+1 монета за рекламу", "+1 coin for an advert"},
+    ScreenTexts::Entry{"coin_note", "Одна монета за каждую просмотренную рекламу",
+                       "One coin for every advert you watch"},
+    ScreenTexts::Entry{"help_title", "Помощь", "Help"},
+    ScreenTexts::Entry{"help_registration", "Регистрация", "Registration"},
+    ScreenTexts::Entry{"help_password", "Сброс пароля", "Password reset"},
+    ScreenTexts::Entry{"help_social", "Общение и кабинет", "Social and account"},
+    ScreenTexts::Entry{"help_rules", "Правила игр", "Rules of the games"},
+    ScreenTexts::Entry{"advert_tag", "Реклама", "Advert"},
+    ScreenTexts::Entry{"advert_slogan", "Зовите друзей за стол: Торва и Кревель онлайн",
+                       "Invite your friends to the table: Torva and Krevel online"},
+    ScreenTexts::Entry{"advert_wait", "Монета через", "Your coin in"},
+    ScreenTexts::Entry{"advert_done", "Монета ваша: закройте рекламу",
+                       "The coin is yours: close the advert"},
 };
 
 }  // namespace
