@@ -97,9 +97,8 @@ MenuShop::MenuShop(CoreController& core, Node& parent, AskPanel& askPanel, Audio
     PlaceTop(*note_, 516, {620, 90});
     BuildHelp(column_);
     button_onecoin.AddComponent<AdElementRewardWaiter>(advert_);
+    // Tappable until the platform reports otherwise: a tap with no advert loaded asks for one.
     button_onecoin.onClick.Add([this] { AskAdsShow(); });
-    // No advert is ready until the platform says so.
-    button_onecoin.GetComponent<AdElementRewardWaiter>()->SetTappable(false);
     rewardListener_ = advert_.UserEarnedRewardCallBack.Add([this] { InOutCoin(1); });
     tutorial_ = std::make_unique<Tutorial>(coreController, PanelTutorial, texts_, labels_,
                                            [this] { audio_.PlayButton(); });
@@ -150,7 +149,6 @@ void MenuShop::ShowPanelShop(bool _show) {
         PanelShop.SetSiblingIndex(-1);
     }
     PanelShop.SetActive(_show);
-    if (_show) smooth_.SetSmooth(coreController.gameShop.coin, true);
 }
 
 void MenuShop::UpdateCoin() {

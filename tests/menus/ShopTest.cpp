@@ -88,6 +88,20 @@ TEST_F(ShopTest, CancellingTheOfferShowsNoAdvert) {
     EXPECT_TRUE(w.Tappable(w.advertButton()));
 }
 
+TEST_F(ShopTest, AShopBuiltAfterTheAdvertLoadedCanStillOfferIt) {
+    w.Advance(kLoaded);
+    Node& layer = w.menus->Add<Node>("late");
+    layer.Stretch();
+    MenuShop late(w.core(), layer, *w.ask, *w.audio, *w.advert, w.texts, w.labels);
+    late.ShowPanelShop(true);
+    ASSERT_TRUE(w.Tappable(late.button_onecoin)) << "it missed the report, not the advert";
+    w.Tap(late.button_onecoin);
+    w.Tap(*w.ask->buttons()[0]);
+    EXPECT_TRUE(w.advert->shown());
+    w.Tap(w.advert->close());
+    EXPECT_FALSE(w.Tappable(late.button_onecoin)) << "from now on it follows the reports";
+}
+
 TEST_F(ShopTest, AvailabilityFollowsLoadingAndShowing) {
     HouseAdvert advert(*w.adverts, *w.audio, w.labels);
     std::vector<bool> reports;
