@@ -11,6 +11,8 @@
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MainMenuPanel.h"
+#include "menus/HouseAdvert.h"
+#include "menus/MenuShop.h"
 #include "menus/MenuThemes.h"
 #include "menus/ScreenTexts.h"
 #include "table/GuiController.h"
@@ -55,6 +57,8 @@ GameWorld::GameWorld(GameWorldOptions options)
 
 GameWorld::~GameWorld() {
     // The screens' objects go before the scene that holds their nodes.
+    shop_.reset();
+    advert_.reset();
     themes_.reset();
     theme_.reset();
     menu_.reset();
@@ -79,6 +83,9 @@ void GameWorld::BuildScreens() {
     notices.sizeDelta = {0, 400};
     notices.anchoredPosition = {0, -110};
     Node& bubbles = Layer(root, "players");
+    // A full-screen advert covers everything, the notices too.
+    Node& advert = Layer(root, "advert");
+    advert_ = std::make_unique<HouseAdvert>(advert, *audio_, *labels_);
 
     askPanel_ = std::make_unique<AskPanel>(questions, [this] { audio_->PlayButton(); });
     popup_ = std::make_unique<PopupMessage>(
@@ -110,6 +117,13 @@ void GameWorld::BuildMenuScreens(Node& menus) {
         [&core] { return core.configSystem.boardbgcolor; }, sound);
     menu_->mainMenu().AddExtra("ButLook", "menu_look", sound).onClick.Add([this] {
         themes_->Show();
+    });
+    shop_ = std::make_unique<MenuShop>(core, menus, *askPanel_, *audio_, *advert_, *texts_,
+                                       *labels_);
+    advert_->Start();
+    shop_->Start();
+    menu_->mainMenu().AddExtra("ButShop", "menu_shop", sound).onClick.Add([this] {
+        shop_->ShowPanelShop(true);
     });
 }
 

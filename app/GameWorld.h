@@ -22,6 +22,8 @@ class GameScreen;
 class LocalizationText;
 class MenuConfigSystem;
 class MenuController;
+class HouseAdvert;
+class MenuShop;
 class MenuThemes;
 class Node;
 class Painter;
@@ -68,6 +70,8 @@ public:
     MenuController& menu() { return *menu_; }
     ThemeController& theme() { return *theme_; }
     MenuThemes& themes() { return *themes_; }
+    MenuShop& shop() { return *shop_; }
+    HouseAdvert& advert() { return *advert_; }
 
 private:
     void BuildScreens();
@@ -90,6 +94,8 @@ private:
     std::unique_ptr<MenuController> menu_;
     std::unique_ptr<ThemeController> theme_;
     std::unique_ptr<MenuThemes> themes_;
+    std::unique_ptr<HouseAdvert> advert_;
+    std::unique_ptr<MenuShop> shop_;
 };
 
 }  // namespace torva

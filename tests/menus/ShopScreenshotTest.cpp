@@ -1,0 +1,134 @@
+// The coin screen, the house advert and the help viewer drawn headless with the game's own
+// pictures, saved for people to look at and checked at the places that must read well.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "table/CardArt.h"
+#include "tests/draw/DrawSupport.h"
+#include "tests/menus/ShopWorld.h"
+
+namespace torva::test {
+namespace {
+
+class ShopScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        painter = MakePainter(720, 1280);
+        ASSERT_TRUE(painter);
+        ASSERT_TRUE(CardArt::DrawAll(*painter));
+        w.scene.SetTextMeasure(painter.get());
+        w.store().SetInt("add_try", 3);
+        w.Restart();
+        w.Advance(HouseAdvert::kLoadSeconds + 0.1);
+    }
+    SurfacePtr Shoot(const char* file) {
+        for (int frame = 0; frame < 30; ++frame) w.scene.Frame(1.0f / 60);
+        w.scene.Draw(*painter, Color::Black());
+        EXPECT_TRUE(painter->SavePng((ArtefactFolder() / file).string()));
+        return painter->Capture();
+    }
+    SDL_Rect PixelsOf(const Node& node) const {
+        const Rect r = w.scene.CanvasToScreen(node.WorldBounds());
+        return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                static_cast<int>(r.h)};
+    }
+    void ExpectFits(const Label& label) {
+        const Vec2 size = painter->MeasureText(label.text, label.fontSize, label.bold,
+                                               label.wrap ? label.Size().x : 0);
+        EXPECT_LE(size.x, label.Size().x) << label.text;
+        EXPECT_LE(size.y, label.Size().y * 1.05f) << label.text;
+        EXPECT_GE(label.fontSize, 28) << label.text;
+    }
+    static void ExpectApart(const std::vector<const Node*>& nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            for (size_t j = i + 1; j < nodes.size(); ++j) {
+                const Rect a = nodes[i]->WorldBounds();
+                const Rect b = nodes[j]->WorldBounds();
+                const bool overlap =
+                    a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+                EXPECT_FALSE(overlap) << nodes[i]->name() << " and " << nodes[j]->name();
+            }
+        }
+    }
+    // Every shown label and button of the column fits, in both languages, and no two overlap.
+    void ExpectColumnReadsWell(Node& column, const std::function<void()>& refresh) {
+        for (int lang : {Language::kRussian, Language::kEnglish}) {
+            w.language.SetLanguage(lang);
+            refresh();
+            std::vector<const Node*> shown;
+            for (const auto& child : column.children()) {
+                if (!child->activeSelf()) continue;
+                shown.push_back(child.get());
+                if (auto* label = dynamic_cast<Label*>(child.get())) ExpectFits(*label);
+                if (auto* button = dynamic_cast<Button*>(child.get())) {
+                    ExpectFits(button->label());
+                    EXPECT_GE(button->Size().y, 80) << button->name();
+                }
+            }
+            ExpectApart(shown);
+        }
+        w.language.SetLanguage(Language::kRussian);
+    }
+
+    ShopWorld w;
+    std::unique_ptr<SdlPainter> painter;
+};
+
+bool IsGold(Color c) {
+    return Near(c, {0.95f, 0.76f, 0.26f, 1}, 0.05f);
+}
+bool IsCream(Color c) {
+    return c.r > 0.9f && c.g > 0.85f && c.b > 0.6f && c.b < 0.85f;
+}
+
+TEST_F(ShopScreenshotTest, TheShopReadsWell) {
+    MenuShop& shop = *w.shop;
+    shop.ShowPanelShop(true);
+    SurfacePtr shot = Shoot("shop.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shop.CoinTextShop.text, "3");
+    EXPECT_GT(CountPixels(*shot, PixelsOf(shop.CoinTextShop), IsCream), 1000) << "the balance";
+    EXPECT_GT(CountPixels(*shot, PixelsOf(*shop.CoinTextShop.parent()->Find("coin")), IsGold), 5000)
+        << "the coin";
+    EXPECT_GT(CountPixels(*shot, PixelsOf(shop.button_onecoin), IsGold), 20000)
+        << "an advert is ready";
+    for (const Button* button : shop.helpButtons()) {
+        EXPECT_GT(CountPixels(*shot, PixelsOf(*button), IsDark), 150) << button->name();
+    }
+    Node& column = *shop.PanelShop.Find("column");
+    ExpectColumnReadsWell(column, [&] { shop.ShowPanelShop(true); });
+    ExpectFits(shop.CoinTextShop);
+}
+
+TEST_F(ShopScreenshotTest, TheHelpViewerShowsTheRulesInEnglish) {
+    w.language.SetLanguage(Language::kEnglish);
+    w.shop->ActionShowTutorialByIndex(Tutorial::kRules);
+    Tutorial& help = w.shop->tutorial();
+    SurfacePtr shot = Shoot("help-rules-english.png");
+    ASSERT_TRUE(shot);
+    EXPECT_GT(CountPixels(*shot, PixelsOf(help.Sub), IsDark), 5000) << "the text is drawn";
+    EXPECT_GT(CountPixels(*shot, PixelsOf(help.page), IsCream), 200) << "the counter";
+    EXPECT_EQ(help.page.text, "1/1");
+    ExpectFits(help.page);
+    ExpectFits(help.next.label());
+    EXPECT_GE(help.next.Size().y, 80);
+    ExpectApart({&help.Sub, &help.page, &help.next});
+}
+
+TEST_F(ShopScreenshotTest, TheHouseAdvertReadsWell) {
+    w.shop->ShowPanelShop(true);
+    w.advert->ShowRewardedAd();
+    ASSERT_TRUE(w.advert->shown());
+    w.Advance(1);
+    SurfacePtr shot = Shoot("house-advert.png");
+    ASSERT_TRUE(shot);
+    EXPECT_GT(CountPixels(*shot, PixelsOf(*w.advert->panel().Find("column/title")), IsGold), 3000);
+    Node& column = *w.advert->panel().Find("column");
+    ExpectColumnReadsWell(column, [&] { w.Advance(HouseAdvert::kWatchSeconds); });
+}
+
+}  // namespace
+}  // namespace torva::test
