@@ -34,6 +34,11 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"results", "Итоги", "Results"},
     ScreenTexts::Entry{"play_again", "Ещё раз", "Play again"},
     ScreenTexts::Entry{"to_menu", "В меню", "Menu"},
+    ScreenTexts::Entry{"statistics", "Статистика", "Statistics"},
+    ScreenTexts::Entry{"board_empty", "Здесь пока никого нет: сыграйте партию до конца",
+                       "Nobody here yet: play a game to its end"},
+    ScreenTexts::Entry{"board_exp", "Опыт", "Exp"},
+    ScreenTexts::Entry{"board_wins", "Побед", "Wins"},
 };
 
 }  // namespace
