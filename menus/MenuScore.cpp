@@ -26,6 +26,8 @@ namespace {
 constexpr Color kBackdrop{0, 0, 0, 0.55f};
 constexpr Color kWindow{0.10f, 0.15f, 0.22f, 0.96f};
 constexpr Color kCover{0, 0, 0, 0.45f};
+// Opaque: the board is read over a busy table.
+constexpr Color kBoardWindow{0.10f, 0.15f, 0.22f, 1};
 // The board's layout from the top of its window.
 constexpr float kBoardTitleTop = 24;
 constexpr float kHeaderTop = 104;
@@ -77,7 +79,7 @@ Panel& MakeBoard(Node& parent) {
     panel.raycastTarget = true;  // nothing below takes touches while the board is up
     Image& window = panel.Add<Image>("window");
     window.sizeDelta = {MenuScore::kBoardWidth, MenuScore::kBoardHeight};
-    window.color = kWindow;
+    window.color = kBoardWindow;
     auto& fader = panel.AddComponent<AnimeFaderGUI>();
     fader.durationFadeIn = MenuScore::kBoardFadeSeconds;
     return panel;
@@ -122,8 +124,8 @@ ScrollList& MakeList(Node& window) {
 }
 
 Label& MakeEmptyText(ScrollList& list) {
-    Label& text = menulook::MakeLabel(list.content(), "empty", menulook::kNoteSize,
-                                      menulook::kCream);
+    Label& text =
+        menulook::MakeLabel(list.content(), "empty", menulook::kNoteSize, menulook::kCream);
     menulook::PlaceTop(text, 60, {PlayerGUITable::kSize.x - 40, 120});
     return text;
 }
@@ -156,10 +158,10 @@ MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places
       emptyText(MakeEmptyText(scoreList)),
       blockcontentresscore(MakeCover(scoreList)),
       closeScore(MakeBoardClose(*PanelResultScore.Find("window"))),
-      expCaption(MakeCaption(*PanelResultScore.Find("window"), "header_exp",
-                             PlayerGUITable::kScoreX)),
-      winsCaption(MakeCaption(*PanelResultScore.Find("window"), "header_wins",
-                              PlayerGUITable::kBestwordX)),
+      expCaption(
+          MakeCaption(*PanelResultScore.Find("window"), "header_exp", PlayerGUITable::kScoreX)),
+      winsCaption(
+          MakeCaption(*PanelResultScore.Find("window"), "header_wins", PlayerGUITable::kBestwordX)),
       texts_(texts),
       labels_(labels) {
     Random& random = places.services().random;
@@ -188,7 +190,8 @@ void MenuScore::HidePanelResult() {
     PanelResult.SetActive(false);
 }
 
-// --- the best-players board ------------------------------------------------------------------------
+// --- the best-players board
+// ------------------------------------------------------------------------
 
 void MenuScore::ActionShowBestScore() {
     selectshowscoreboard = 0;
@@ -219,7 +222,9 @@ void MenuScore::ClickButfieldScore() {
     }
 }
 
-void MenuScore::ActionCloseBestScore() { PanelResultScore.SetActive(false); }
+void MenuScore::ActionCloseBestScore() {
+    PanelResultScore.SetActive(false);
+}
 
 void MenuScore::ShowBoardTexts() {
     emptyText.text = labels_.Get("board_empty");
@@ -232,7 +237,8 @@ std::vector<PlayerGUITable*> MenuScore::plscorelist() const {
     std::vector<PlayerGUITable*> rows;
     for (const NodeRef& row : plscorelist_) {
         Node* node = row.get();
-        if (node != nullptr && !node->destroyed()) rows.push_back(node->GetComponent<PlayerGUITable>());
+        if (node != nullptr && !node->destroyed())
+            rows.push_back(node->GetComponent<PlayerGUITable>());
     }
     return rows;
 }
@@ -250,8 +256,8 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
     const bool online = loadiconfrom == 2;
     if (online) AddRow(coreController.localplayer, kLocalRow).place.text = texts_.index61();
     // A stored table is untrusted: never more rows than the table may hold.
-    const int count = std::min(static_cast<int>(bestplayers_.players.size()),
-                               ScoreController::kBestPlayersLimit);
+    const int count =
+        std::min(static_cast<int>(bestplayers_.players.size()), ScoreController::kBestPlayersLimit);
     int rank = 0;
     for (int index = 0; index < count; ++index) {
         const Player& player = bestplayers_.players[static_cast<size_t>(index)];
@@ -279,9 +285,9 @@ PlayerGUITable& MenuScore::AddRow(const Player& player, int owner) {
     row.playerIconGUI.ClearTurn();
     row.UpdateScore(player);
     // The whole name stays in the record; the row shows what fits its frame.
-    row.nameplayer.text = LongName::CutToWidth(node.scene(), row.nameplayer.text,
-                                               row.nameplayer.fontSize, row.nameplayer.bold,
-                                               row.nameplayer.Size().x);
+    row.nameplayer.text =
+        LongName::CutToWidth(node.scene(), row.nameplayer.text, row.nameplayer.fontSize,
+                             row.nameplayer.bold, row.nameplayer.Size().x);
     row.playerIconGUI.SetAction([this, owner] {
         if (Player* tapped = RowOwner(owner)) PlayerLogoClick.Invoke(tapped);
     });

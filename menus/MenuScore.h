@@ -75,7 +75,7 @@ public:
     Label& emptyText;  // the first child of the list's content
     Node& blockcontentresscore;
     Button& closeScore;
-    Label& expCaption;  // over the rows' experience
+    Label& expCaption;   // over the rows' experience
     Label& winsCaption;  // over their wins
     // The row template.
     std::function<PlayerGUITable&(Node&)> prefPlayer;

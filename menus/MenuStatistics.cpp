@@ -104,7 +104,9 @@ void MenuStatistics::UpdateStatistics() {
     netScoreGUI.SetScore(*player);
 }
 
-void MenuStatistics::Hide() { PanelNetScore.SetActive(false); }
+void MenuStatistics::Hide() {
+    PanelNetScore.SetActive(false);
+}
 
 void MenuStatistics::ShowTexts() {
     // Read when shown, in the language of the moment.

@@ -11,7 +11,9 @@ namespace torva {
 
 namespace {
 
-std::string NotNegative(int value) { return std::to_string(value < 0 ? 0 : value); }
+std::string NotNegative(int value) {
+    return std::to_string(value < 0 ? 0 : value);
+}
 
 // The signed distances of a node's upper edge from its parent's upper edge and of its lower edge
 // from its parent's lower edge, as a stretched layout keeps them.
@@ -37,7 +39,8 @@ std::vector<TextFieldResult*> NetScoreGUI::textfieldresultlist() const {
     std::vector<TextFieldResult*> shown;
     for (const NodeRef& line : lines_) {
         Node* node = line.get();
-        if (node != nullptr && !node->destroyed()) shown.push_back(node->GetComponent<TextFieldResult>());
+        if (node != nullptr && !node->destroyed())
+            shown.push_back(node->GetComponent<TextFieldResult>());
     }
     return shown;
 }

@@ -121,10 +121,10 @@ PlayerGUITable& prefPlayerGUITable(Node& parent, CoreController& core, Localizat
     Label& other =
         MakeText(row, "otherinfo", {-78, -24}, {200, 34}, 28, false, kDimInk, HAlign::Left);
     const float columns = PlayerGUITable::kColumnWidth;
-    Label& score = MakeText(row, "score", {PlayerGUITable::kScoreX, 12}, {columns, 40}, 32, true,
-                            kInk);
-    Label& best = MakeText(row, "bestword", {PlayerGUITable::kBestwordX, 12}, {columns, 40}, 30,
-                           false, kInk);
+    Label& score =
+        MakeText(row, "score", {PlayerGUITable::kScoreX, 12}, {columns, 40}, 32, true, kInk);
+    Label& best =
+        MakeText(row, "bestword", {PlayerGUITable::kBestwordX, 12}, {columns, 40}, 30, false, kInk);
     Label& likes = MakeText(row, "likes", {295, 12}, {70, 36}, 28, true, kLikes);
     Label& heart = likes.Add<Label>("heart", "\u2665", 28);
     heart.SetAnchors({0, 0.5f}, {0, 0.5f});

@@ -89,8 +89,9 @@ protected:
 
 TEST_F(ScoreBoardTest, RobotsAreLeftOutOfTheRanksWhenConfigured) {
     BestPlayers stored;
-    stored.players = {Entry("Робот 1", PlayerType::CPU, 90, 9), Entry("Ира", PlayerType::Human, 70, 7),
-                      Entry("Робот 2", PlayerType::CPU, 50, 5), Entry("Олег", PlayerType::Human, 30, 3)};
+    stored.players = {
+        Entry("Робот 1", PlayerType::CPU, 90, 9), Entry("Ира", PlayerType::Human, 70, 7),
+        Entry("Робот 2", PlayerType::CPU, 50, 5), Entry("Олег", PlayerType::Human, 30, 3)};
     Store(stored);
     core().configSystem.robotistopscore = false;
     score.ActionShowBestScore();
@@ -102,8 +103,8 @@ TEST_F(ScoreBoardTest, RobotsAreLeftOutOfTheRanksWhenConfigured) {
 
     core().configSystem.robotistopscore = true;
     score.ActionShowBestScore();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1 Робот 1 90", "2 Ира 70", "3 Робот 2 50",
-                                                "4 Олег 30"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"1 Робот 1 90", "2 Ира 70", "3 Робот 2 50", "4 Олег 30"}));
     const std::vector<PlayerGUITable*> rows = score.plscorelist();
     const float h = PlayerGUITable::kSize.y;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -165,7 +166,8 @@ TEST_F(ScoreBoardTest, AnOnlineTableStartsWithTheLocalPlayersOwnRow) {
     core().localplayer.dataplayer.playername = "Ира";
     core().localplayer.dataplayer.playertype = ToInt(PlayerType::Human);
     BestPlayers reply;
-    reply.players = {Entry("Олег", PlayerType::Human, 80, 8), Entry("Ира", PlayerType::Human, 70, 7)};
+    reply.players = {Entry("Олег", PlayerType::Human, 80, 8),
+                     Entry("Ира", PlayerType::Human, 70, 7)};
     score.selectshowscoreboard = 1;
     score.ShowPanelScoreBoard(0);
     score.ClickButfieldScore();
@@ -177,7 +179,8 @@ TEST_F(ScoreBoardTest, AnOnlineTableStartsWithTheLocalPlayersOwnRow) {
 
 TEST_F(ScoreBoardTest, ATapOnARowsPictureOpensThatPlayersCard) {
     BestPlayers stored;
-    stored.players = {Entry("Ира", PlayerType::Human, 70, 7), Entry("Олег", PlayerType::Human, 30, 3)};
+    stored.players = {Entry("Ира", PlayerType::Human, 70, 7),
+                      Entry("Олег", PlayerType::Human, 30, 3)};
     Store(stored);
     score.ActionShowBestScore();
     Seconds(0.5);
@@ -206,17 +209,27 @@ TEST_F(ScoreBoardTest, TheCardsLinesFollowTheResultAndTheChosenVariantsStanding)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"no result in this game", -1, 5, {Data{.field = 1, .exp = 40, .win = 4}},
+        {"no result in this game",
+         -1,
+         5,
+         {Data{.field = 1, .exp = 40, .win = 4}},
          {"Имя: Ира", "Общ.опыт: 40", "Общ.победы: 4"}},
-        {"a result, negative big scores", ToInt(ScoreResultat::win), -3,
+        {"a result, negative big scores",
+         ToInt(ScoreResultat::win),
+         -3,
          {Data{.field = 1, .exp = 40, .win = 4}},
          {"Имя: Ира", "Результат: Победа", "Большие очки: 0", "Счёт взяток: 12", "Комбо: 2",
           "Общ.опыт: 40", "Общ.победы: 4"}},
-        {"the last entry of the variant counts", -1, 0,
+        {"the last entry of the variant counts",
+         -1,
+         0,
          {Data{.field = 1, .exp = 5, .win = 1}, Data{.field = 0, .exp = 99, .win = 9},
           Data{.field = 1, .exp = -8, .win = 2}},
          {"Имя: Ира", "Общ.опыт: 0", "Общ.победы: 2"}},
-        {"no entry of the variant", -1, 0, {Data{.field = 0, .exp = 99, .win = 9}},
+        {"no entry of the variant",
+         -1,
+         0,
+         {Data{.field = 0, .exp = 99, .win = 9}},
          {"Имя: Ира", "Общ.опыт: 0", "Общ.победы: 0"}},
     };
     for (const Case& c : cases) {
