@@ -15,6 +15,7 @@
 #include "menus/LongName.h"
 #include "menus/MenuController.h"
 #include "menus/MenuScore.h"
+#include "menus/MenuStatistics.h"
 #include "menus/ScreenTexts.h"
 #include "table/AnimeScaleGUI.h"
 #include "table/AskPanel.h"
@@ -215,6 +216,9 @@ void GameScreen::BuildControllers(Node& panels) {
         buttons_->HideInGame();
     };
     hooks.hideAllButtons = [this] { buttons_->HideAll(); };
+    hooks.refreshStatistics = [this] {
+        if (statistics_ != nullptr) statistics_->UpdateScores();
+    };
     hooks.tableSetUp = [this] {
         if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(false);
         HideEndControls();

@@ -28,6 +28,7 @@ class Label;
 class LocalizationText;
 class MenuController;
 class MenuScore;
+class MenuStatistics;
 class Node;
 class PopupMessage;
 class Scene;
@@ -58,6 +59,8 @@ public:
 
     // The menu the end controls and a left game return to; set once it exists.
     void SetMenu(MenuController* menu) { menu_ = menu; }
+    // The statistics card refreshed at every step; set once it exists.
+    void SetStatistics(MenuStatistics* statistics) { statistics_ = statistics; }
 
     // A pointer event that no control took: the card table's touch area.
     void Pointer(const PointerEvent& event);
@@ -118,6 +121,7 @@ private:
 
     Parts parts_;
     MenuController* menu_ = nullptr;
+    MenuStatistics* statistics_ = nullptr;
 
     Node* root_ = nullptr;
     Image* board_ = nullptr;

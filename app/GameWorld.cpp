@@ -12,7 +12,12 @@
 #include "menus/MenuController.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/HouseAdvert.h"
+#include "menus/MenuScore.h"
 #include "menus/MenuShop.h"
+#include "menus/MenuStatistics.h"
+#include "menus/UIOnClick.h"
+#include "table/GUIPlacePlayers.h"
+#include "menus/ResultGame.h"
 #include "menus/MenuThemes.h"
 #include "menus/ScreenTexts.h"
 #include "table/GuiController.h"
@@ -57,6 +62,7 @@ GameWorld::GameWorld(GameWorldOptions options)
 
 GameWorld::~GameWorld() {
     // The screens' objects go before the scene that holds their nodes.
+    statistics_.reset();
     shop_.reset();
     advert_.reset();
     themes_.reset();
@@ -73,9 +79,11 @@ void GameWorld::BuildScreens() {
     Node& root = scene_->Root();
     // Layers in drawing order: the question panel under the notices, so a notice stays readable
     // over a question; the chat bubbles over everything.
+    // The results and the score panels lie over the menus: the best-players board and a player's
+    // card open from the main menu too.
     Node& tableLayer = Layer(root, "table");
-    Node& results = Layer(root, "results");
     Node& menus = Layer(root, "menus");
+    Node& results = Layer(root, "results");
     Node& questions = Layer(root, "questions");
     Node& notices = root.Add<Node>("notices");
     notices.SetAnchors({0, 1}, {1, 1});
@@ -101,14 +109,14 @@ void GameWorld::BuildScreens() {
     table_->SetMenu(menu_.get());
     menu_->Start();
     theme_ = std::make_unique<ThemeController>(core, ThemeController::DefaultThemes());
-    BuildMenuScreens(menus);
+    BuildMenuScreens(menus, results);
     DressMenus(*theme_, menus);
     DressMenus(*theme_, results);
     theme_->Start();
     scene_->SetBackgroundPointer([this](const PointerEvent& event) { table_->Pointer(event); });
 }
 
-void GameWorld::BuildMenuScreens(Node& menus) {
+void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     CoreController& core = world_->core();
     auto sound = [this] { audio_->PlayButton(); };
     GuiController& gui = table_->gui();
@@ -124,6 +132,19 @@ void GameWorld::BuildMenuScreens(Node& menus) {
     shop_->Start();
     menu_->mainMenu().AddExtra("ButShop", "menu_shop", sound).onClick.Add([this] {
         shop_->ShowPanelShop(true);
+    });
+
+    MenuScore& scores = table_->menuScore();
+    statistics_ = std::make_unique<MenuStatistics>(core, results, *texts_, *labels_);
+    table_->SetStatistics(statistics_.get());
+    auto showCard = [this](Player* player) { statistics_->PlayerLogoClickShowStatistics(player); };
+    table_->places().GUIControllerOutPlayerLogoClick.Add(showCard);
+    scores.resultGame.PlayerLogoClick.Add(showCard);
+    scores.PlayerLogoClick.Add(showCard);
+    scores.closeScore.AddComponent<UIOnClick>(sound);
+    statistics_->close.AddComponent<UIOnClick>(sound);
+    menu_->mainMenu().AddExtra("ButBest", "menu_best", sound).onClick.Add([&scores] {
+        scores.ActionShowBestScore();
     });
 }
 

@@ -24,6 +24,7 @@ class MenuConfigSystem;
 class MenuController;
 class HouseAdvert;
 class MenuShop;
+class MenuStatistics;
 class MenuThemes;
 class Node;
 class Painter;
@@ -72,11 +73,12 @@ public:
     MenuThemes& themes() { return *themes_; }
     MenuShop& shop() { return *shop_; }
     HouseAdvert& advert() { return *advert_; }
+    MenuStatistics& statistics() { return *statistics_; }
 
 private:
     void BuildScreens();
     // The screens the main menu leads to, with their buttons on it.
-    void BuildMenuScreens(Node& menus);
+    void BuildMenuScreens(Node& menus, Node& results);
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<MenuThemes> themes_;
     std::unique_ptr<HouseAdvert> advert_;
     std::unique_ptr<MenuShop> shop_;
+    std::unique_ptr<MenuStatistics> statistics_;
 };
 
 }  // namespace torva

@@ -1,12 +1,23 @@
-// The results screen.
+// The score screens: the results panel and the best-players board.
 #include "menus/MenuScore.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/CoreController.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/ScrollList.h"
 #include "menus/LocalizationText.h"
+#include "menus/LongName.h"
+#include "menus/MenuLook.h"
+#include "menus/PlayerGUITable.h"
 #include "menus/ResultGame.h"
 #include "menus/ScreenTexts.h"
+#include "table/AnimeFaderGUI.h"
+#include "table/GUIPlacePlayers.h"
+#include "table/PlayerIconGUI.h"
 
 namespace torva {
 
@@ -14,6 +25,16 @@ namespace {
 
 constexpr Color kBackdrop{0, 0, 0, 0.55f};
 constexpr Color kWindow{0.10f, 0.15f, 0.22f, 0.96f};
+constexpr Color kCover{0, 0, 0, 0.45f};
+// Opaque: the board is read over a busy table.
+constexpr Color kBoardWindow{0.10f, 0.15f, 0.22f, 1};
+// The board's layout from the top of its window.
+constexpr float kBoardTitleTop = 24;
+constexpr float kHeaderTop = 104;
+constexpr float kListTop = 150;
+constexpr float kListBottom = 140;
+// The local player's own row of an online board.
+constexpr int kLocalRow = -1;
 
 Panel& MakePanel(Node& parent) {
     Panel& panel = parent.Add<Panel>("PanelResult", kBackdrop);
@@ -50,6 +71,77 @@ Button& MakeClose(Node& window) {
     return close;
 }
 
+// --- the board
+
+Panel& MakeBoard(Node& parent) {
+    Panel& panel = parent.Add<Panel>("PanelResultScore", kBackdrop);
+    panel.Stretch();
+    panel.raycastTarget = true;  // nothing below takes touches while the board is up
+    Image& window = panel.Add<Image>("window");
+    window.sizeDelta = {MenuScore::kBoardWidth, MenuScore::kBoardHeight};
+    window.color = kBoardWindow;
+    auto& fader = panel.AddComponent<AnimeFaderGUI>();
+    fader.durationFadeIn = MenuScore::kBoardFadeSeconds;
+    return panel;
+}
+
+Label& MakeBoardTitle(Node& window) {
+    Label& title = menulook::MakeLabel(window, "ResultScoreText", 40, menulook::kCream);
+    menulook::PlaceTop(title, kBoardTitleTop, {MenuScore::kBoardWidth - 40, 64});
+    title.bold = true;
+    title.wrap = false;
+    return title;
+}
+
+// A column caption over the rows' column at `x`.
+Label& MakeCaption(Node& window, const char* name, float x) {
+    Label& caption = menulook::MakeLabel(window, name, 28, menulook::kCream);
+    menulook::PlaceTop(caption, kHeaderTop, {PlayerGUITable::kColumnWidth, 40}, x);
+    caption.wrap = false;
+    return caption;
+}
+
+Button& MakeBoardClose(Node& window) {
+    Button& close = window.Add<Button>("closescore");
+    close.SetAnchors({0.5f, 0}, {0.5f, 0});
+    close.pivot = {0.5f, 0};
+    close.anchoredPosition = {0, 28};
+    close.sizeDelta = {320, 88};
+    close.color = menulook::kGold;
+    close.label().color = menulook::kInk;
+    close.label().bold = true;
+    close.label().fontSize = menulook::kButtonTextSize;
+    return close;
+}
+
+ScrollList& MakeList(Node& window) {
+    ScrollList& list = window.Add<ScrollList>("scorelist");
+    list.SetAnchors({0.5f, 0}, {0.5f, 1});
+    list.pivot = {0.5f, 1};
+    list.anchoredPosition = {0, -kListTop};
+    list.sizeDelta = {PlayerGUITable::kSize.x, -(kListTop + kListBottom)};
+    return list;
+}
+
+Label& MakeEmptyText(ScrollList& list) {
+    Label& text =
+        menulook::MakeLabel(list.content(), "empty", menulook::kNoteSize, menulook::kCream);
+    menulook::PlaceTop(text, 60, {PlayerGUITable::kSize.x - 40, 120});
+    return text;
+}
+
+Node& MakeCover(ScrollList& list) {
+    Image& cover = list.parent()->Add<Image>("blockcontentresscore");
+    cover.SetAnchors(list.anchorMin, list.anchorMax);
+    cover.pivot = list.pivot;
+    cover.anchoredPosition = list.anchoredPosition;
+    cover.sizeDelta = list.sizeDelta;
+    cover.color = kCover;
+    cover.raycastTarget = true;  // the rows below take no touches while covered
+    cover.SetActive(false);
+    return cover;
+}
+
 }  // namespace
 
 MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places,
@@ -60,10 +152,26 @@ MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places
       content(MakeContent(*PanelResult.Find("window"))),
       close(MakeClose(*PanelResult.Find("window"))),
       resultGame(PanelResult.AddComponent<ResultGame>(content, places)),
+      PanelResultScore(MakeBoard(parent)),
+      ResultScoreText(MakeBoardTitle(*PanelResultScore.Find("window"))),
+      scoreList(MakeList(*PanelResultScore.Find("window"))),
+      emptyText(MakeEmptyText(scoreList)),
+      blockcontentresscore(MakeCover(scoreList)),
+      closeScore(MakeBoardClose(*PanelResultScore.Find("window"))),
+      expCaption(
+          MakeCaption(*PanelResultScore.Find("window"), "header_exp", PlayerGUITable::kScoreX)),
+      winsCaption(
+          MakeCaption(*PanelResultScore.Find("window"), "header_wins", PlayerGUITable::kBestwordX)),
       texts_(texts),
       labels_(labels) {
+    Random& random = places.services().random;
+    prefPlayer = [&core, &texts, &random](Node& list) -> PlayerGUITable& {
+        return prefPlayerGUITable(list, core, texts, random);
+    };
     close.onClick.Add([this] { HidePanelResult(); });
+    closeScore.onClick.Add([this] { ActionCloseBestScore(); });
     PanelResult.SetActive(false);
+    PanelResultScore.SetActive(false);
 }
 
 void MenuScore::ShowResult(const std::vector<Player*>& playerslist) {
@@ -80,6 +188,116 @@ void MenuScore::ShowPanelResult() {
 
 void MenuScore::HidePanelResult() {
     PanelResult.SetActive(false);
+}
+
+// --- the best-players board
+// ------------------------------------------------------------------------
+
+void MenuScore::ActionShowBestScore() {
+    selectshowscoreboard = 0;
+    ShowPanelScoreBoard(0);
+    ClickButfieldScore();
+}
+
+void MenuScore::ShowPanelScoreBoard(float delay) {
+    ClearRows();
+    blockcontentresscore.SetActive(false);
+    ShowBoardTexts();
+    PanelResultScore.SetActive(true);
+    auto* fader = PanelResultScore.GetComponent<AnimeFaderGUI>();
+    fader->waitdelayfadein = delay;
+    fader->FadeIn();
+}
+
+void MenuScore::ClickButfieldScore() {
+    const std::string variant = texts_.GameLabel(coreController.configSystem.indexgamename);
+    if (selectshowscoreboard == 0) {
+        ResultScoreText.text = texts_.index30() + " " + variant;
+        UpdateScoreBoard(coreController.scoreController.GetLocalBestPlayers(), 0);
+        blockcontentresscore.SetActive(false);
+    } else if (selectshowscoreboard == 1) {
+        // The online client requests the table and answers with UpdateScoreBoard(reply, 2).
+        blockcontentresscore.SetActive(true);
+        ResultScoreText.text = texts_.index53() + " " + variant;
+    }
+}
+
+void MenuScore::ActionCloseBestScore() {
+    PanelResultScore.SetActive(false);
+}
+
+void MenuScore::ShowBoardTexts() {
+    emptyText.text = labels_.Get("board_empty");
+    closeScore.label().text = labels_.Get("close");
+    expCaption.text = labels_.Get("board_exp");
+    winsCaption.text = labels_.Get("board_wins");
+}
+
+std::vector<PlayerGUITable*> MenuScore::plscorelist() const {
+    std::vector<PlayerGUITable*> rows;
+    for (const NodeRef& row : plscorelist_) {
+        Node* node = row.get();
+        if (node != nullptr && !node->destroyed())
+            rows.push_back(node->GetComponent<PlayerGUITable>());
+    }
+    return rows;
+}
+
+void MenuScore::ClearRows() {
+    for (const NodeRef& row : plscorelist_) {
+        if (Node* node = row.get()) node->Destroy();
+    }
+    plscorelist_.clear();
+}
+
+void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfrom) {
+    ClearRows();
+    bestplayers_ = bestplayers;  // a copy first: `bestplayers` may be the board's own records
+    const bool online = loadiconfrom == 2;
+    if (online) AddRow(coreController.localplayer, kLocalRow).place.text = texts_.index61();
+    // A stored table is untrusted: never more rows than the table may hold.
+    const int count =
+        std::min(static_cast<int>(bestplayers_.players.size()), ScoreController::kBestPlayersLimit);
+    int rank = 0;
+    for (int index = 0; index < count; ++index) {
+        const Player& player = bestplayers_.players[static_cast<size_t>(index)];
+        const bool robot = player.dataplayer.playertype == ToInt(PlayerType::CPU);
+        if (robot && !coreController.configSystem.robotistopscore) continue;
+        PlayerGUITable& row = AddRow(player, index);
+        row.SetPlace(++rank);
+        if (!online && robot) row.playerIconGUI.AnimateIcon(false);
+    }
+    emptyText.SetActive(plscorelist_.empty());
+    const float height = PlayerGUITable::kSize.y;
+    scoreList.content().sizeDelta.y = height * static_cast<float>(plscorelist_.size()) + kListSpare;
+    scoreList.ScrollTo(0);
+}
+
+PlayerGUITable& MenuScore::AddRow(const Player& player, int owner) {
+    PlayerGUITable& row = prefPlayer(scoreList.content());
+    Node& node = row.node();
+    const auto n = static_cast<float>(plscorelist_.size());
+    node.SetAnchors({0.5f, 1}, {0.5f, 1});
+    node.pivot = {0.5f, 1};
+    node.anchoredPosition = {0, -node.sizeDelta.y * n};
+    row.SetBGImageAlpha(plscorelist_.size() % 2 == 1 ? kOddRowAlpha : 0);
+    row.playerIconGUI.SetIconSprite("");
+    row.playerIconGUI.ClearTurn();
+    row.UpdateScore(player);
+    // The whole name stays in the record; the row shows what fits its frame.
+    row.nameplayer.text =
+        LongName::CutToWidth(node.scene(), row.nameplayer.text, row.nameplayer.fontSize,
+                             row.nameplayer.bold, row.nameplayer.Size().x);
+    row.playerIconGUI.SetAction([this, owner] {
+        if (Player* tapped = RowOwner(owner)) PlayerLogoClick.Invoke(tapped);
+    });
+    plscorelist_.push_back(node.Ref());
+    return row;
+}
+
+Player* MenuScore::RowOwner(int owner) {
+    if (owner == kLocalRow) return &coreController.localplayer;
+    return ElementAt(bestplayers_.players, owner);
 }
 
 }  // namespace torva

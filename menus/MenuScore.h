@@ -1,8 +1,14 @@
-// The results screen: the panel shown when a game ends, with a title, the results table and a
-// close button. (The local best-players board joins it later.)
+// The score screens: the results panel shown when a game ends (a title, the results table and a
+// close button) and the best-players board of the chosen game variant (ranked rows in a scrolling
+// list, a text when the list is empty, a cover while an online table is awaited).
 #pragma once
 
+#include <functional>
 #include <vector>
+
+#include "core/ScoreController.h"
+#include "engine/Event.h"
+#include "engine/Node.h"
 
 namespace torva {
 
@@ -11,28 +17,50 @@ class CoreController;
 class GUIPlacePlayers;
 class Label;
 class LocalizationText;
-class Node;
 class Panel;
+class PlayerGUITable;
 class ResultGame;
 class ScreenTexts;
+class ScrollList;
 struct Player;
 
 class MenuScore {
 public:
     static constexpr float kWindowWidth = 660;
     static constexpr float kWindowHeight = 1180;
+    static constexpr float kBoardWidth = 700;
+    static constexpr float kBoardHeight = 1220;
+    static constexpr float kBoardFadeSeconds = 0.3f;
+    static constexpr float kOddRowAlpha = 0.4f;
+    // Room below the last row, so it can be scrolled clear of the list's lower edge.
+    static constexpr float kListSpare = 100;
 
-    // Builds the panel, hidden, over the whole of `parent`.
+    // Builds both panels, hidden, over the whole of `parent`.
     MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places, LocalizationText& texts,
               const ScreenTexts& labels);
     MenuScore(const MenuScore&) = delete;
     MenuScore& operator=(const MenuScore&) = delete;
 
+    // --- the results panel
     // Builds the results table of `playerslist` (in result order) and shows the panel.
     void ShowResult(const std::vector<Player*>& playerslist);
     // Shows the last table again (the table's results button); hides it.
     void ShowPanelResult();
     void HidePanelResult();
+
+    // --- the best-players board
+    // Opens the local board of the variant chosen in the configuration.
+    void ActionShowBestScore();
+    // Fills the board for `selectshowscoreboard`: 0 the local table; 1 waits for the online one.
+    void ClickButfieldScore();
+    void ActionCloseBestScore();
+    // Empties the board and fades it in after `delay` seconds.
+    void ShowPanelScoreBoard(float delay);
+    // Builds the rows: `loadiconfrom` 0 for the local table, 2 for an online one (which starts
+    // with the local player's own row).
+    void UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfrom);
+    // The rows on the board, in order.
+    std::vector<PlayerGUITable*> plscorelist() const;
 
     CoreController& coreController;
     Panel& PanelResult;
@@ -41,9 +69,31 @@ public:
     Button& close;
     ResultGame& resultGame;
 
+    Panel& PanelResultScore;
+    Label& ResultScoreText;
+    ScrollList& scoreList;
+    Label& emptyText;  // the first child of the list's content
+    Node& blockcontentresscore;
+    Button& closeScore;
+    Label& expCaption;   // over the rows' experience
+    Label& winsCaption;  // over their wins
+    // The row template.
+    std::function<PlayerGUITable&(Node&)> prefPlayer;
+    int selectshowscoreboard = 0;
+    // Raised with the player whose picture on a board row was tapped (to open the statistics).
+    Event<Player*> PlayerLogoClick;
+
 private:
+    PlayerGUITable& AddRow(const Player& player, int owner);
+    void ClearRows();
+    void ShowBoardTexts();
+    Player* RowOwner(int owner);
+
     LocalizationText& texts_;
     const ScreenTexts& labels_;
+    // The records the rows show; a row's tap hands out its record from here.
+    BestPlayers bestplayers_;
+    std::vector<NodeRef> plscorelist_;
 };
 
 }  // namespace torva

@@ -33,8 +33,8 @@ Label& MakeText(Node& row, const char* name, Vec2 at, Vec2 size, float font, boo
 
 ratingstarcontroller& MakeRating(Node& row) {
     Image& track = row.Add<Image>("rating");
-    track.anchoredPosition = {90, -32};
-    track.sizeDelta = {180, 14};
+    track.anchoredPosition = {142, -34};
+    track.sizeDelta = {200, 12};
     track.color = {1, 1, 1, 0.18f};
     Image& stars = track.Add<Image>("starsline");
     stars.SetAnchors({0, 0}, {0, 1});
@@ -117,13 +117,16 @@ PlayerGUITable& prefPlayerGUITable(Node& parent, CoreController& core, Localizat
     PlayerIconGUI& icon = prefPlayerIcon(row, random);
     icon.node().anchoredPosition = {-235, 0};
     icon.node().scale = {kIconScale, kIconScale, 1};
-    Label& name = MakeText(row, "nameplayer", {-90, 18}, {180, 36}, 26, true, kInk, HAlign::Left);
+    Label& name = MakeText(row, "nameplayer", {-78, 18}, {200, 40}, 30, true, kInk, HAlign::Left);
     Label& other =
-        MakeText(row, "otherinfo", {-90, -22}, {180, 28}, 20, false, kDimInk, HAlign::Left);
-    Label& score = MakeText(row, "score", {40, 12}, {100, 40}, 28, true, kInk);
-    Label& best = MakeText(row, "bestword", {140, 12}, {90, 40}, 24, false, kInk);
-    Label& likes = MakeText(row, "likes", {280, 12}, {80, 36}, 24, true, kLikes);
-    Label& heart = likes.Add<Label>("heart", "\u2665", 24);
+        MakeText(row, "otherinfo", {-78, -24}, {200, 34}, 28, false, kDimInk, HAlign::Left);
+    const float columns = PlayerGUITable::kColumnWidth;
+    Label& score =
+        MakeText(row, "score", {PlayerGUITable::kScoreX, 12}, {columns, 40}, 32, true, kInk);
+    Label& best =
+        MakeText(row, "bestword", {PlayerGUITable::kBestwordX, 12}, {columns, 40}, 30, false, kInk);
+    Label& likes = MakeText(row, "likes", {295, 12}, {70, 36}, 28, true, kLikes);
+    Label& heart = likes.Add<Label>("heart", "\u2665", 28);
     heart.SetAnchors({0, 0.5f}, {0, 0.5f});
     heart.sizeDelta = {24, 36};
     heart.color = kLikes;

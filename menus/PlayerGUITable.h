@@ -18,6 +18,10 @@ struct Player;
 class PlayerGUITable : public Component {
 public:
     static constexpr Vec2 kSize{680, 110};
+    // The centres of the experience and wins columns and their width, for captions above a list.
+    static constexpr float kScoreX = 90;
+    static constexpr float kBestwordX = 195;
+    static constexpr float kColumnWidth = 100;
 
     // The parts made by prefPlayerGUITable.
     struct Parts {

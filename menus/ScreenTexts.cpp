@@ -37,6 +37,7 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"look", "Оформление", "Look"},
     ScreenTexts::Entry{"menu_look", "Вид", "Look"},
     ScreenTexts::Entry{"menu_shop", "Монеты и помощь", "Coins and help"},
+    ScreenTexts::Entry{"menu_best", "Лучшие игроки", "Best players"},
     ScreenTexts::Entry{"table_colour", "Цвет стола", "Table colour"},
     ScreenTexts::Entry{"screens_theme", "Тема экранов", "Screens' theme"},
     ScreenTexts::Entry{"theme_baize", "Сукно", "Baize"},
@@ -58,6 +59,11 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"advert_wait", "Монета через", "Your coin in"},
     ScreenTexts::Entry{"advert_done", "Монета ваша: закройте рекламу",
                        "The coin is yours: close the advert"},
+    ScreenTexts::Entry{"statistics", "Статистика", "Statistics"},
+    ScreenTexts::Entry{"board_empty", "Здесь пока никого нет: сыграйте партию до конца",
+                       "Nobody here yet: play a game to its end"},
+    ScreenTexts::Entry{"board_exp", "Опыт", "Exp"},
+    ScreenTexts::Entry{"board_wins", "Побед", "Wins"},
 };
 
 }  // namespace

@@ -80,6 +80,7 @@ void GuiController::UpdateGameGUI() {
         UpdateGameInfo();
         field_.RedrawGUIField();
     }
+    if (hooks_.refreshStatistics) hooks_.refreshStatistics();
     AnnounceLastEvent();
 }
 

@@ -41,6 +41,8 @@ public:
         std::function<void()> hideAllButtons;
         // The table is set up: the menus, the end controls and the end panel go away.
         std::function<void()> tableSetUp;
+        // The statistics card, if open, shows the new scores.
+        std::function<void()> refreshStatistics;
     };
 
     // `images` is the picture set the card views read; the HUD chooses its faces and back.
