@@ -92,10 +92,11 @@ void ConfigPanel::BuildButtons(Node& column, const std::function<void()>& sound)
     back_ = &MakeButton(column, "ButBack", sound);
     back_->SetAnchors({0.5f, 1}, {0.5f, 1});
     PlaceTop(*back_, 32, {150, 80}, -(320 - 75));
-    language_ = &MakeButton(column, "ButLanguage", sound, kCaptionSize);
-    PlaceTop(*language_, 1048, {312, 96}, -164);
-    names_ = &MakeButton(column, "ButNames", sound, kCaptionSize);
-    PlaceTop(*names_, 1048, {312, 96}, 164);
+    // "Language: English" is the longer caption of the row, so its button is the wider one.
+    language_ = &MakeButton(column, "ButLanguage", sound, kNoteSize);
+    PlaceTop(*language_, 1048, {344, 96}, -148);
+    names_ = &MakeButton(column, "ButNames", sound, kNoteSize);
+    PlaceTop(*names_, 1048, {284, 96}, 178);
     erase_ = &MakeButton(column, "ButDropDict", sound, kCaptionSize);
     PlaceTop(*erase_, 1160, {640, 96});
 }
