@@ -13,6 +13,7 @@
 #include "menus/AudioController.h"
 #include "menus/LocalizationText.h"
 #include "menus/LongName.h"
+#include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuScore.h"
 #include "menus/MenuStatistics.h"
@@ -40,8 +41,7 @@ constexpr float kHandsBelowPlaces = -250;
 constexpr Vec2 kMoveButton{236, 64};
 constexpr float kMoveColumnX = 214;
 constexpr float kMoveRowY[] = {188, 116, 44};
-constexpr Vec2 kEndButton{280, 84};
-constexpr float kEndRowY = 330;
+constexpr float kResultTextY = 440;
 
 const Color kButtonColour{0.93f, 0.89f, 0.78f, 1};
 const Color kActionColour{0.98f, 0.78f, 0.25f, 1};
@@ -118,7 +118,6 @@ void GameScreen::BuildViews(Node& parent) {
 
     BuildTopBar(*root_);
     BuildMoveButtons(*root_);
-    BuildEndPanel(*root_);
 }
 
 void GameScreen::BuildTopBar(Node& root) {
@@ -128,10 +127,13 @@ void GameScreen::BuildTopBar(Node& root) {
     bar.sizeDelta = {0, kTopBar};
     bar.color = {0, 0, 0, 0.25f};
 
-    quit_ = &MakeButton(bar, "quit", parts_.labels.Get("leave"), {150, 64}, kButtonColour);
-    quit_->SetAnchors({0, 0.5f}, {0, 0.5f});
-    quit_->anchoredPosition = {16 + 75, 0};
-    quit_->onClick.Add([this] { game_->ActionEndGame(); });
+    menuButton_ = &MakeButton(bar, "ButGameMenu", parts_.labels.Get("game_menu_short"), {150, 64},
+                              kButtonColour);
+    menuButton_->SetAnchors({0, 0.5f}, {0, 0.5f});
+    menuButton_->anchoredPosition = {16 + 75, 0};
+    menuButton_->onClick.Add([this] {
+        if (config_ != nullptr) config_->SetActiveSubmenu(true);
+    });
 
     gameName_ = &MakeLabel(bar, "countcards", 34, HAlign::Center);
     gameName_->sizeDelta = {300, 64};
@@ -153,7 +155,7 @@ void GameScreen::BuildTopBar(Node& root) {
 
     timer_ = &MakeLabel(root, "timer", 40, HAlign::Center);
     timer_->SetAnchors({0.5f, 0}, {0.5f, 0});
-    timer_->anchoredPosition = {0, kEndRowY + 110};
+    timer_->anchoredPosition = {0, kResultTextY};
     timer_->sizeDelta = {600, 64};
 }
 
@@ -175,26 +177,6 @@ void GameScreen::BuildMoveButtons(Node& root) {
     b.turn = place("button_turn", "go", kMoveColumnX, kMoveRowY[0], kActionColour);
     b.insuit = place("button_insuit", "in_suit", kMoveColumnX, kMoveRowY[1], kButtonColour);
     b.result = place("button_result", "results", kMoveColumnX, kMoveRowY[2], kButtonColour);
-}
-
-void GameScreen::BuildEndPanel(Node& root) {
-    endPanel_ = &root.Add<Node>("endpanel");
-    endPanel_->SetAnchors({0.5f, 0}, {0.5f, 0});
-    endPanel_->anchoredPosition = {0, kEndRowY};
-    endPanel_->sizeDelta = {kEndButton.x * 2 + 24, kEndButton.y};
-    playAgain_ = &MakeButton(*endPanel_, "ButPlayAgain", parts_.labels.Get("play_again"),
-                             kEndButton, kActionColour);
-    playAgain_->anchoredPosition = {-(kEndButton.x / 2 + 12), 0};
-    playAgain_->onClick.Add([this] {
-        if (menu_ != nullptr) menu_->ActionPlayAgain();
-    });
-    exit_ = &MakeButton(*endPanel_, "ButExitMenu", parts_.labels.Get("to_menu"), kEndButton,
-                        kButtonColour);
-    exit_->anchoredPosition = {kEndButton.x / 2 + 12, 0};
-    exit_->onClick.Add([this] {
-        HideEndControls();
-        SetActiveMainMenuPanel(true);
-    });
 }
 
 void GameScreen::BuildControllers(Node& panels) {
@@ -220,7 +202,7 @@ void GameScreen::BuildControllers(Node& panels) {
         if (statistics_ != nullptr) statistics_->UpdateScores();
     };
     hooks.tableSetUp = [this] {
-        if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(false);
+        SetActiveMainMenuPanel(false);
         HideEndControls();
     };
     gui_ = std::make_unique<GuiController>(core, *field_, *places_, parts_.popup, parts_.askPanel,
@@ -246,7 +228,7 @@ void GameScreen::BuildControllers(Node& panels) {
 }
 
 void GameScreen::HideEndControls() {
-    endPanel_->SetActive(false);
+    if (config_ != nullptr) config_->HideEndMenu();
     if (buttons_) buttons_->button_result.SetActive(false);
 }
 
@@ -338,8 +320,7 @@ void GameScreen::AskLeaveGame(std::function<void()> answer) {
 void GameScreen::HideAskPanel() { parts_.askPanel.Hide(); }
 
 void GameScreen::ShowEndControls(bool playAgain) {
-    endPanel_->SetActive(true);
-    playAgain_->SetActive(playAgain);
+    if (config_ != nullptr) config_->ShowEndMenu(playAgain);
 }
 
 void GameScreen::ShowResult(const std::vector<Player*>& order) { menuScore_->ShowResult(order); }
@@ -349,13 +330,12 @@ void GameScreen::ShowResultText(int resultat) {
     timer_->SetActive(true);
 }
 
-void GameScreen::ShowEndMenu() {
-    endPanel_->SetActive(true);
-    buttons_->button_result.SetActive(true);
-}
+void GameScreen::ShowEndMenu() { buttons_->button_result.SetActive(true); }
 
 void GameScreen::SetActiveMainMenuPanel(bool active) {
     if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(active);
+    // The in-game menu belongs to a running game.
+    if (config_ != nullptr) config_->SetActiveSubmenu(false);
 }
 
 void GameScreen::NextPlayer() { parts_.audio.NextPlayer(); }

@@ -1,5 +1,5 @@
 // The card table screen: the board, the card views, the players' places, the head-up display, the
-// move buttons, the in-game quit control and the end controls, with the game flow that drives them.
+// move buttons and the control that opens the in-game menu, with the game flow that drives them.
 // It is the flow's observer and passes each notification to the part of the screen it concerns.
 #pragma once
 
@@ -26,6 +26,7 @@ class GuiController;
 class Image;
 class Label;
 class LocalizationText;
+class MenuConfigSystem;
 class MenuController;
 class MenuScore;
 class MenuStatistics;
@@ -61,6 +62,8 @@ public:
     void SetMenu(MenuController* menu) { menu_ = menu; }
     // The statistics card refreshed at every step; set once it exists.
     void SetStatistics(MenuStatistics* statistics) { statistics_ = statistics; }
+    // The in-game menu and the end panel it carries; set once they exist.
+    void SetConfig(MenuConfigSystem* config) { config_ = config; }
 
     // A pointer event that no control took: the card table's touch area.
     void Pointer(const PointerEvent& event);
@@ -77,10 +80,8 @@ public:
     ActionGUIButton& buttons() { return *buttons_; }
     MenuScore& menuScore() { return *menuScore_; }
     Node& root() { return *root_; }
-    Button& quitButton() { return *quit_; }
-    Button& playAgainButton() { return *playAgain_; }
-    Button& exitButton() { return *exit_; }
-    Node& endPanel() { return *endPanel_; }
+    // Opens the in-game menu (its leave button asks whether to leave the game).
+    Button& menuButton() { return *menuButton_; }
     Label& timerLabel() { return *timer_; }
 
     // --- what the flow tells the screen ---------------------------------------------------------
@@ -114,7 +115,6 @@ private:
     void BuildViews(Node& parent);
     void BuildTopBar(Node& root);
     void BuildMoveButtons(Node& root);
-    void BuildEndPanel(Node& root);
     void BuildControllers(Node& panels);
     void HideEndControls();
     std::optional<Vec2> PlaceInField(int seat) const;
@@ -122,6 +122,7 @@ private:
     Parts parts_;
     MenuController* menu_ = nullptr;
     MenuStatistics* statistics_ = nullptr;
+    MenuConfigSystem* config_ = nullptr;
 
     Node* root_ = nullptr;
     Image* board_ = nullptr;
@@ -135,10 +136,7 @@ private:
     Label* gameInfo_ = nullptr;
     Label* timer_ = nullptr;
     Image* disconnect_ = nullptr;
-    Button* quit_ = nullptr;
-    Node* endPanel_ = nullptr;
-    Button* playAgain_ = nullptr;
-    Button* exit_ = nullptr;
+    Button* menuButton_ = nullptr;
     struct MoveButtons;
     std::unique_ptr<MoveButtons> moveButtons_;
 

@@ -5,6 +5,7 @@
 #include "app/ThemeDressing.h"
 #include "engine/Button.h"
 #include "engine/audio/RecordingSoundDevice.h"
+#include "flow/GameController.h"
 #include "flow/ServerController.h"
 #include "menus/AudioController.h"
 #include "menus/LocalizationText.h"
@@ -40,8 +41,8 @@ Node& Layer(Node& root, const std::string& name) {
 GameWorld::GameWorld(GameWorldOptions options)
     : world_(std::make_unique<World>(options.world)) {
     CoreController& core = world_->core();
-    config_ = std::make_unique<MenuConfigSystem>(core, language_);
-    config_->Start();
+    // The configuration is loaded before anything reads it; its screens come with the menus.
+    core.saveController.ConfigLoad();
     texts_ = std::make_unique<LocalizationText>(language_, core.versiontext());
     labels_ = std::make_unique<ScreenTexts>(language_);
     std::function<double()> now = [this] { return scheduler_.Now(); };
@@ -51,8 +52,6 @@ GameWorld::GameWorld(GameWorldOptions options)
     audio_ = options.clips
                  ? std::make_unique<AudioController>(core, std::move(sound), std::move(*options.clips))
                  : std::make_unique<AudioController>(core, std::move(sound));
-    audio_->SetSFX(core.configSystem.sfx);
-    audio_->SetMusic(core.configSystem.music);
     scene_ = std::make_unique<Scene>(scheduler_);
     scene_->SetScreenSize(options.screenPixels);
     scene_->SetTextMeasure(options.textMeasure);
@@ -63,6 +62,7 @@ GameWorld::GameWorld(GameWorldOptions options)
 GameWorld::~GameWorld() {
     // The screens' objects go before the scene that holds their nodes.
     statistics_.reset();
+    config_.reset();
     shop_.reset();
     advert_.reset();
     themes_.reset();
@@ -120,6 +120,18 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     CoreController& core = world_->core();
     auto sound = [this] { audio_->PlayButton(); };
     GuiController& gui = table_->gui();
+    MenuConfigSystem::Screens screens{menus,    *audio_, *popup_, *askPanel_, *texts_, *labels_,
+                                      *menu_,   {},      {},      {}};
+    screens.remakeShirtCards = [&gui](int back) { gui.RemakeShirtCards(back); };
+    screens.remakeCardFace = [&gui](int face) { gui.RemakeCardFace(face); };
+    screens.leaveGame = [this] { table_->game().ActionEndGame(); };
+    config_ = std::make_unique<MenuConfigSystem>(core, language_, std::move(screens));
+    // After the menu's own start: the first start's language from the device wins.
+    config_->Start();
+    table_->SetConfig(config_.get());
+    menu_->mainMenu().AddExtra("ButConfig", "settings", sound).onClick.Add([this] {
+        config_->ActionShowConfig();
+    });
     themes_ = std::make_unique<MenuThemes>(
         menus, *theme_, *labels_, gui.colorBG, [&gui](int index) { gui.SetBoardBGColor(index); },
         [&core] { return core.configSystem.boardbgcolor; }, sound);

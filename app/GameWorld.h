@@ -74,6 +74,7 @@ public:
     MenuShop& shop() { return *shop_; }
     HouseAdvert& advert() { return *advert_; }
     MenuStatistics& statistics() { return *statistics_; }
+    MenuConfigSystem& config() { return *config_; }
 
 private:
     void BuildScreens();

@@ -1,17 +1,49 @@
-// The configuration screen's start-up.
+// The system configuration.
 #include "menus/MenuConfigSystem.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "core/CoreController.h"
+#include "engine/Button.h"
+#include "engine/CheckBox.h"
+#include "engine/Image.h"
+#include "menus/AudioController.h"
+#include "menus/ConfigPanel.h"
 #include "menus/Language.h"
+#include "menus/LocalizationText.h"
+#include "menus/MenuController.h"
+#include "menus/PlayerNamePanel.h"
+#include "menus/SelectedScroll.h"
+#include "menus/SubmenuPanel.h"
+#include "table/AskPanel.h"
+#include "table/CardNames.h"
+#include "table/PopupMessage.h"
 
 namespace torva {
+
+namespace {
+
+constexpr int kFaceSets = 2;
+
+}  // namespace
 
 MenuConfigSystem::MenuConfigSystem(CoreController& core, Language& language,
                                    Environment environment)
     : coreController(core), language_(language), environment_(std::move(environment)) {}
+
+MenuConfigSystem::MenuConfigSystem(CoreController& core, Language& language, Screens screens,
+                                   Environment environment)
+    : coreController(core),
+      language_(language),
+      environment_(std::move(environment)),
+      screens_(std::move(screens)) {
+    BuildScreens();
+}
+
+MenuConfigSystem::~MenuConfigSystem() {
+    if (languageListener_ != 0) language_.GlobalChangeLang.Remove(languageListener_);
+}
 
 std::string MenuConfigSystem::ProcessEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -33,17 +65,100 @@ std::string MenuConfigSystem::DefaultPlayerName(int seat) {
     return "\xE2\x84\x96" + std::to_string(seat + 1);  // №
 }
 
+// --- building ------------------------------------------------------------------------------------
+
+void MenuConfigSystem::BuildScreens() {
+    Screens& s = *screens_;
+    AudioController& audio = s.audio;
+    auto sound = [&audio] { audio.PlayButton(); };
+    configPanel_ = std::make_unique<ConfigPanel>(s.parent, s.labels, sound);
+    namesPanel_ = std::make_unique<PlayerNamePanel>(coreController, s.parent, s.texts, s.labels,
+                                                    s.popup, sound);
+    submenu_ = std::make_unique<SubmenuPanel>(s.parent, s.labels, sound);
+    WireConfigPanel();
+    WireSubmenu();
+    languageListener_ = language_.GlobalChangeLang.Add([this] { RefreshTexts(); });
+}
+
+void MenuConfigSystem::WireConfigPanel() {
+    ConfigPanel& panel = *configPanel_;
+    AddSoundSwitches(&panel.togglesfx(), &panel.togglemusic(), &panel.togglevibro());
+    panel.ToggleRobotInTop().onValueChanged.Add([this](bool on) { SetRobotToList(on); });
+    panel.ToggleMyTurnFX().onValueChanged.Add([this](bool on) { SetMyTurnFX(on); });
+    panel.ToggleMarkCards().onValueChanged.Add([this](bool on) { SetMarkCards(on); });
+    panel.selectedScrollShirt().onSelected.Add([this](int i) { SelectShirtCard(i); });
+    panel.selectedScrollFace().onSelected.Add([this](int i) { SelectFaceCard(i); });
+    panel.ButLanguage().onClick.Add([this] { ActionSelectLang(); });
+    panel.ButNames().onClick.Add([this] { ShowListPlayersName(); });
+    panel.ButDropDict().onClick.Add([this] { ActionDropDict(); });
+    panel.ButBack().onClick.Add([this] { HideConfig(); });
+}
+
+void MenuConfigSystem::WireSubmenu() {
+    SubmenuPanel& menu = *submenu_;
+    AddSoundSwitches(&menu.togglesfx(), &menu.togglemusic(), &menu.togglevibro());
+    menu.ButConfig().onClick.Add([this] { ActionShowConfig(); });
+    menu.ButResume().onClick.Add([this] { SetActiveSubmenu(false); });
+    menu.ButLeave().onClick.Add([this] {
+        SetActiveSubmenu(false);
+        if (screens_->leaveGame) screens_->leaveGame();
+    });
+    menu.ButPlayAgain().onClick.Add([this] {
+        HideEndMenu();
+        screens_->menu.ActionPlayAgain();
+    });
+    menu.ButExitToMenu().onClick.Add([this] {
+        HideEndMenu();
+        screens_->menu.SetActiveMainMenuPanel(true);
+    });
+}
+
+void MenuConfigSystem::AddSoundSwitches(CheckBox* sfx, CheckBox* music, CheckBox* vibro) {
+    const ConfigSystem& config = coreController.configSystem;
+    if (sfx != nullptr) {
+        sfx->SetIsOnWithoutNotify(config.sfx);
+        sfx->onValueChanged.Add([this](bool on) { SetSFX(on); });
+        togglesfx_.push_back(sfx->Ref());
+    }
+    if (music != nullptr) {
+        music->SetIsOnWithoutNotify(config.music);
+        music->onValueChanged.Add([this](bool on) { SetMusic(on); });
+        togglemusic_.push_back(music->Ref());
+    }
+    if (vibro != nullptr) {
+        vibro->SetIsOnWithoutNotify(config.vibro);
+        vibro->onValueChanged.Add([this](bool on) { SetVibro(on); });
+        togglevibro_.push_back(vibro->Ref());
+    }
+}
+
+void MenuConfigSystem::RefreshTexts() {
+    configPanel_->RefreshTexts();
+    namesPanel_->RefreshTexts();
+    submenu_->RefreshTexts();
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
 void MenuConfigSystem::Start() {
-    SetLocalPlayersName();
     ConfigSystem& config = coreController.configSystem;
     language_.SetSelectLang(config.systemlanguage);
+    SetConfig();
     if (config.startselectlang) {
         config.startselectlang = false;
         coreController.saveController.ConfigSave();
         AskSelectLang(DeviceLanguage(environment_));
-    } else {
-        language_.GlobalChangeLang.Invoke();
     }
+    // Otherwise SetConfig has just announced the stored language.
+}
+
+void MenuConfigSystem::SetConfig() {
+    SetLocalPlayersName();
+    language_.SetLanguage(coreController.configSystem.systemlanguage);
+    if (!HasScreens()) return;
+    ApplySound();
+    MakePickers();
+    ShowSwitches();
 }
 
 void MenuConfigSystem::SetLocalPlayersName() {
@@ -60,12 +175,193 @@ void MenuConfigSystem::SetLocalPlayersName() {
     coreController.saveController.ConfigSave();
 }
 
+void MenuConfigSystem::ApplySound() {
+    const ConfigSystem& config = coreController.configSystem;
+    AudioController& audio = screens_->audio;
+    audio.SetSFX(config.sfx);
+    audio.SetVibro(config.vibro);  // vibrates once when on
+    audio.SetMusic(config.music);
+}
+
+void MenuConfigSystem::MakePickers() {
+    const ConfigSystem& config = coreController.configSystem;
+    SelectedScroll& shirts = configPanel_->selectedScrollShirt();
+    SelectedScroll& faces = configPanel_->selectedScrollFace();
+    shirts.Make();
+    faces.Make();
+    SelectShirtCard(config.selectshirt);
+    SelectFaceCard(config.selectface);
+    shirts.SelecterOnWithoutNotify(coreController.configSystem.selectshirt);
+    faces.SelecterOnWithoutNotify(coreController.configSystem.selectface);
+}
+
+void MenuConfigSystem::ShowSwitches() {
+    const ConfigSystem& config = coreController.configSystem;
+    ShowAll(togglesfx_, config.sfx);
+    ShowAll(togglevibro_, config.vibro);
+    ShowAll(togglemusic_, config.music);
+    configPanel_->ToggleRobotInTop().SetIsOnWithoutNotify(config.robotistopscore);
+    configPanel_->ToggleMyTurnFX().SetIsOnWithoutNotify(config.myturnfx);
+    configPanel_->ToggleMarkCards().SetIsOnWithoutNotify(config.markcards);
+}
+
+std::vector<CheckBox*> MenuConfigSystem::Live(const std::vector<NodeRef>& boxes) {
+    std::vector<CheckBox*> live;
+    for (const NodeRef& ref : boxes) {
+        if (auto* box = ref.as<CheckBox>()) live.push_back(box);
+    }
+    return live;
+}
+
+void MenuConfigSystem::ShowAll(const std::vector<NodeRef>& boxes, bool on) {
+    for (CheckBox* box : Live(boxes)) box->SetIsOnWithoutNotify(on);
+}
+
+// --- panels ------------------------------------------------------------------------------------
+
+void MenuConfigSystem::ActionShowConfig() {
+    if (!HasScreens()) return;
+    ShowSwitches();
+    configPanel_->PanelConfig().SetSiblingIndex(-1);  // over the menu or the in-game menu
+    configPanel_->PanelConfig().SetActive(true);
+}
+
+void MenuConfigSystem::HideConfig() {
+    if (HasScreens()) configPanel_->PanelConfig().SetActive(false);
+}
+
+void MenuConfigSystem::SetActiveSubmenu(bool act) {
+    if (!HasScreens()) return;
+    if (act) {
+        ShowSwitches();
+        submenu_->PanelSubmenu().SetSiblingIndex(-1);
+    }
+    submenu_->PanelSubmenu().SetActive(act);
+}
+
+void MenuConfigSystem::ShowEndMenu(bool playAgain) {
+    if (!HasScreens()) return;
+    submenu_->PanelEndMenu().SetActive(true);
+    submenu_->ButPlayAgain().SetActive(playAgain);
+}
+
+void MenuConfigSystem::HideEndMenu() {
+    if (HasScreens()) submenu_->PanelEndMenu().SetActive(false);
+}
+
+// --- switches ----------------------------------------------------------------------------------
+
+void MenuConfigSystem::SetSFX(bool setting) {
+    ShowAll(togglesfx_, setting);
+    coreController.configSystem.sfx = setting;
+    coreController.saveController.ConfigSave();
+    if (!HasScreens()) return;
+    screens_->audio.SetSFX(setting);
+    // Played after the volume is set, so it is heard only when switching on.
+    screens_->audio.PlayButton();
+    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index15(), 0);
+}
+
+void MenuConfigSystem::SetMusic(bool setting) {
+    ShowAll(togglemusic_, setting);
+    coreController.configSystem.music = setting;
+    coreController.saveController.ConfigSave();
+    if (!HasScreens()) return;
+    screens_->audio.SetMusic(setting);
+    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index14(), 0);
+}
+
+void MenuConfigSystem::SetVibro(bool setting) {
+    ShowAll(togglevibro_, setting);
+    coreController.configSystem.vibro = setting;
+    coreController.saveController.ConfigSave();
+    if (!HasScreens()) return;
+    screens_->audio.SetVibro(setting);  // vibrates once when on
+    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index16(), 0);
+}
+
+void MenuConfigSystem::SetRobotToList(bool setting) {
+    coreController.configSystem.robotistopscore = setting;
+    coreController.saveController.ConfigSave();
+}
+
+void MenuConfigSystem::SetMyTurnFX(bool setting) {
+    coreController.configSystem.myturnfx = setting;
+    coreController.saveController.ConfigSave();
+}
+
+void MenuConfigSystem::SetMarkCards(bool setting) {
+    coreController.configSystem.markcards = setting;
+    coreController.saveController.ConfigSave();
+}
+
+// --- card back and face ------------------------------------------------------------------------
+
+int MenuConfigSystem::ItemOrFirst(int index, int count) {
+    return index >= 0 && index < count ? index : 0;
+}
+
+void MenuConfigSystem::SelectShirtCard(int indexshirt) {
+    const int count =
+        HasScreens() ? configPanel_->selectedScrollShirt().Count() : CardNames::kBacks;
+    const int chosen = ItemOrFirst(indexshirt, count);
+    coreController.configSystem.selectshirt = chosen;
+    coreController.saveController.ConfigSave();
+    if (HasScreens() && screens_->remakeShirtCards) screens_->remakeShirtCards(chosen);
+}
+
+void MenuConfigSystem::SelectFaceCard(int indexshirt) {
+    const int count = HasScreens() ? configPanel_->selectedScrollFace().Count() : kFaceSets;
+    const int chosen = ItemOrFirst(indexshirt, count);
+    coreController.configSystem.selectface = chosen;
+    coreController.saveController.ConfigSave();
+    if (HasScreens() && screens_->remakeCardFace) screens_->remakeCardFace(chosen);
+}
+
+// --- language and saved games --------------------------------------------------------------------
+
+void MenuConfigSystem::ActionSelectLang() {
+    if (!HasScreens()) return;
+    screens_->askPanel.SetAskPanel([this](int answer) { AskSelectLang(answer); }, [] {},
+                                   "Выбор языка\nSelect language", screens_->texts.index1(),
+                                   {"РУС", "ENG"}, true);
+}
+
 void MenuConfigSystem::AskSelectLang(int indexbutton) {
     ConfigSystem& config = coreController.configSystem;
     config.systemlanguage =
         indexbutton == Language::kEnglish ? Language::kEnglish : Language::kRussian;
     language_.SetLanguage(config.systemlanguage);
     coreController.saveController.ConfigSave();
+}
+
+void MenuConfigSystem::ActionDropDict() {
+    if (!HasScreens()) return;
+    const LocalizationText& texts = screens_->texts;
+    screens_->askPanel.SetAskPanel(
+        [this](int) {
+            screens_->popup.SetTextFast(screens_->texts.index70(), 0);
+            coreController.saveController.GameStateEraseAll();
+        },
+        [] {}, texts.index69(), texts.index1(), {texts.index2()}, true);
+}
+
+// --- names -------------------------------------------------------------------------------------
+
+void MenuConfigSystem::ShowListPlayersName() {
+    if (HasScreens()) namesPanel_->ShowListPlayersName();
+}
+
+void MenuConfigSystem::ActionOnEndEditNames(const std::string& str) {
+    if (HasScreens()) namesPanel_->ActionOnEndEditNames(str);
+}
+
+void MenuConfigSystem::ActionOnEndEditNamesCurObject(int row) {
+    if (HasScreens()) namesPanel_->ActionOnEndEditNamesCurObject(row);
+}
+
+bool MenuConfigSystem::CheckName(int row) const {
+    return HasScreens() && namesPanel_->CheckName(row);
 }
 
 }  // namespace torva

@@ -38,6 +38,7 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"menu_look", "Вид", "Look"},
     ScreenTexts::Entry{"menu_shop", "Монеты и помощь", "Coins and help"},
     ScreenTexts::Entry{"menu_best", "Лучшие игроки", "Best players"},
+    ScreenTexts::Entry{"game_menu_short", "Меню", "Menu"},
     ScreenTexts::Entry{"table_colour", "Цвет стола", "Table colour"},
     ScreenTexts::Entry{"screens_theme", "Тема экранов", "Screens' theme"},
     ScreenTexts::Entry{"theme_baize", "Сукно", "Baize"},
@@ -64,6 +65,23 @@ constexpr std::array kRows = {
                        "Nobody here yet: play a game to its end"},
     ScreenTexts::Entry{"board_exp", "Опыт", "Exp"},
     ScreenTexts::Entry{"board_wins", "Побед", "Wins"},
+    // The configuration panels and the in-game menu.
+    ScreenTexts::Entry{"settings", "Настройки", "Settings"},
+    ScreenTexts::Entry{"switch_sfx", "Звуки", "Sounds"},
+    ScreenTexts::Entry{"switch_music", "Музыка", "Music"},
+    ScreenTexts::Entry{"switch_vibro", "Вибрация", "Vibration"},
+    ScreenTexts::Entry{"switch_robots_top", "Роботы в таблице лучших",
+                       "Robots in the best players"},
+    ScreenTexts::Entry{"switch_turn_fx", "Сигнал моего хода", "Signal of my turn"},
+    ScreenTexts::Entry{"switch_mark_cards", "Отмечать карты для хода", "Mark the cards to play"},
+    ScreenTexts::Entry{"card_back", "Рубашка карт", "Card back"},
+    ScreenTexts::Entry{"card_face", "Лицо карт", "Card faces"},
+    ScreenTexts::Entry{"language_now", "Язык: Русский", "Language: English"},
+    ScreenTexts::Entry{"player_names", "Имена игроков", "Players' names"},
+    ScreenTexts::Entry{"erase_saves", "Удалить сохранённые игры", "Erase the saved games"},
+    ScreenTexts::Entry{"game_menu", "Меню игры", "Game menu"},
+    ScreenTexts::Entry{"leave_game", "Покинуть игру", "Leave the game"},
+    ScreenTexts::Entry{"resume", "Вернуться к игре", "Back to the game"},
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "app/Application.h"
 #include "app/GameScreen.h"
 #include "app/ShowcaseScreen.h"
+#include "menus/MenuConfigSystem.h"
 #include "menus/MenuScore.h"
+#include "menus/SubmenuPanel.h"
 #include "menus/MenuThemes.h"
 #include "menus/ThemeController.h"
 #include "engine/PreferenceStore.h"
@@ -153,8 +155,8 @@ TEST_F(ScreenshotTest, TheEndOfAGameShowsTheResultsOverTheTableAndTheEndControls
     ASSERT_TRUE(shot);
     EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-game-over.png").string()));
     EXPECT_TRUE(app->game().table().menuScore().PanelResult.activeInHierarchy());
-    EXPECT_TRUE(app->game().table().playAgainButton().activeInHierarchy());
-    EXPECT_TRUE(app->game().table().exitButton().activeInHierarchy());
+    EXPECT_TRUE(app->game().config().submenu().ButPlayAgain().activeInHierarchy());
+    EXPECT_TRUE(app->game().config().submenu().ButExitToMenu().activeInHierarchy());
     // Closed, the results leave the table with the result, play again and the way to the menu.
     table.Click(app->game().table().menuScore().close);
     table.Wait(0.5);

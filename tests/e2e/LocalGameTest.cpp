@@ -11,7 +11,9 @@
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
 #include "flow/GameController.h"
+#include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
+#include "menus/SubmenuPanel.h"
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "table/AskPanel.h"
@@ -56,8 +58,8 @@ TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
     // The results are shown with play again and exit, the save is gone, the table is updated.
     EXPECT_TRUE(world.menu().menuGameSettings().PanelStartSetting().activeSelf() == false);
     EXPECT_TRUE(world.table().menuScore().PanelResult.activeInHierarchy());
-    EXPECT_TRUE(world.table().endPanel().activeInHierarchy());
-    EXPECT_TRUE(world.table().playAgainButton().activeInHierarchy());
+    EXPECT_TRUE(world.config().submenu().PanelEndMenu().activeInHierarchy());
+    EXPECT_TRUE(world.config().submenu().ButPlayAgain().activeInHierarchy());
     EXPECT_FALSE(world.core().saveController.GameStateCheck());
     EXPECT_FALSE(world.core().scoreController.GetLocalBestPlayers().players.empty());
 }
@@ -101,8 +103,10 @@ TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
             ASSERT_TRUE(table.PlayHumanMove());
         }
         ASSERT_TRUE(table.WaitForHumanTurn(60));
-        // Quit through the in-game control and its question.
-        table.Click(world.table().quitButton());
+        // Quit through the in-game menu and its question.
+        table.Click(world.table().menuButton());
+        ASSERT_TRUE(world.config().submenu().PanelSubmenu().activeInHierarchy());
+        table.Click(world.config().submenu().ButLeave());
         ASSERT_TRUE(world.askPanel().shown());
         table.Click(*world.askPanel().buttons().front());
         EXPECT_TRUE(world.core().flagslocal.stopgame);

@@ -1,0 +1,120 @@
+// The configuration panel's controls.
+#include "menus/ConfigPanel.h"
+
+#include "engine/Button.h"
+#include "engine/CheckBox.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "menus/MenuLook.h"
+#include "menus/ScreenTexts.h"
+#include "menus/SelectedScroll.h"
+#include "menus/UIOnClick.h"
+#include "table/CardNames.h"
+
+namespace torva {
+
+namespace {
+
+using namespace menulook;
+
+constexpr float kFirstSwitch = 132;
+constexpr float kSwitchStep = 80;
+constexpr Vec2 kSwitchSize{640, 72};
+constexpr float kPickerHeight = 160;
+// The card pictures are drawn large; the pickers show them scaled down.
+constexpr float kCardScale = 0.38f;
+constexpr Vec2 kCardSize{240, 360};
+// The faces shown for each set: the queen of hearts, whose letter differs between the sets.
+constexpr int kFacePreview = 23;
+
+}  // namespace
+
+ConfigPanel::ConfigPanel(Node& parent, const ScreenTexts& labels, std::function<void()> sound)
+    : labels_(labels) {
+    panel_ = &parent.Add<Panel>("PanelConfig", kCloth);
+    panel_->Stretch();
+    Node& column = MakeColumn(*panel_, "column");
+    title_ = &MakeLabel(column, "title", kHeadingSize, kCream);
+    title_->bold = true;
+    PlaceTop(*title_, 28, {440, 88}, 60);  // clear of the back button on its left
+    sfx_ = &MakeSwitch(column, "togglesfx", 0);
+    music_ = &MakeSwitch(column, "togglemusic", 1);
+    vibro_ = &MakeSwitch(column, "togglevibro", 2);
+    robotInTop_ = &MakeSwitch(column, "ToggleRobotInTop", 3);
+    myTurnFX_ = &MakeSwitch(column, "ToggleMyTurnFX", 4);
+    markCards_ = &MakeSwitch(column, "ToggleMarkCards", 5);
+    shirts_ = &MakePicker(column, "selectedScrollShirt", 612, shirtCaption_);
+    faces_ = &MakePicker(column, "selectedScrollFace", 826, faceCaption_);
+    FillPickers(sound);
+    BuildButtons(column, sound);
+    RefreshTexts();
+    panel_->SetActive(false);
+}
+
+CheckBox& ConfigPanel::MakeSwitch(Node& column, const char* name, int row) {
+    CheckBox& box = column.Add<CheckBox>(name);
+    PlaceTop(box, kFirstSwitch + kSwitchStep * static_cast<float>(row), kSwitchSize);
+    box.label().fontSize = kCaptionSize;
+    box.label().color = kCream;
+    return box;
+}
+
+SelectedScroll& ConfigPanel::MakePicker(Node& column, const char* name, float top,
+                                        Label*& caption) {
+    caption = &MakeLabel(column, std::string(name) + "_caption", kNoteSize, kCream);
+    caption->halign = HAlign::Left;
+    PlaceTop(*caption, top, {640, 40});
+    Image& frame = column.Add<Image>(name);
+    frame.color = kClothDark;
+    PlaceTop(frame, top + 44, {640, kPickerHeight});
+    SelectedScroll& picker = frame.AddComponent<SelectedScroll>();
+    picker.Checker->color = kGold;
+    return picker;
+}
+
+void ConfigPanel::FillPickers(const std::function<void()>& sound) {
+    auto item = [&](SelectedScroll& picker, const std::string& name, const std::string& picture) {
+        Button& card = picker.Buttlayer->Add<Button>(name);
+        card.sprite = picture;
+        card.color = Color::White();
+        card.sizeDelta = kCardSize;
+        card.scale = {kCardScale, kCardScale, 1};
+        card.AddComponent<UIOnClick>(sound);
+    };
+    for (int back = 0; back < CardNames::kBacks; ++back) {
+        item(*shirts_, "shirt" + std::to_string(back), CardNames::BackName(back));
+    }
+    item(*faces_, "face0", CardNames::FaceName(CardSet::Russian, kFacePreview));
+    item(*faces_, "face1", CardNames::FaceName(CardSet::English, kFacePreview));
+}
+
+void ConfigPanel::BuildButtons(Node& column, const std::function<void()>& sound) {
+    back_ = &MakeButton(column, "ButBack", sound);
+    back_->SetAnchors({0.5f, 1}, {0.5f, 1});
+    PlaceTop(*back_, 32, {150, 80}, -(320 - 75));
+    // "Language: English" is the longer caption of the row, so its button is the wider one.
+    language_ = &MakeButton(column, "ButLanguage", sound, kNoteSize);
+    PlaceTop(*language_, 1048, {344, 96}, -148);
+    names_ = &MakeButton(column, "ButNames", sound, kNoteSize);
+    PlaceTop(*names_, 1048, {284, 96}, 178);
+    erase_ = &MakeButton(column, "ButDropDict", sound, kCaptionSize);
+    PlaceTop(*erase_, 1160, {640, 96});
+}
+
+void ConfigPanel::RefreshTexts() {
+    title_->text = labels_.Get("settings");
+    sfx_->label().text = labels_.Get("switch_sfx");
+    music_->label().text = labels_.Get("switch_music");
+    vibro_->label().text = labels_.Get("switch_vibro");
+    robotInTop_->label().text = labels_.Get("switch_robots_top");
+    myTurnFX_->label().text = labels_.Get("switch_turn_fx");
+    markCards_->label().text = labels_.Get("switch_mark_cards");
+    shirtCaption_->text = labels_.Get("card_back");
+    faceCaption_->text = labels_.Get("card_face");
+    language_->label().text = labels_.Get("language_now");
+    names_->label().text = labels_.Get("player_names");
+    erase_->label().text = labels_.Get("erase_saves");
+    back_->label().text = labels_.Get("back");
+}
+
+}  // namespace torva
