@@ -41,7 +41,7 @@ constexpr float kHandsBelowPlaces = -250;
 constexpr Vec2 kMoveButton{236, 64};
 constexpr float kMoveColumnX = 214;
 constexpr float kMoveRowY[] = {188, 116, 44};
-constexpr float kResultTextY = 440;
+constexpr float kResultTextY = 520;
 
 const Color kButtonColour{0.93f, 0.89f, 0.78f, 1};
 const Color kActionColour{0.98f, 0.78f, 0.25f, 1};
@@ -129,6 +129,7 @@ void GameScreen::BuildTopBar(Node& root) {
 
     menuButton_ = &MakeButton(bar, "ButGameMenu", parts_.labels.Get("game_menu_short"), {150, 64},
                               kButtonColour);
+    labelled_.emplace_back(menuButton_, "game_menu_short");
     menuButton_->SetAnchors({0, 0.5f}, {0, 0.5f});
     menuButton_->anchoredPosition = {16 + 75, 0};
     menuButton_->onClick.Add([this] {
@@ -164,6 +165,7 @@ void GameScreen::BuildMoveButtons(Node& root) {
     auto place = [&](const std::string& name, const std::string& key, float x, float y,
                      Color colour) {
         Button& button = MakeButton(root, name, labels.Get(key), kMoveButton, colour);
+        labelled_.emplace_back(&button, key);
         button.SetAnchors({0.5f, 0}, {0.5f, 0});
         button.anchoredPosition = {x, y};
         return &button;
@@ -225,6 +227,14 @@ void GameScreen::BuildControllers(Node& panels) {
         },
         [this] { menuScore_->ShowPanelResult(); });
     action_->SetButtons(buttons_.get());
+}
+
+void GameScreen::RefreshTexts() {
+    for (auto& [button, key] : labelled_) button->label().text = parts_.labels.Get(key);
+    if (parts_.core.gameState.gameTurn.gameturnindex > 0) {
+        gameName_->text = parts_.texts.GameLabel(parts_.core.configSystem.indexgamename);
+        gui_->UpdateGameInfo();
+    }
 }
 
 void GameScreen::HideEndControls() {

@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/Input.h"
@@ -64,6 +67,9 @@ public:
     void SetStatistics(MenuStatistics* statistics) { statistics_ = statistics; }
     // The in-game menu and the end panel it carries; set once they exist.
     void SetConfig(MenuConfigSystem* config) { config_ = config; }
+
+    // Writes the screen's own labels in the current language.
+    void RefreshTexts();
 
     // A pointer event that no control took: the card table's touch area.
     void Pointer(const PointerEvent& event);
@@ -139,6 +145,8 @@ private:
     Button* menuButton_ = nullptr;
     struct MoveButtons;
     std::unique_ptr<MoveButtons> moveButtons_;
+    // Every button with its label's key, for a change of language.
+    std::vector<std::pair<Button*, std::string>> labelled_;
 
     CardImages images_;
     std::unique_ptr<GUIField> field_;

@@ -107,6 +107,7 @@ void GameWorld::BuildScreens() {
                                              *labels_, language_, *audio_, menus);
     menu_->SetGuiController(&table_->gui());
     table_->SetMenu(menu_.get());
+    language_.GlobalChangeLang.Add([this] { table_->RefreshTexts(); });
     menu_->Start();
     theme_ = std::make_unique<ThemeController>(core, ThemeController::DefaultThemes());
     BuildMenuScreens(menus, results);

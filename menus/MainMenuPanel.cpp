@@ -138,13 +138,13 @@ Button& MainMenuPanel::AddExtra(const std::string& name, const std::string& key,
 }
 
 void MainMenuPanel::PlaceExtras() {
-    // Two rows under the modes: three buttons, then the rest, each row centred.
-    constexpr float kTop = 1036;
-    constexpr float kHeight = 96;
-    constexpr float kGap = 12;
-    constexpr int kPerRow = 3;
-    constexpr float kWidth = (580 - 2 * kGap) / kPerRow;
+    // Two rows under the modes, each centred: three a row, or two when there are four.
+    constexpr float kTop = 1032;
+    constexpr float kHeight = 88;
+    constexpr float kGap = 10;
     const int count = static_cast<int>(extras_.size());
+    const int kPerRow = count == 4 || count <= 2 ? 2 : 3;
+    const float kWidth = (580 - static_cast<float>(kPerRow - 1) * kGap) / static_cast<float>(kPerRow);
     for (int i = 0; i < count; ++i) {
         const int row = i / kPerRow;
         const int inRow = std::min(kPerRow, count - row * kPerRow);

@@ -18,7 +18,7 @@ constexpr Vec2 kCard{620, 760};
 constexpr Vec2 kSwitch{520, 72};
 constexpr Vec2 kButton{520, kButtonHeight};
 constexpr Vec2 kEndButton{300, kButtonHeight};
-constexpr float kEndRowBottom = 40;
+constexpr float kEndRowBottom = 330;  // over the emptied hands, above the place
 
 }  // namespace
 
