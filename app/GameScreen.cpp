@@ -48,8 +48,8 @@ const Color kActionColour{0.98f, 0.78f, 0.25f, 1};
 const Color kLabelInk{0.12f, 0.10f, 0.08f, 1};
 const Color kHudInk{0.96f, 0.94f, 0.86f, 1};
 
-Button& MakeButton(Node& parent, const std::string& name, const std::string& caption,
-                   Vec2 size, Color colour) {
+Button& MakeButton(Node& parent, const std::string& name, const std::string& caption, Vec2 size,
+                   Color colour) {
     Button& button = parent.Add<Button>(name, caption);
     button.sizeDelta = size;
     button.color = colour;
@@ -281,13 +281,20 @@ void GameScreen::Pointer(const PointerEvent& event) {
     }
 }
 
-// --- what the flow tells the screen ---------------------------------------------------------------
+// --- what the flow tells the screen
+// ---------------------------------------------------------------
 
-void GameScreen::UpdateGameGUI() { gui_->UpdateGameGUI(); }
+void GameScreen::UpdateGameGUI() {
+    gui_->UpdateGameGUI();
+}
 
-void GameScreen::UpdatePlayers() { places_->UpdatePlayers(); }
+void GameScreen::UpdatePlayers() {
+    places_->UpdatePlayers();
+}
 
-void GameScreen::ShowTurnPlayer(int) { places_->ShowTurnPlayer(); }
+void GameScreen::ShowTurnPlayer(int) {
+    places_->ShowTurnPlayer();
+}
 
 void GameScreen::MarkerPlayerCards(int seat, const std::vector<Card>&) {
     field_->MarkerPlayerCards(seat);
@@ -299,27 +306,42 @@ void GameScreen::ToShortNameAnyBody() {
     }
 }
 
-void GameScreen::PimmoSay(int) { gui_->PimmoSay(); }
-
-void GameScreen::SetFillingTurn(int seat, float fraction) {
-    if (PlayerGUI* place = places_->GetPlayerGui(seat)) place->playerIconGUI.SetFillingTurn(fraction);
+void GameScreen::PimmoSay(int) {
+    gui_->PimmoSay();
 }
 
-void GameScreen::SetTapActive(bool active) { tap_->tapActive = active; }
+void GameScreen::SetFillingTurn(int seat, float fraction) {
+    if (PlayerGUI* place = places_->GetPlayerGui(seat))
+        place->playerIconGUI.SetFillingTurn(fraction);
+}
 
-void GameScreen::PrepareAction() { action_->PrepareAction(); }
+void GameScreen::SetTapActive(bool active) {
+    tap_->tapActive = active;
+}
 
-void GameScreen::OpenButtonPlayer(int) { buttons_->OpenButtonPlayer(); }
+void GameScreen::PrepareAction() {
+    action_->PrepareAction();
+}
 
-void GameScreen::HideInGame() { buttons_->HideInGame(); }
+void GameScreen::OpenButtonPlayer(int) {
+    buttons_->OpenButtonPlayer();
+}
+
+void GameScreen::HideInGame() {
+    buttons_->HideInGame();
+}
 
 void GameScreen::SetTextFast(const std::string& textkey, int colour) {
     parts_.popup.SetTextFast(parts_.texts.ByKey(textkey), colour);
 }
 
-void GameScreen::FastClear() { parts_.popup.FastClear(); }
+void GameScreen::FastClear() {
+    parts_.popup.FastClear();
+}
 
-void GameScreen::DestroyAllPop() { parts_.popup.DestroyAllPop(); }
+void GameScreen::DestroyAllPop() {
+    parts_.popup.DestroyAllPop();
+}
 
 void GameScreen::AskLeaveGame(std::function<void()> answer) {
     const LocalizationText& texts = parts_.texts;
@@ -327,20 +349,26 @@ void GameScreen::AskLeaveGame(std::function<void()> answer) {
                                 texts.index24(), texts.index1(), {texts.index2()}, true);
 }
 
-void GameScreen::HideAskPanel() { parts_.askPanel.Hide(); }
+void GameScreen::HideAskPanel() {
+    parts_.askPanel.Hide();
+}
 
 void GameScreen::ShowEndControls(bool playAgain) {
     if (config_ != nullptr) config_->ShowEndMenu(playAgain);
 }
 
-void GameScreen::ShowResult(const std::vector<Player*>& order) { menuScore_->ShowResult(order); }
+void GameScreen::ShowResult(const std::vector<Player*>& order) {
+    menuScore_->ShowResult(order);
+}
 
 void GameScreen::ShowResultText(int resultat) {
     gui_->SetTimerText(parts_.texts.ResultLabel(resultat), gui_->timerdefaultcolor);
     timer_->SetActive(true);
 }
 
-void GameScreen::ShowEndMenu() { buttons_->button_result.SetActive(true); }
+void GameScreen::ShowEndMenu() {
+    buttons_->button_result.SetActive(true);
+}
 
 void GameScreen::SetActiveMainMenuPanel(bool active) {
     if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(active);
@@ -348,12 +376,20 @@ void GameScreen::SetActiveMainMenuPanel(bool active) {
     if (config_ != nullptr) config_->SetActiveSubmenu(false);
 }
 
-void GameScreen::NextPlayer() { parts_.audio.NextPlayer(); }
+void GameScreen::NextPlayer() {
+    parts_.audio.NextPlayer();
+}
 
-void GameScreen::PlayTimerDown() { parts_.audio.PlayTimerDown(); }
+void GameScreen::PlayTimerDown() {
+    parts_.audio.PlayTimerDown();
+}
 
-void GameScreen::PlayTimerEnd() { parts_.audio.PlayTimerEnd(); }
+void GameScreen::PlayTimerEnd() {
+    parts_.audio.PlayTimerEnd();
+}
 
-void GameScreen::PlayEndGame() { parts_.audio.PlayEndGame(); }
+void GameScreen::PlayEndGame() {
+    parts_.audio.PlayEndGame();
+}
 
 }  // namespace torva

@@ -45,7 +45,8 @@ public:
     struct Parts {
         CoreController& core;
         Scene& scene;
-        // The layer the table is built in (stretched over it) and the one the results panel goes to.
+        // The layer the table is built in (stretched over it) and the one the results panel goes
+        // to.
         Node& parent;
         Node& panels;
         LocalizationText& texts;

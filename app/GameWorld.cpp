@@ -8,22 +8,22 @@
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
 #include "menus/AudioController.h"
+#include "menus/HouseAdvert.h"
 #include "menus/LocalizationText.h"
+#include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
-#include "menus/MainMenuPanel.h"
-#include "menus/HouseAdvert.h"
 #include "menus/MenuScore.h"
 #include "menus/MenuShop.h"
 #include "menus/MenuStatistics.h"
-#include "menus/UIOnClick.h"
-#include "table/GUIPlacePlayers.h"
-#include "menus/ResultGame.h"
 #include "menus/MenuThemes.h"
+#include "menus/ResultGame.h"
 #include "menus/ScreenTexts.h"
-#include "table/GuiController.h"
 #include "menus/ThemeController.h"
+#include "menus/UIOnClick.h"
 #include "table/AskPanel.h"
+#include "table/GUIPlacePlayers.h"
+#include "table/GuiController.h"
 #include "table/PopupMessage.h"
 
 namespace torva {
@@ -38,8 +38,7 @@ Node& Layer(Node& root, const std::string& name) {
 
 }  // namespace
 
-GameWorld::GameWorld(GameWorldOptions options)
-    : world_(std::make_unique<World>(options.world)) {
+GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(options.world)) {
     CoreController& core = world_->core();
     // The configuration is loaded before anything reads it; its screens come with the menus.
     core.saveController.ConfigLoad();
@@ -49,9 +48,9 @@ GameWorld::GameWorld(GameWorldOptions options)
     std::unique_ptr<SoundDevice> sound =
         options.openSound ? options.openSound(world_->log(), now) : nullptr;
     if (!sound) sound = std::make_unique<RecordingSoundDevice>(now);
-    audio_ = options.clips
-                 ? std::make_unique<AudioController>(core, std::move(sound), std::move(*options.clips))
-                 : std::make_unique<AudioController>(core, std::move(sound));
+    audio_ = options.clips ? std::make_unique<AudioController>(core, std::move(sound),
+                                                               std::move(*options.clips))
+                           : std::make_unique<AudioController>(core, std::move(sound));
     scene_ = std::make_unique<Scene>(scheduler_);
     scene_->SetScreenSize(options.screenPixels);
     scene_->SetTextMeasure(options.textMeasure);
@@ -121,8 +120,8 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     CoreController& core = world_->core();
     auto sound = [this] { audio_->PlayButton(); };
     GuiController& gui = table_->gui();
-    MenuConfigSystem::Screens screens{menus,    *audio_, *popup_, *askPanel_, *texts_, *labels_,
-                                      *menu_,   {},      {},      {}};
+    MenuConfigSystem::Screens screens{menus,    *audio_, *popup_, *askPanel_, *texts_,
+                                      *labels_, *menu_,  {},      {},         {}};
     screens.remakeShirtCards = [&gui](int back) { gui.RemakeShirtCards(back); };
     screens.remakeCardFace = [&gui](int face) { gui.RemakeCardFace(face); };
     screens.leaveGame = [this] { table_->game().ActionEndGame(); };
@@ -139,8 +138,8 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     menu_->mainMenu().AddExtra("ButLook", "menu_look", sound).onClick.Add([this] {
         themes_->Show();
     });
-    shop_ = std::make_unique<MenuShop>(core, menus, *askPanel_, *audio_, *advert_, *texts_,
-                                       *labels_);
+    shop_ =
+        std::make_unique<MenuShop>(core, menus, *askPanel_, *audio_, *advert_, *texts_, *labels_);
     advert_->Start();
     shop_->Start();
     menu_->mainMenu().AddExtra("ButShop", "menu_shop", sound).onClick.Add([this] {

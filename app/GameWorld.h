@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "app/World.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/audio/ClipSynth.h"
 #include "menus/Language.h"
 
 namespace torva {

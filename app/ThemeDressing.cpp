@@ -24,7 +24,8 @@ void Visit(ThemeController& theme, Node& node) {
         // gives them its button picture and leaves their colours alone.
         if (auto* toggle = button->GetComponent<ToggleSingle>()) {
             theme.buttonsconstcolor.push_back(button->Ref());
-            if (toggle->checkmark != nullptr) theme.buttonsconstcolor.push_back(toggle->checkmark->Ref());
+            if (toggle->checkmark != nullptr)
+                theme.buttonsconstcolor.push_back(toggle->checkmark->Ref());
             if (toggle->LayerAffect != nullptr) {
                 theme.buttonsconstcolor.push_back(toggle->LayerAffect->Ref());
             }
@@ -48,6 +49,8 @@ void Visit(ThemeController& theme, Node& node) {
 
 }  // namespace
 
-void DressMenus(ThemeController& theme, Node& menus) { Visit(theme, menus); }
+void DressMenus(ThemeController& theme, Node& menus) {
+    Visit(theme, menus);
+}
 
 }  // namespace torva

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-
 namespace torva {
 
 namespace {

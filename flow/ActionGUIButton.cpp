@@ -19,8 +19,8 @@ bool LineHoldsCards(const CardsOnField& field, int line) {
 }  // namespace
 
 ActionGUIButton::ActionGUIButton(CoreController& core, GameController& game,
-                                 ActionController& action, GUIField& field,
-                                 const Buttons& buttons, std::function<void(int)> refreshPlace,
+                                 ActionController& action, GUIField& field, const Buttons& buttons,
+                                 std::function<void(int)> refreshPlace,
                                  std::function<void()> showResults)
     : coreController(core),
       button_pass(buttons.pass),
@@ -107,9 +107,13 @@ void ActionGUIButton::SetTurnEvent(int turnevent) {
     OpenButtonPlayer();
 }
 
-void ActionGUIButton::ActionPass() { SetTurnEvent(ToInt(PlayerTurnEvent::Pass)); }
+void ActionGUIButton::ActionPass() {
+    SetTurnEvent(ToInt(PlayerTurnEvent::Pass));
+}
 
-void ActionGUIButton::ActionCover() { SetTurnEvent(ToInt(PlayerTurnEvent::Turn)); }
+void ActionGUIButton::ActionCover() {
+    SetTurnEvent(ToInt(PlayerTurnEvent::Turn));
+}
 
 void ActionGUIButton::ActionReturnCard() {
     HideInGame();

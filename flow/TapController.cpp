@@ -11,7 +11,9 @@ float SquaredDistance(Vec2 a, Vec2 b) {
     return dx * dx + dy * dy;
 }
 
-bool IsZero(Vec2 v) { return v.x == 0 && v.y == 0; }
+bool IsZero(Vec2 v) {
+    return v.x == 0 && v.y == 0;
+}
 
 }  // namespace
 

@@ -73,7 +73,8 @@ void MenuThemes::RefreshTexts() {
     boardCaption_->text = labels_.Get("table_colour");
     themeCaption_->text = labels_.Get("screens_theme");
     back_->label().text = labels_.Get("back");
-    for (size_t i = 0; i < themes_.size(); ++i) themes_[i]->label().text = labels_.Get(kThemeNames[i]);
+    for (size_t i = 0; i < themes_.size(); ++i)
+        themes_[i]->label().text = labels_.Get(kThemeNames[i]);
 }
 
 void MenuThemes::Show() {
@@ -82,7 +83,9 @@ void MenuThemes::Show() {
     panel_->SetActive(true);
 }
 
-void MenuThemes::Hide() { panel_->SetActive(false); }
+void MenuThemes::Hide() {
+    panel_->SetActive(false);
+}
 
 void MenuThemes::ChooseTheme(int theme) {
     theme_.ChangeThemeBG(theme);

@@ -53,7 +53,8 @@ bool DrawPlate(SdlPainter& painter, const std::string& name, int w, int h, float
     Shape plate = Shape().RoundedRect({1, 1, static_cast<float>(w) - 2, bottom - 2}, radius);
     if (tail) {
         const float mid = static_cast<float>(w) / 2;
-        plate.Polygon({{mid - 16, bottom - 4}, {mid + 16, bottom - 4}, {mid, static_cast<float>(h) - 1}});
+        plate.Polygon(
+            {{mid - 16, bottom - 4}, {mid + 16, bottom - 4}, {mid, static_cast<float>(h) - 1}});
     }
     picture.Fill(plate, Color{0.82f, 0.82f, 0.82f, 1});
     Shape face = Shape().RoundedRect({3, 3, static_cast<float>(w) - 6, bottom - 8}, radius - 2);
@@ -77,7 +78,8 @@ bool ThemeArt::DrawAll(SdlPainter& painter) {
         const float round = theme == 1 ? 8.0f : 22.0f;  // the night theme is crisper
         ok &= DrawPlate(painter, ThemeController::Picture("subbg", theme), 256, 256, 28, false);
         ok &= DrawPlate(painter, ThemeController::Picture("button", theme), 320, 96, round, false);
-        ok &= DrawPlate(painter, ThemeController::Picture("input", theme), 320, 80, round / 2, false);
+        ok &=
+            DrawPlate(painter, ThemeController::Picture("input", theme), 320, 80, round / 2, false);
         ok &= DrawPlate(painter, ThemeController::Picture("message", theme), 320, 72, round, false);
         ok &= DrawPlate(painter, ThemeController::Picture("word", theme), 200, 72, round, false);
         ok &= DrawPlate(painter, ThemeController::Picture("chat", theme), 320, 118, round, true);

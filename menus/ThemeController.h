@@ -17,8 +17,8 @@ class Image;
 class ThemeController {
 public:
     struct ThemeData {
-        std::string bgimage, subbgimage, buttonimage, arrowimage, fastmessageimage,
-            typedwordimage, chatimage, dropimage, inputimage;
+        std::string bgimage, subbgimage, buttonimage, arrowimage, fastmessageimage, typedwordimage,
+            chatimage, dropimage, inputimage;
         Color bgcolor, subbgcolor, ActionButColor;
         std::vector<Color> buttoncolor;
         bool viewwatingcells = false;

@@ -33,16 +33,19 @@ Color Mix(Color from, Color to, float t) {
 
 // The board colours the player may choose: baize green, deep blue, burgundy, slate, walnut.
 std::vector<Color> BoardColours() {
-    return {{0.09f, 0.36f, 0.22f, 1}, {0.10f, 0.22f, 0.40f, 1}, {0.42f, 0.10f, 0.14f, 1},
-            {0.22f, 0.25f, 0.28f, 1}, {0.36f, 0.24f, 0.14f, 1}};
+    return {{0.09f, 0.36f, 0.22f, 1},
+            {0.10f, 0.22f, 0.40f, 1},
+            {0.42f, 0.10f, 0.14f, 1},
+            {0.22f, 0.25f, 0.28f, 1},
+            {0.36f, 0.24f, 0.14f, 1}};
 }
 
 }  // namespace
 
 GuiController::GuiController(CoreController& core, GUIField& field, GUIPlacePlayers& places,
-                             PopupMessage& popup, AskPanel& askPanel,
-                             const LocalizationText& texts, AudioController& audio,
-                             CardImages& cardImages, const Views& views, Hooks hooks)
+                             PopupMessage& popup, AskPanel& askPanel, const LocalizationText& texts,
+                             AudioController& audio, CardImages& cardImages, const Views& views,
+                             Hooks hooks)
     : images(cardImages),
       colorBG(BoardColours()),
       core_(core),
@@ -54,7 +57,8 @@ GuiController::GuiController(CoreController& core, GUIField& field, GUIPlacePlay
       audio_(audio),
       views_(views),
       hooks_(std::move(hooks)) {
-    for (int suit = 0; suit < CardNames::kSuits; ++suit) images.suits.push_back(CardNames::SuitName(suit));
+    for (int suit = 0; suit < CardNames::kSuits; ++suit)
+        images.suits.push_back(CardNames::SuitName(suit));
     images.userDefault = CardNames::kUserEmpty;
     RemakeCardFace(core_.configSystem.selectface);
     RemakeShirtCards(core_.configSystem.selectshirt);
@@ -138,7 +142,9 @@ void GuiController::SetTimerText(const std::string& text, Color color) {
     views_.timer.color = color;
 }
 
-void GuiController::SetTimerText(Color color) { views_.timer.color = color; }
+void GuiController::SetTimerText(Color color) {
+    views_.timer.color = color;
+}
 
 void GuiController::PimmoSay() {
     if (ActivePimmoVoice == 1 && core_.random().Range(0, 3) == 1) {
@@ -157,7 +163,9 @@ void GuiController::SetPrepareBegin() {
     if (hooks_.hideAllButtons) hooks_.hideAllButtons();
 }
 
-void GuiController::ShowDisconnect() { views_.Disconnectimage.SetActive(true); }
+void GuiController::ShowDisconnect() {
+    views_.Disconnectimage.SetActive(true);
+}
 
 Color GuiController::BoardColorAt(int index) const {
     if (colorBG.empty()) return views_.board.color;
@@ -204,7 +212,9 @@ void GuiController::RemakeCardFace(int selectimageset) {
     ChangeQueen();
 }
 
-void GuiController::ChangeQueen() { cardqueen = images.faces[kQueenPreview]; }
+void GuiController::ChangeQueen() {
+    cardqueen = images.faces[kQueenPreview];
+}
 
 void GuiController::RemakeShirtCards(int back) {
     if (back < 0 || back >= CardNames::kBacks) back = 0;

@@ -6,6 +6,7 @@
 #include "app/GameScreen.h"
 #include "app/GameWorld.h"
 #include "core/CoreController.h"
+#include "core/StateValidator.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Json.h"
@@ -13,12 +14,11 @@
 #include "flow/GameController.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
-#include "menus/SubmenuPanel.h"
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
+#include "menus/SubmenuPanel.h"
 #include "table/AskPanel.h"
 #include "tests/e2e/TableDriver.h"
-#include "core/StateValidator.h"
 
 namespace torva::test {
 namespace {
@@ -42,12 +42,12 @@ TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
 
     int humanMoves = 0;
     for (int guard = 0; guard < 5000 && !table.GameOver(); ++guard) {
-        ASSERT_TRUE(table.WaitForHumanTurn(120)) << "the game stopped at step "
-                                                 << state.gameTurn.gameturnindex;
+        ASSERT_TRUE(table.WaitForHumanTurn(120))
+            << "the game stopped at step " << state.gameTurn.gameturnindex;
         if (table.GameOver()) break;
         ASSERT_EQ(state.gameTurn.playerturnindex, 0) << "input opened for a robot";
-        ASSERT_TRUE(table.PlayHumanMove()) << "no touch made a move at step "
-                                           << state.gameTurn.gameturnindex;
+        ASSERT_TRUE(table.PlayHumanMove())
+            << "no touch made a move at step " << state.gameTurn.gameturnindex;
         ++humanMoves;
         std::string why;
         ASSERT_TRUE(StateValidator::IsPlayable(state, &why)) << why;

@@ -41,7 +41,9 @@ bool TableDriver::WaitForHumanTurn(double limitSeconds) {
     return false;
 }
 
-Vec2 TableDriver::Pixels(Vec2 canvas) const { return world_.scene().CanvasToScreen(canvas); }
+Vec2 TableDriver::Pixels(Vec2 canvas) const {
+    return world_.scene().CanvasToScreen(canvas);
+}
 
 void TableDriver::Press(Vec2 canvas) {
     world_.scene().Pointer({PointerPhase::Press, Pixels(canvas), 0});
@@ -73,7 +75,9 @@ std::optional<Vec2> TableDriver::CardOnCanvas(const Card& card) {
     return Vec2{at.x, at.y};
 }
 
-bool TableDriver::HumanTurnOpen() { return world_.table().tap().tapActive; }
+bool TableDriver::HumanTurnOpen() {
+    return world_.table().tap().tapActive;
+}
 
 bool TableDriver::GameOver() {
     return world_.core().gameState.gameTurn.gameFinishStatus.finishgame > 0;
@@ -100,9 +104,8 @@ bool TableDriver::PlayHumanMove() {
     CoreController& core = world_.core();
     ActionGUIButton& buttons = world_.table().buttons();
     const int seat = core.gameState.gameTurn.playerturnindex;
-    for (int laid = 0; laid < 8 && HumanTurnOpen() &&
-                       core.gameState.gameTurn.playerturnindex == seat;
-         ++laid) {
+    for (int laid = 0;
+         laid < 8 && HumanTurnOpen() && core.gameState.gameTurn.playerturnindex == seat; ++laid) {
         const TurnPlayers* entry = core.gameState.gameTurn.Turn(seat);
         const Player* player = core.gameState.players.At(seat);
         if (entry == nullptr || player == nullptr) return false;

@@ -20,7 +20,8 @@ namespace {
 class ThemeTest : public ::testing::Test {
 protected:
     ThemeTest() {
-        for (int i = 0; i < 5; ++i) images.push_back(&scene.Root().Add<Image>("i" + std::to_string(i)));
+        for (int i = 0; i < 5; ++i)
+            images.push_back(&scene.Root().Add<Image>("i" + std::to_string(i)));
     }
 
     // A theme service over the images: the first is a background, the next three buttons, the

@@ -48,12 +48,13 @@ protected:
 
     int Plays(const std::string& clip) const {
         const auto plays = sound->Plays();
-        return static_cast<int>(std::count_if(plays.begin(), plays.end(),
-                                              [&](const SoundRecord& r) { return r.clip == clip; }));
+        return static_cast<int>(std::count_if(
+            plays.begin(), plays.end(), [&](const SoundRecord& r) { return r.clip == clip; }));
     }
     bool NoticeShows(const std::string& text) const {
         for (Node* notice : world->popup().messagelist()) {
-            if (auto* plate = notice->GetComponent<PopupNotice>(); plate && plate->text.text == text) {
+            if (auto* plate = notice->GetComponent<PopupNotice>();
+                plate && plate->text.text == text) {
                 return true;
             }
         }
@@ -89,8 +90,8 @@ TEST_F(GuiControllerTest, TheLastEventSoundsOnceAndANoScoreDealIsAnnounced) {
         int nextturn;
         bool notice;
     };
-    for (const Case& c : {Case{6, 1, 0, true}, Case{9, 0, 1, false}, Case{3, 1, 0, false},
-                          Case{0, 0, 0, false}}) {
+    for (const Case& c :
+         {Case{6, 1, 0, true}, Case{9, 0, 1, false}, Case{3, 1, 0, false}, Case{0, 0, 0, false}}) {
         sound->ClearRecords();
         world->popup().DestroyAllPop();
         world->Frame(0.1f);
