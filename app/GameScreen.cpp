@@ -18,6 +18,7 @@
 #include "menus/MenuScore.h"
 #include "menus/MenuStatistics.h"
 #include "menus/ScreenTexts.h"
+#include "menus/UIOnClick.h"
 #include "table/AnimeScaleGUI.h"
 #include "table/AskPanel.h"
 #include "table/GUIField.h"
@@ -49,8 +50,9 @@ const Color kLabelInk{0.12f, 0.10f, 0.08f, 1};
 const Color kHudInk{0.96f, 0.94f, 0.86f, 1};
 
 Button& MakeButton(Node& parent, const std::string& name, const std::string& caption, Vec2 size,
-                   Color colour) {
+                   Color colour, AudioController& audio) {
     Button& button = parent.Add<Button>(name, caption);
+    button.AddComponent<UIOnClick>([&audio] { audio.PlayButton(); });
     button.sizeDelta = size;
     button.color = colour;
     button.label().fontSize = 30;
@@ -128,7 +130,7 @@ void GameScreen::BuildTopBar(Node& root) {
     bar.color = {0, 0, 0, 0.25f};
 
     menuButton_ = &MakeButton(bar, "ButGameMenu", parts_.labels.Get("game_menu_short"), {150, 64},
-                              kButtonColour);
+                              kButtonColour, parts_.audio);
     labelled_.emplace_back(menuButton_, "game_menu_short");
     menuButton_->SetAnchors({0, 0.5f}, {0, 0.5f});
     menuButton_->anchoredPosition = {16 + 75, 0};
@@ -164,7 +166,7 @@ void GameScreen::BuildMoveButtons(Node& root) {
     const ScreenTexts& labels = parts_.labels;
     auto place = [&](const std::string& name, const std::string& key, float x, float y,
                      Color colour) {
-        Button& button = MakeButton(root, name, labels.Get(key), kMoveButton, colour);
+        Button& button = MakeButton(root, name, labels.Get(key), kMoveButton, colour, parts_.audio);
         labelled_.emplace_back(&button, key);
         button.SetAnchors({0.5f, 0}, {0.5f, 0});
         button.anchoredPosition = {x, y};

@@ -154,6 +154,7 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     scores.resultGame.PlayerLogoClick.Add(showCard);
     scores.PlayerLogoClick.Add(showCard);
     scores.closeScore.AddComponent<UIOnClick>(sound);
+    scores.close.AddComponent<UIOnClick>(sound);
     statistics_->close.AddComponent<UIOnClick>(sound);
     menu_->mainMenu().AddExtra("ButBest", "menu_best", sound).onClick.Add([&scores] {
         scores.ActionShowBestScore();
