@@ -231,9 +231,9 @@ void GUIField::GatherDeal() {
         const std::optional<Vec2> place = placeOf_(seat);
         const std::vector<Card>* hand = HandOf(seat);
         if (!place || hand == nullptr) continue;
-        const bool up = ShownFaceUp(seat);
-        const Vec2 point = *place + Vec2{0, up ? playeroffsetY : otherplayeroffsetY};
-        const float scaler = up ? playercardscaler : otherplayercardscaler;
+        const bool near = IsNearSeat(seat);
+        const Vec2 point = *place + Vec2{0, near ? playeroffsetY : otherplayeroffsetY};
+        const float scaler = near ? playercardscaler : otherplayercardscaler;
         for (const Card& card : *hand) {
             CardToPlace(card, point, &layerplayers_, 0, scaler, 0, kKeepColor, 1);
         }
@@ -247,7 +247,7 @@ void GUIField::Cardstoplayerplaces() {
         const std::optional<Vec2> place = placeOf_(seat);
         if (!place) continue;
         const Cards* trick = field.Trick(seat);
-        if (ShownFaceUp(seat)) {
+        if (IsNearSeat(seat)) {
             if (trick != nullptr) {
                 UpdateTrickCardsToPlayerPlace(
                     trick->cardslist, *place + Vec2{0, playeroffsetY - 100}, playercardscaler);
@@ -260,10 +260,7 @@ void GUIField::Cardstoplayerplaces() {
                                           *place + Vec2{0, otherplayeroffsetY + 100},
                                           otherplayercardscaler);
         }
-        if (const std::vector<Card>* hand = HandOf(seat)) {
-            ArrangeCards(*hand, *place, otherplayeroffsetY, otherplayerradius, otherplayerarea, 0,
-                         -1, otherplayercardscaler);
-        }
+        ArrangePlayerCards(seat, -1);
     }
 }
 
@@ -279,6 +276,13 @@ void GUIField::ArrangePlayerCards(int seat, int select) {
     const std::vector<Card>* hand = HandOf(seat);
     const std::optional<Vec2> place = placeOf_(seat);
     if (hand == nullptr || !place) return;
+    if (!IsNearSeat(seat)) {
+        // A place along the far edge: the small fan below it, face up for a person on this
+        // screen (so a shared screen shows every hand where its player sits).
+        ArrangeCards(*hand, *place, otherplayeroffsetY, otherplayerradius, otherplayerarea,
+                     ShownFaceUp(seat) ? 1 : 0, select, otherplayercardscaler);
+        return;
+    }
     playerarea = CalculateSizeArea(*hand);
     ArrangeCards(*hand, *place, playeroffsetY, playerradius, playerarea, 1, select,
                  playercardscaler);
@@ -311,6 +315,10 @@ float GUIField::CalculateSizeArea(const std::vector<Card>& hand) {
     const float spread = w / 1.2f * static_cast<float>(hand.size() - 1);
     // A field narrower than one card and its margins leaves no chord at all.
     return std::max(0.0f, std::min(spread, field_.Size().x - w - 140));
+}
+
+bool GUIField::IsNearSeat(int seat) const {
+    return seat == std::max(0, coreController.localplayer.dataplayer.playerindex);
 }
 
 bool GUIField::ShownFaceUp(int seat) {

@@ -88,6 +88,9 @@ private:
     // The local player and Human players see their cards face up, large, at the bottom of the
     // place; the others small and face down.
     bool ShownFaceUp(int seat);
+    // The seat at the near edge (the local player's): the large fan above its place; every other
+    // seat has the small fan below its place along the far edge.
+    bool IsNearSeat(int seat) const;
     const std::vector<Card>* HandOf(int seat);
     void ColourShadows(const std::vector<Card>& cards, Color color);
 

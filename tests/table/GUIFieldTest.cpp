@@ -330,6 +330,7 @@ TEST_F(FieldTest, HandsLieOnArcsWithTheFirstCardLeftmostAndLeaningLeft) {
         {0, "6S 7S 8S 9S", kCardW / 1.2f * 1.5f, 500, 50, 1.3f, true},  // chord w / 1.2 x 3
         {0, "6S", 0, 500, 50, 1.3f, true},
         {1, "6H 7H 8H", 15, 200, -50, 0.5f, false},  // a robot's, small and face down
+        {2, "6C 7C 8C", 15, 200, -50, 0.5f, true},   // a person's at a far place: small, face up
     };
     for (const Case& c : table) {
         for (Cards& hand : cards().cardshandlist) hand.cardslist.clear();
