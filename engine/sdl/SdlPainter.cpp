@@ -452,7 +452,11 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     if (std::fabs(rotation) < 0.01f) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+        // An opaque fill replaces what lies below: without blending the software renderer fills
+        // whole rows at once instead of mixing every pixel (the full-screen board costs a twentieth).
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(renderer_, &r);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     const Vec2 corners[4] = {{rect.x, rect.y},
