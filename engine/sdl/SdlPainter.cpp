@@ -2,6 +2,9 @@
 // (wrapping, alignment, colour runs) and rendered once by SDL2_ttf into cached textures.
 #include "engine/sdl/SdlPainter.h"
 
+#include "engine/sdl/OpaqueCore.h"
+#include "engine/sdl/Swatches.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -328,6 +331,27 @@ void Turn(const Vec2 (&corners)[4], Vec2 pivot, float degrees, SDL_Vertex (&out)
     }
 }
 
+// The whole pixels a rectangle covers as the renderer takes them (it cuts the fractions off), so
+// that drawing it in parts changes no pixel.
+SDL_Rect Truncated(const SDL_FRect& rect) {
+    return {static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+            static_cast<int>(rect.h)};
+}
+
+// Every pixel a rectangle turned about its centre may touch, smoothed edges included.
+SDL_Rect OuterPixels(const Rect& rect, float degrees) {
+    const float radians = degrees * static_cast<float>(M_PI) / 180.0f;
+    const float cs = std::fabs(std::cos(radians));
+    const float sn = std::fabs(std::sin(radians));
+    const float halfW = (rect.w * cs + rect.h * sn) / 2 + 1;
+    const float halfH = (rect.w * sn + rect.h * cs) / 2 + 1;
+    const Vec2 c = rect.Center();
+    const int x0 = static_cast<int>(std::floor(c.x - halfW));
+    const int y0 = static_cast<int>(std::floor(c.y - halfH));
+    return {x0, y0, static_cast<int>(std::ceil(c.x + halfW)) - x0,
+            static_cast<int>(std::ceil(c.y + halfH)) - y0};
+}
+
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{0, 0, 0, 0};
     if (!SDL_IntersectRect(&a, &b, &out)) return {a.x, a.y, 0, 0};
@@ -395,7 +419,11 @@ PainterResult SdlPainter::Finish(SDL_Renderer* renderer, SDL_Window* window, SDL
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
                        std::unique_ptr<Fonts> fonts)
-    : renderer_(renderer), window_(window), base_(base), fonts_(std::move(fonts)) {
+    : renderer_(renderer),
+      window_(window),
+      base_(base),
+      fonts_(std::move(fonts)),
+      swatches_(std::make_unique<Swatches>(*renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -406,6 +434,7 @@ SdlPainter::~SdlPainter() {
     for (auto& [name, picture] : pictures_) ForgetPicture(picture);
     for (auto& [key, text] : textCache_) SDL_DestroyTexture(text.texture);
     if (target_) SDL_DestroyTexture(target_);
+    swatches_.reset();  // its textures go before their renderer
     fonts_.reset();
     TTF_Quit();
     SDL_DestroyRenderer(renderer_);
@@ -451,14 +480,14 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     const SDL_Color c = ToSdl(color);
     if (std::fabs(rotation) < 0.01f) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
         // An opaque fill replaces what lies below: without blending the software renderer fills
         // whole rows at once instead of mixing every pixel (the full-screen board costs a twentieth).
         if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRectF(renderer_, &r);
+        FillVisible({rect.x, rect.y, rect.w, rect.h}, c);
         if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
+    if (hidden_.Covers(OuterPixels(rect, rotation))) return;
     const Vec2 corners[4] = {{rect.x, rect.y},
                              {rect.x + rect.w, rect.y},
                              {rect.x + rect.w, rect.y + rect.h},
@@ -471,6 +500,41 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+void SdlPainter::FillVisible(const SDL_FRect& rect, SDL_Color colour) {
+    const SDL_Rect whole = Truncated(rect);
+    const bool wholePixels = whole.w >= 1 && whole.h >= 1;
+    if (software_ && colour.a < 255 && wholePixels && FillFromSwatch(whole, colour)) return;
+    if (hidden_.Empty() || !wholePixels) {
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    SDL_Rect parts[4];
+    const int count = hidden_.Outside(whole, parts);
+    if (count > 0) SDL_RenderFillRects(renderer_, parts, count);
+}
+
+bool SdlPainter::FillFromSwatch(const SDL_Rect& whole, SDL_Color colour) {
+    // Only the part on the picture is copied, so a swatch need be no larger than the screen.
+    const Vec2 size = ScreenSize();
+    const SDL_Rect screen{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&whole, &screen, &shown)) return true;
+    SDL_Texture* swatch = swatches_->Get(colour, shown.w, shown.h);
+    if (!swatch) return false;
+    SDL_SetTextureAlphaMod(swatch, colour.a);
+    CopyVisible(swatch, shown);
+    return true;
+}
+
+void SdlPainter::CopyVisible(SDL_Texture* texture, const SDL_Rect& at) {
+    SDL_Rect parts[4];
+    const int count = hidden_.Outside(at, parts);
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect from{parts[i].x - at.x, parts[i].y - at.y, parts[i].w, parts[i].h};
+        SDL_RenderCopy(renderer_, texture, &from, &parts[i]);
+    }
 }
 
 const SdlPainter::Picture* SdlPainter::FindPicture(std::string_view image) const {
@@ -519,7 +583,13 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
                        std::fabs(rect.h - static_cast<float>(level.height)) < 1;
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     if (std::fabs(rotation) < 0.01f && (!software_ || (sized && plain) || fill < 1)) {
-        SDL_RenderCopyF(renderer_, level.texture, &source, &destination);
+        const SDL_Rect whole = Truncated(destination);
+        if (hidden_.Covers(whole)) return;
+        if (software_ && fill >= 1 && whole.w == level.width && whole.h == level.height) {
+            CopyVisible(level.texture, whole);
+        } else {
+            SDL_RenderCopyF(renderer_, level.texture, &source, &destination);
+        }
         return;
     }
     // The software renderer scales, turns and tints slowly: a picture at rest is drawn from a
@@ -528,6 +598,7 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
         DrawTurned(level, rect, c, rotation);
         return;
     }
+    if (hidden_.Covers(OuterPixels(rect, rotation))) return;
     // The cut part turns about the whole rectangle's centre. A textured quad costs far less on
     // the software renderer than RenderCopyEx, which makes a turned copy of the picture per call.
     const float u = static_cast<float>(source.w) / static_cast<float>(level.width);
@@ -610,6 +681,8 @@ const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int widt
 }
 
 void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation) {
+    // Wholly hidden, it needs neither drawing nor a copy.
+    if (hidden_.Covers(OuterPixels(rect, rotation))) return;
     // Turned at the drawn size, so it is copied one to one.
     const int width = std::max(1, static_cast<int>(std::lround(rect.w)));
     const int height = std::max(1, static_cast<int>(std::lround(rect.h)));
@@ -635,7 +708,7 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
         turned->width, turned->height};
     SDL_SetTextureColorMod(turned->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(turned->texture, 255);
-    SDL_RenderCopy(renderer_, turned->texture, nullptr, &at);
+    CopyVisible(turned->texture, at);
 }
 
 int SdlPainter::TurnStep(float rotation) {
@@ -652,6 +725,15 @@ bool SdlPainter::SeenBefore(const TurnKey& key) {
 }
 
 bool SdlPainter::HasImage(std::string_view image) const { return FindPicture(image) != nullptr; }
+
+Rect SdlPainter::OpaqueArea(std::string_view image) const {
+    const Picture* picture = FindPicture(image);
+    return picture == nullptr ? Rect{} : picture->opaque;
+}
+
+void SdlPainter::SetHidden(const Rect& area) {
+    hidden_.Set(software_ ? area : Rect{});
+}
 
 Vec2 SdlPainter::ImageSize(std::string_view image) const {
     const Picture* picture = FindPicture(image);
@@ -683,6 +765,7 @@ bool SdlPainter::RegisterImage(const std::string& name, const SDL_Surface& surfa
         SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&surface), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!current) return false;
     Picture picture;
+    picture.opaque = FindOpaqueCore(*current);
     while (true) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, current.get());
         if (!texture) break;

@@ -19,10 +19,12 @@
 
 #include "engine/Painter.h"
 #include "engine/sdl/FontLocator.h"
+#include "engine/sdl/HiddenArea.h"
 
 namespace torva {
 
 class SdlPainter;
+class Swatches;
 
 struct PainterResult {
     std::unique_ptr<SdlPainter> painter;  // null on failure
@@ -51,6 +53,9 @@ public:
     void DrawImage(std::string_view image, const Rect& rect, Color tint, float fill,
                    float rotation) override;
     bool HasImage(std::string_view image) const override;
+    Rect OpaqueArea(std::string_view image) const override;
+    // Used by the software renderer only: there every pixel costs, elsewhere nothing is gained.
+    void SetHidden(const Rect& area) override;
     void DrawText(std::string_view text, const Rect& rect, const TextStyle& style) override;
     Vec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth) override;
     void PushClip(const Rect& rect) override;
@@ -80,6 +85,8 @@ public:
 
     // How many text blocks are rendered and kept; for tests and benchmarks.
     int RenderedTextCount() const { return textRenders_; }
+    // How many pixels were left out because a later drawing hides them.
+    long long LeftOutPixels() const { return hidden_.LeftOut(); }
     std::size_t CachedTextCount() const { return textCache_.size(); }
     static constexpr std::size_t kTextCacheLimit = 512;
     static constexpr long kTurnedPixelLimit = 8'000'000;
@@ -94,6 +101,7 @@ private:
     // so small drawings read from a copy near their size.
     struct Picture {
         std::vector<Level> levels;
+        Rect opaque;  // fractions of the picture that are fully opaque
     };
     struct StringHash {
         using is_transparent = void;
@@ -129,6 +137,13 @@ private:
     const Turned* TurnedTexture(const Level& level, int width, int height, float rotation,
                                 SDL_Color tint);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
+    // A fill of the whole pixels of `rect` in the draw colour `colour`, leaving out what is
+    // hidden.
+    void FillVisible(const SDL_FRect& rect, SDL_Color colour);
+    // A translucent fill as a copy of a plain-coloured picture; false when none can be made.
+    bool FillFromSwatch(const SDL_Rect& whole, SDL_Color colour);
+    // A one to one copy of `texture` at `at`, leaving out what is hidden.
+    void CopyVisible(SDL_Texture* texture, const SDL_Rect& at);
     void ApplyClip();
 
     SDL_Renderer* renderer_;
@@ -156,6 +171,8 @@ private:
     std::list<TurnKey> turnedAges_;  // most recently used first
     long turnedPixels_ = 0;
     std::vector<SDL_Rect> clips_;
+    HiddenArea hidden_;
+    std::unique_ptr<Swatches> swatches_;
     int textRenders_ = 0;
 };
 
