@@ -4,6 +4,7 @@
 
 #include "engine/sdl/OpaqueCore.h"
 #include "engine/sdl/Swatches.h"
+#include "engine/sdl/TurnedPicture.h"
 
 #include <SDL_image.h>
 
@@ -434,6 +435,7 @@ SdlPainter::~SdlPainter() {
     for (auto& [name, picture] : pictures_) ForgetPicture(picture);
     for (auto& [key, text] : textCache_) SDL_DestroyTexture(text.texture);
     if (target_) SDL_DestroyTexture(target_);
+    if (scratch_) SDL_DestroyTexture(scratch_);
     swatches_.reset();  // its textures go before their renderer
     fonts_.reset();
     TTF_Quit();
@@ -627,57 +629,63 @@ Uint32 Packed(SDL_Color c) {
 
 }  // namespace
 
+bool SdlPainter::WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
+                             SDL_Texture* texture) {
+    const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
+    const SDL_Rect area{0, 0, size.width, size.height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!level.pixels || SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return false;
+    TurnPicture(*level.pixels, width, height, static_cast<float>(step) * 0.5f, tint,
+                static_cast<Uint32*>(pixels), pitch);
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
 const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int width, int height,
-                                                    float rotation, SDL_Color tint) {
-    const int step = TurnStep(rotation);
+                                                    int step, SDL_Color tint) {
     const TurnKey key{level.texture, step, width, height, Packed(tint)};
     if (auto found = turned_.find(key); found != turned_.end()) {
         turnedAges_.splice(turnedAges_.begin(), turnedAges_, found->second.age);
         return &found->second;
     }
-    const float radians = static_cast<float>(step) * 0.5f * static_cast<float>(M_PI) / 180.0f;
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const int tw = static_cast<int>(std::ceil(std::fabs(w * std::cos(radians)) +
-                                              std::fabs(h * std::sin(radians)))) +
-                   2;
-    const int th = static_cast<int>(std::ceil(std::fabs(w * std::sin(radians)) +
-                                              std::fabs(h * std::cos(radians)))) +
-                   2;
-    while (!turned_.empty() && turnedPixels_ + static_cast<long>(tw) * th > kTurnedPixelLimit) {
+    const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
+    const long pixels = static_cast<long>(size.width) * size.height;
+    while (!turned_.empty() && turnedPixels_ + pixels > kTurnedPixelLimit) {
         const auto oldest = turned_.find(turnedAges_.back());
         turnedPixels_ -= static_cast<long>(oldest->second.width) * oldest->second.height;
         SDL_DestroyTexture(oldest->second.texture);
         turned_.erase(oldest);
         turnedAges_.pop_back();
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
     if (!texture) return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, texture);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    // Copied, not blended, so the soft edges keep their colour.
-    SDL_SetTextureBlendMode(level.texture, SDL_BLENDMODE_NONE);
-    // The tint is baked in: a tinted copy on the software renderer goes through its slowest
-    // blitter, a plain one through a fast one.
-    SDL_SetTextureColorMod(level.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(level.texture, tint.a);
-    const SDL_FRect at{(static_cast<float>(tw) - w) / 2, (static_cast<float>(th) - h) / 2, w, h};
-    SDL_RenderCopyExF(renderer_, level.texture, nullptr, &at, static_cast<double>(step) * 0.5,
-                      nullptr, SDL_FLIP_NONE);
-    SDL_SetTextureBlendMode(level.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(renderer_, previous);
-    ApplyClip();
+    if (!WriteTurned(level, width, height, step, tint, texture)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     turnedAges_.push_front(key);
-    turnedPixels_ += static_cast<long>(tw) * th;
-    auto [it, inserted] = turned_.emplace(key, Turned{texture, tw, th, turnedAges_.begin()});
+    turnedPixels_ += pixels;
+    auto [it, inserted] =
+        turned_.emplace(key, Turned{texture, size.width, size.height, turnedAges_.begin()});
     return &it->second;
+}
+
+SDL_Texture* SdlPainter::Scratch(int width, int height) {
+    if (scratch_ && scratchWidth_ >= width && scratchHeight_ >= height) {
+        // What was drawn from it must be drawn before it is written again.
+        SDL_RenderFlush(renderer_);
+        return scratch_;
+    }
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratchWidth_ = std::max(width, scratchWidth_);
+    scratchHeight_ = std::max(height, scratchHeight_);
+    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 scratchWidth_, scratchHeight_);
+    if (scratch_) SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    return scratch_;
 }
 
 void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation) {
@@ -688,27 +696,24 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
     const int height = std::max(1, static_cast<int>(std::lround(rect.h)));
     const int step = TurnStep(rotation);
     const TurnKey key{level.texture, step, width, height, Packed(tint)};
+    const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
+    const Vec2 center = rect.Center();
+    const SDL_Rect at{static_cast<int>(std::lround(center.x - static_cast<float>(size.width) / 2)),
+                      static_cast<int>(std::lround(center.y - static_cast<float>(size.height) / 2)),
+                      size.width, size.height};
     // A card on the move asks for a new size or angle every frame, a fading picture for a new
-    // tint: making a cached copy for each would cost more than drawing it once. Only a picture
-    // asked for the same way twice (at rest) is worth a copy; until then it is drawn directly.
+    // tint: keeping a copy of each would cost more than it saves. Only a picture asked for the
+    // same way twice (at rest) is kept; until then it is turned into a scratch picture, by the
+    // same code, so that it looks the same either way.
     if (turned_.find(key) == turned_.end() && !SeenBefore(key)) {
-        SDL_SetTextureColorMod(level.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(level.texture, tint.a);
-        const SDL_FRect at{rect.x, rect.y, rect.w, rect.h};
-        SDL_RenderCopyExF(renderer_, level.texture, nullptr, &at, static_cast<double>(step) * 0.5,
-                          nullptr, SDL_FLIP_NONE);
+        SDL_Texture* scratch = Scratch(size.width, size.height);
+        if (scratch && WriteTurned(level, width, height, step, tint, scratch)) {
+            CopyVisible(scratch, at);
+        }
         return;
     }
-    const Turned* turned = TurnedTexture(level, width, height, rotation, tint);
-    if (!turned) return;
-    const Vec2 center = rect.Center();
-    const SDL_Rect at{
-        static_cast<int>(std::lround(center.x - static_cast<float>(turned->width) / 2)),
-        static_cast<int>(std::lround(center.y - static_cast<float>(turned->height) / 2)),
-        turned->width, turned->height};
-    SDL_SetTextureColorMod(turned->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(turned->texture, 255);
-    CopyVisible(turned->texture, at);
+    const Turned* turned = TurnedTexture(level, width, height, step, tint);
+    if (turned) CopyVisible(turned->texture, at);
 }
 
 int SdlPainter::TurnStep(float rotation) {
@@ -766,15 +771,18 @@ bool SdlPainter::RegisterImage(const std::string& name, const SDL_Surface& surfa
     if (!current) return false;
     Picture picture;
     picture.opaque = FindOpaqueCore(*current);
-    while (true) {
+    while (current) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, current.get());
         if (!texture) break;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        picture.levels.push_back({texture, current->w, current->h});
-        if (current->w < 32 || current->h < 32 || picture.levels.size() >= 5) break;
-        current = Halve(*current);
-        if (!current) break;
+        Level level{texture, current->w, current->h, nullptr};
+        const bool smallest = current->w < 32 || current->h < 32 || picture.levels.size() >= 4;
+        SurfacePtr next = smallest ? nullptr : Halve(*current);
+        // The software renderer turns pictures in our own code, which reads their pixels.
+        if (software_) level.pixels = std::move(current);
+        picture.levels.push_back(std::move(level));
+        current = std::move(next);
     }
     if (picture.levels.empty()) return false;
     aliases_.erase(name);  // a name of its own again

@@ -20,6 +20,7 @@
 #include "engine/Painter.h"
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/HiddenArea.h"
+#include "engine/sdl/Surface.h"
 
 namespace torva {
 
@@ -30,11 +31,6 @@ struct PainterResult {
     std::unique_ptr<SdlPainter> painter;  // null on failure
     std::string error;
 };
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 class SdlPainter final : public Painter {
 public:
@@ -96,6 +92,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        SurfacePtr pixels;  // software renderer only: what the picture is turned from
     };
     // An image with smaller copies of itself: the software renderer samples without filtering,
     // so small drawings read from a copy near their size.
@@ -133,9 +130,14 @@ private:
     const CachedText* TextTexture(std::string_view text, int size, bool bold, Color color,
                                   int wrapWidth, HAlign align);
     void ForgetPicture(Picture& picture);
-    // The picture at this size and angle with the tint baked in.
-    const Turned* TurnedTexture(const Level& level, int width, int height, float rotation,
+    // The picture at this size and angle (half degrees) with the tint baked in, kept.
+    const Turned* TurnedTexture(const Level& level, int width, int height, int step,
                                 SDL_Color tint);
+    // Writes the picture so turned into the top left of a streaming texture large enough.
+    bool WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
+                     SDL_Texture* texture);
+    // A streaming texture of at least this size for a picture drawn once.
+    SDL_Texture* Scratch(int width, int height);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
     // A fill of the whole pixels of `rect` in the draw colour `colour`, leaving out what is
     // hidden.
@@ -172,6 +174,9 @@ private:
     long turnedPixels_ = 0;
     std::vector<SDL_Rect> clips_;
     HiddenArea hidden_;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchWidth_ = 0;
+    int scratchHeight_ = 0;
     std::unique_ptr<Swatches> swatches_;
     int textRenders_ = 0;
 };

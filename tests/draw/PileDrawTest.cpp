@@ -1,6 +1,6 @@
 // Card views drawn through the real painter with the game's pictures: a pile at rest leaves its
-// buried cards out, a card travelling off the pile is drawn wherever it is, and every frame is
-// the same as drawing each node in order without leaving anything out.
+// buried cards out, a card travelling off the pile (turning as it goes) is drawn wherever it is,
+// and every frame is the same as drawing each node in order without leaving anything out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,10 +98,10 @@ TEST_F(PileDrawTest, TheBuriedCardsOfAPileAtRestAreLeftOut) {
 TEST_F(PileDrawTest, ACardTravellingOffThePileIsDrawnWhereverItIs) {
     const std::vector<GuiCard*> pile = MakePile(10);
     for (int warm = 0; warm < 3; ++warm) scene.Draw(*painter, kBoard);
-    // The bottom card, drawn first and so under every other one, leaves to the right.
+    // The bottom card, drawn first and so under every other one, leaves to the right, turning.
     GuiCard& leaving = *pile.front();
     const SDL_Rect atRest = PixelsOf(*pile.back());
-    leaving.TravelTo({300, 0}, {0, 0, 0}, leaving.startScale);
+    leaving.TravelTo({300, 0}, {0, 0, 30}, leaving.startScale);
     for (int frame = 1; frame <= 18; ++frame) {
         sched.Tick(kFrame);
         const SurfacePtr shot = DrawAndCompare("frame " + std::to_string(frame));
