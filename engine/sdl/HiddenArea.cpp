@@ -22,6 +22,12 @@ bool HiddenArea::Covers(const SDL_Rect& drawn) {
     return inside;
 }
 
+SDL_Rect HiddenArea::Within(const SDL_Rect& drawn) const {
+    SDL_Rect part;
+    if (Empty() || !SDL_IntersectRect(&drawn, &area_, &part)) return {0, 0, 0, 0};
+    return {part.x - drawn.x, part.y - drawn.y, part.w, part.h};
+}
+
 int HiddenArea::Outside(const SDL_Rect& drawn, SDL_Rect (&parts)[4]) {
     SDL_Rect middle;
     if (Empty() || !SDL_IntersectRect(&drawn, &area_, &middle)) {

@@ -18,6 +18,8 @@ public:
     // The parts of `drawn` outside the area, at most four bands (the rows above and below it,
     // the columns left and right of it); `drawn` itself when the two do not meet.
     int Outside(const SDL_Rect& drawn, SDL_Rect (&parts)[4]);
+    // The hidden part of `drawn`, relative to its top left corner; empty when none.
+    SDL_Rect Within(const SDL_Rect& drawn) const;
     // Pixels left out so far, for tests and benchmarks.
     long long LeftOut() const { return leftOut_; }
 

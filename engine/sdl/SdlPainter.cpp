@@ -483,7 +483,7 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     if (std::fabs(rotation) < 0.01f) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         // An opaque fill replaces what lies below: without blending the software renderer fills
-        // whole rows at once instead of mixing every pixel (the full-screen board costs a twentieth).
+        // whole rows at once instead of mixing each pixel (a full-screen board costs a twentieth).
         if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         FillVisible({rect.x, rect.y, rect.w, rect.h}, c);
         if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -630,14 +630,14 @@ Uint32 Packed(SDL_Color c) {
 }  // namespace
 
 bool SdlPainter::WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
-                             SDL_Texture* texture) {
+                             SDL_Texture* texture, const SDL_Rect& skip) {
     const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
     const SDL_Rect area{0, 0, size.width, size.height};
     void* pixels = nullptr;
     int pitch = 0;
     if (!level.pixels || SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return false;
     TurnPicture(*level.pixels, width, height, static_cast<float>(step) * 0.5f, tint,
-                static_cast<Uint32*>(pixels), pitch);
+                static_cast<Uint32*>(pixels), pitch, skip);
     SDL_UnlockTexture(texture);
     return true;
 }
@@ -706,8 +706,9 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
     // same way twice (at rest) is kept; until then it is turned into a scratch picture, by the
     // same code, so that it looks the same either way.
     if (turned_.find(key) == turned_.end() && !SeenBefore(key)) {
+        // What is hidden is neither copied nor turned.
         SDL_Texture* scratch = Scratch(size.width, size.height);
-        if (scratch && WriteTurned(level, width, height, step, tint, scratch)) {
+        if (scratch && WriteTurned(level, width, height, step, tint, scratch, hidden_.Within(at))) {
             CopyVisible(scratch, at);
         }
         return;

@@ -133,9 +133,10 @@ private:
     // The picture at this size and angle (half degrees) with the tint baked in, kept.
     const Turned* TurnedTexture(const Level& level, int width, int height, int step,
                                 SDL_Color tint);
-    // Writes the picture so turned into the top left of a streaming texture large enough.
+    // Writes the picture so turned into the top left of a streaming texture large enough, all
+    // but the pixels in `skip`.
     bool WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
-                     SDL_Texture* texture);
+                     SDL_Texture* texture, const SDL_Rect& skip = {0, 0, 0, 0});
     // A streaming texture of at least this size for a picture drawn once.
     SDL_Texture* Scratch(int width, int height);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);

@@ -134,7 +134,7 @@ TurnedSize TurnedBounds(int width, int height, float degrees) {
 }
 
 void TurnPicture(const SDL_Surface& source, int width, int height, float degrees, SDL_Color tint,
-                 Uint32* pixels, int pitch) {
+                 Uint32* pixels, int pitch, const SDL_Rect& skip) {
     const TurnedSize size = TurnedBounds(width, height, degrees);
     const float radians = degrees * kPi / 180.0f;
     const float cs = std::cos(radians);
@@ -147,6 +147,8 @@ void TurnPicture(const SDL_Surface& source, int width, int height, float degrees
     const float sy = static_cast<float>(source.h) / h;
     const float ux = cs * sx;
     const float vx = -sn * sy;
+    const int du = Fixed(ux);
+    const int dv = Fixed(vx);
     const float left = 0.5f - static_cast<float>(size.width) / 2;
     const Sampler sampler(source, tint);
     for (int y = 0; y < size.height; ++y) {
@@ -155,20 +157,30 @@ void TurnPicture(const SDL_Surface& source, int width, int height, float degrees
         const float u0 = ((left * cs + qy * sn) + w / 2) * sx - 0.5f;
         const float v0 = ((-left * sn + qy * cs) + h / 2) * sy - 0.5f;
         // Only where some source texel reaches is there anything to sample.
-        float from = 0;
-        float to = static_cast<float>(size.width);
-        Narrow(u0, ux, -1, static_cast<float>(source.w), from, to);
-        Narrow(v0, vx, -1, static_cast<float>(source.h), from, to);
-        const int first = std::clamp(static_cast<int>(std::floor(from)), 0, size.width);
-        const int last = std::clamp(static_cast<int>(std::ceil(to)), first, size.width);
-        std::fill(row, row + first, 0u);
-        const float start = static_cast<float>(first);
-        int u = Fixed(u0 + ux * start);
-        int v = Fixed(v0 + vx * start);
-        const int du = Fixed(ux);
-        const int dv = Fixed(vx);
-        for (int x = first; x < last; ++x, u += du, v += dv) row[x] = sampler.At(u, v);
-        std::fill(row + last, row + size.width, 0u);
+        float reachFrom = 0;
+        float reachTo = static_cast<float>(size.width);
+        Narrow(u0, ux, -1, static_cast<float>(source.w), reachFrom, reachTo);
+        Narrow(v0, vx, -1, static_cast<float>(source.h), reachFrom, reachTo);
+        const int first = std::clamp(static_cast<int>(std::floor(reachFrom)), 0, size.width);
+        const int last = std::clamp(static_cast<int>(std::ceil(reachTo)), first, size.width);
+        const int u = Fixed(u0 + ux * static_cast<float>(first));
+        const int v = Fixed(v0 + vx * static_cast<float>(first));
+        // Pixels a to b of the row; every pixel comes out the same whichever part it is in.
+        auto part = [&](int a, int b) {
+            const int from = std::clamp(first, a, b);
+            const int to = std::clamp(last, from, b);
+            std::fill(row + a, row + from, 0u);
+            for (int x = from; x < to; ++x) {
+                row[x] = sampler.At(u + (x - first) * du, v + (x - first) * dv);
+            }
+            std::fill(row + to, row + b, 0u);
+        };
+        if (y >= skip.y && y < skip.y + skip.h && skip.w > 0) {
+            part(0, std::clamp(skip.x, 0, size.width));
+            part(std::clamp(skip.x + skip.w, 0, size.width), size.width);
+        } else {
+            part(0, size.width);
+        }
     }
 }
 

@@ -16,10 +16,11 @@ struct TurnedSize {
 // a pixel of soft edge on every side.
 TurnedSize TurnedBounds(int width, int height, float degrees);
 
-// Writes every pixel of the TurnedBounds picture: `source` (ARGB8888) stretched over width x
-// height pixels, turned `degrees` clockwise about the picture's centre, smoothed between source
-// pixels and multiplied by `tint`; transparent around it. `pixels` holds `pitch` bytes a row.
+// Writes every pixel of the TurnedBounds picture but those in `skip`: `source` (ARGB8888)
+// stretched over width x height pixels, turned `degrees` clockwise about the picture's centre,
+// smoothed between source pixels and multiplied by `tint`; transparent around it. `pixels` holds
+// `pitch` bytes a row.
 void TurnPicture(const SDL_Surface& source, int width, int height, float degrees, SDL_Color tint,
-                 Uint32* pixels, int pitch);
+                 Uint32* pixels, int pitch, const SDL_Rect& skip = {0, 0, 0, 0});
 
 }  // namespace torva
