@@ -4,7 +4,6 @@
 
 #include "engine/sdl/OpaqueCore.h"
 #include "engine/sdl/Swatches.h"
-#include "engine/sdl/TurnedPicture.h"
 
 #include <SDL_image.h>
 
@@ -530,9 +529,18 @@ bool SdlPainter::FillFromSwatch(const SDL_Rect& whole, SDL_Color colour) {
     return true;
 }
 
-void SdlPainter::CopyVisible(SDL_Texture* texture, const SDL_Rect& at) {
+SDL_Rect SdlPainter::OnScreen(const SDL_Rect& at) const {
+    const Vec2 size = ScreenSize();
+    SDL_Rect area{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    if (!clips_.empty()) area = Intersect(area, clips_.back());
+    SDL_Rect shown{at.x, at.y, 0, 0};
+    SDL_IntersectRect(&at, &area, &shown);
+    return shown;
+}
+
+void SdlPainter::CopyVisible(SDL_Texture* texture, const SDL_Rect& at, const SDL_Rect* shown) {
     SDL_Rect parts[4];
-    const int count = hidden_.Outside(at, parts);
+    const int count = hidden_.Outside(shown ? *shown : at, parts);
     for (int i = 0; i < count; ++i) {
         const SDL_Rect from{parts[i].x - at.x, parts[i].y - at.y, parts[i].w, parts[i].h};
         SDL_RenderCopy(renderer_, texture, &from, &parts[i]);
@@ -630,14 +638,14 @@ Uint32 Packed(SDL_Color c) {
 }  // namespace
 
 bool SdlPainter::WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
-                             SDL_Texture* texture, const SDL_Rect& skip) {
+                             SDL_Texture* texture, const TurnedPart& part) {
     const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
     const SDL_Rect area{0, 0, size.width, size.height};
     void* pixels = nullptr;
     int pitch = 0;
     if (!level.pixels || SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return false;
     TurnPicture(*level.pixels, width, height, static_cast<float>(step) * 0.5f, tint,
-                static_cast<Uint32*>(pixels), pitch, skip);
+                static_cast<Uint32*>(pixels), pitch, part);
     SDL_UnlockTexture(texture);
     return true;
 }
@@ -706,10 +714,14 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
     // same way twice (at rest) is kept; until then it is turned into a scratch picture, by the
     // same code, so that it looks the same either way.
     if (turned_.find(key) == turned_.end() && !SeenBefore(key)) {
-        // What is hidden is neither copied nor turned.
+        // What is off the screen or hidden is neither turned nor copied.
+        SDL_Rect shown = OnScreen(at);
+        if (shown.w <= 0 || shown.h <= 0) return;
+        const TurnedPart part{{shown.x - at.x, shown.y - at.y, shown.w, shown.h},
+                              hidden_.Within(at)};
         SDL_Texture* scratch = Scratch(size.width, size.height);
-        if (scratch && WriteTurned(level, width, height, step, tint, scratch, hidden_.Within(at))) {
-            CopyVisible(scratch, at);
+        if (scratch && WriteTurned(level, width, height, step, tint, scratch, part)) {
+            CopyVisible(scratch, at, &shown);
         }
         return;
     }

@@ -21,6 +21,7 @@
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/HiddenArea.h"
 #include "engine/sdl/Surface.h"
+#include "engine/sdl/TurnedPicture.h"
 
 namespace torva {
 
@@ -133,10 +134,10 @@ private:
     // The picture at this size and angle (half degrees) with the tint baked in, kept.
     const Turned* TurnedTexture(const Level& level, int width, int height, int step,
                                 SDL_Color tint);
-    // Writes the picture so turned into the top left of a streaming texture large enough, all
-    // but the pixels in `skip`.
+    // Writes the picture so turned (the part named, or all of it) into the top left of a
+    // streaming texture large enough.
     bool WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
-                     SDL_Texture* texture, const SDL_Rect& skip = {0, 0, 0, 0});
+                     SDL_Texture* texture, const TurnedPart& part = {});
     // A streaming texture of at least this size for a picture drawn once.
     SDL_Texture* Scratch(int width, int height);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
@@ -145,8 +146,11 @@ private:
     void FillVisible(const SDL_FRect& rect, SDL_Color colour);
     // A translucent fill as a copy of a plain-coloured picture; false when none can be made.
     bool FillFromSwatch(const SDL_Rect& whole, SDL_Color colour);
-    // A one to one copy of `texture` at `at`, leaving out what is hidden.
-    void CopyVisible(SDL_Texture* texture, const SDL_Rect& at);
+    // A one to one copy of `texture` at `at`, leaving out what is hidden; with `shown`, only that
+    // part of `at` is copied.
+    void CopyVisible(SDL_Texture* texture, const SDL_Rect& at, const SDL_Rect* shown = nullptr);
+    // The part of `at` on the screen and inside the clip; empty when none.
+    SDL_Rect OnScreen(const SDL_Rect& at) const;
     void ApplyClip();
 
     SDL_Renderer* renderer_;

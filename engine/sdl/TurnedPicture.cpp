@@ -47,7 +47,13 @@ public:
           tint_(tint),
           plain_(tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) {}
 
-    Uint32 At(int u, int v) const {
+    // `count` pixels from (u, v) on, a step of (du, dv) each.
+    void Span(Uint32* out, int count, int u, int v, int du, int dv) const {
+        for (int i = 0; i < count; ++i, u += du, v += dv) out[i] = At(u, v);
+    }
+
+private:
+    [[gnu::always_inline]] Uint32 At(int u, int v) const {
         const int x = u >> 16;
         const int y = v >> 16;
         const Uint32 wu = static_cast<Uint32>(u >> 8) & 0xFF;
@@ -73,7 +79,6 @@ public:
         return Tinted(p);
     }
 
-private:
     const Uint32* Row(int y) const { return reinterpret_cast<const Uint32*>(pixels_ + y * pitch_); }
     Uint32 Texel(int x, int y) const {
         if (x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
@@ -134,7 +139,7 @@ TurnedSize TurnedBounds(int width, int height, float degrees) {
 }
 
 void TurnPicture(const SDL_Surface& source, int width, int height, float degrees, SDL_Color tint,
-                 Uint32* pixels, int pitch, const SDL_Rect& skip) {
+                 Uint32* pixels, int pitch, const TurnedPart& part) {
     const TurnedSize size = TurnedBounds(width, height, degrees);
     const float radians = degrees * kPi / 180.0f;
     const float cs = std::cos(radians);
@@ -151,7 +156,14 @@ void TurnPicture(const SDL_Surface& source, int width, int height, float degrees
     const int dv = Fixed(vx);
     const float left = 0.5f - static_cast<float>(size.width) / 2;
     const Sampler sampler(source, tint);
-    for (int y = 0; y < size.height; ++y) {
+    const SDL_Rect all{0, 0, size.width, size.height};
+    SDL_Rect within = all;
+    if (part.within.w > 0 && part.within.h > 0 && !SDL_IntersectRect(&part.within, &all, &within)) {
+        return;
+    }
+    const SDL_Rect& skip = part.skip;
+    const int right = within.x + within.w;
+    for (int y = within.y; y < within.y + within.h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(pixels) + y * pitch);
         const float qy = static_cast<float>(y) + 0.5f - static_cast<float>(size.height) / 2;
         const float u0 = ((left * cs + qy * sn) + w / 2) * sx - 0.5f;
@@ -166,20 +178,19 @@ void TurnPicture(const SDL_Surface& source, int width, int height, float degrees
         const int u = Fixed(u0 + ux * static_cast<float>(first));
         const int v = Fixed(v0 + vx * static_cast<float>(first));
         // Pixels a to b of the row; every pixel comes out the same whichever part it is in.
-        auto part = [&](int a, int b) {
+        auto write = [&](int a, int b) {
             const int from = std::clamp(first, a, b);
             const int to = std::clamp(last, from, b);
             std::fill(row + a, row + from, 0u);
-            for (int x = from; x < to; ++x) {
-                row[x] = sampler.At(u + (x - first) * du, v + (x - first) * dv);
-            }
+            sampler.Span(row + from, to - from, u + (from - first) * du, v + (from - first) * dv,
+                         du, dv);
             std::fill(row + to, row + b, 0u);
         };
         if (y >= skip.y && y < skip.y + skip.h && skip.w > 0) {
-            part(0, std::clamp(skip.x, 0, size.width));
-            part(std::clamp(skip.x + skip.w, 0, size.width), size.width);
+            write(within.x, std::clamp(skip.x, within.x, right));
+            write(std::clamp(skip.x + skip.w, within.x, right), right);
         } else {
-            part(0, size.width);
+            write(within.x, right);
         }
     }
 }

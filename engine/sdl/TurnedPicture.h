@@ -16,11 +16,18 @@ struct TurnedSize {
 // a pixel of soft edge on every side.
 TurnedSize TurnedBounds(int width, int height, float degrees);
 
-// Writes every pixel of the TurnedBounds picture but those in `skip`: `source` (ARGB8888)
+// Which pixels of a turned picture to write: those inside `within` (all of them when it is
+// empty) but not inside `skip`, both relative to the picture's top left corner.
+struct TurnedPart {
+    SDL_Rect within{0, 0, 0, 0};
+    SDL_Rect skip{0, 0, 0, 0};
+};
+
+// Writes the pixels of the TurnedBounds picture that `part` names: `source` (ARGB8888)
 // stretched over width x height pixels, turned `degrees` clockwise about the picture's centre,
 // smoothed between source pixels and multiplied by `tint`; transparent around it. `pixels` holds
-// `pitch` bytes a row.
+// `pitch` bytes a row. A pixel comes out the same whichever part is written.
 void TurnPicture(const SDL_Surface& source, int width, int height, float degrees, SDL_Color tint,
-                 Uint32* pixels, int pitch, const SDL_Rect& skip = {0, 0, 0, 0});
+                 Uint32* pixels, int pitch, const TurnedPart& part = {});
 
 }  // namespace torva

@@ -119,22 +119,25 @@ TEST(TurnedPictureTest, SoftEdgesKeepTheirColourAndTintsMultiply) {
     for (const Uint32 p : turned) EXPECT_NE(p, 0xDEADBEEFu);
 }
 
-TEST(TurnedPictureTest, SkippedPixelsAreLeftAsTheyWereAndTheRestAsIfWhole) {
+TEST(TurnedPictureTest, OnlyTheNamedPartIsWrittenAndAsIfWhole) {
     const SurfacePtr source = NoisePicture(30, 20);
     for (const float degrees : {0.0f, 23.5f, -71.0f}) {
         TurnedSize size;
         const std::vector<Uint32> whole = Turn(*source, 45, 31, degrees, {200, 255, 90, 180}, size);
-        std::vector<Uint32> part(whole.size(), 0xDEADBEEFu);
-        const SDL_Rect skip{5, 7, size.width / 2, size.height / 3};
-        TurnPicture(*source, 45, 31, degrees, {200, 255, 90, 180}, part.data(), size.width * 4,
-                    skip);
+        // Cut at the left and the bottom (as by the screen's edge), with a hole in the middle.
+        const TurnedPart part{{3, -4, size.width, size.height - 2},
+                              {5, 7, size.width / 2, size.height / 3}};
+        std::vector<Uint32> some(whole.size(), 0xDEADBEEFu);
+        TurnPicture(*source, 45, 31, degrees, {200, 255, 90, 180}, some.data(), size.width * 4,
+                    part);
         int wrong = 0;
         for (int y = 0; y < size.height; ++y) {
             for (int x = 0; x < size.width; ++x) {
                 const SDL_Point p{x, y};
+                const bool written =
+                    SDL_PointInRect(&p, &part.within) && !SDL_PointInRect(&p, &part.skip);
                 const size_t i = static_cast<size_t>(y * size.width + x);
-                const Uint32 want = SDL_PointInRect(&p, &skip) ? 0xDEADBEEFu : whole[i];
-                if (part[i] != want) ++wrong;
+                if (some[i] != (written ? whole[i] : 0xDEADBEEFu)) ++wrong;
             }
         }
         EXPECT_EQ(wrong, 0) << degrees << " degrees";
