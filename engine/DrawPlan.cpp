@@ -67,6 +67,14 @@ void DrawPlan::FindHidden() {
     }
 }
 
+Rect DrawPlan::CoverOf(const Rect& area) const {
+    std::vector<Rect> covers;
+    for (const Step& step : steps_) {
+        if (step.opaque) covers.push_back(*step.opaque);
+    }
+    return LargestCover(area, covers);
+}
+
 void DrawPlan::Run(Painter& painter) const {
     for (const Step& step : steps_) {
         switch (step.kind) {

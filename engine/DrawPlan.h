@@ -24,6 +24,8 @@ public:
     void AddPopClip();
     // Gives every node the largest part of its bounds that one opaque drawing after it covers.
     void FindHidden();
+    // The largest part of `area` (say the background) that one opaque drawing covers.
+    Rect CoverOf(const Rect& area) const;
     // Draws every node in order, telling the painter what it may leave out.
     void Run(Painter& painter) const;
 

@@ -54,7 +54,8 @@ public:
         return {};
     }
     // Screen pixels that an opaque drawing later in this frame paints over: until the next call,
-    // image and rectangle drawing may leave them out. An empty rectangle leaves nothing out.
+    // clearing, image and rectangle drawing may leave them out. An empty rectangle leaves
+    // nothing out.
     virtual void SetHidden(const Rect& area) { (void)area; }
     // UTF-8 text inside the rectangle. The text may hold <color=#RRGGBBAA>...</color> runs; a run
     // whose alpha is 0 takes its room but draws nothing.

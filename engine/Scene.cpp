@@ -165,11 +165,13 @@ void Scene::ApplyRemovals() {
 
 void Scene::Draw(Painter& painter, Color background) {
     SetScreenSize(painter.ScreenSize());
-    painter.Clear(background);
-    // Planned first, so that each node knows which of its pixels opaque nodes above will cover.
+    // Planned first, so that each node knows which of its pixels opaque nodes above will cover;
+    // the background too, which a full-screen board hides.
     plan_->Clear();
     PlanNode(*root_, painter);
     plan_->FindHidden();
+    painter.SetHidden(plan_->CoverOf({0, 0, screen_.x, screen_.y}));
+    painter.Clear(background);
     plan_->Run(painter);
 }
 

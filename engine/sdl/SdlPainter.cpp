@@ -473,7 +473,18 @@ Vec2 SdlPainter::ScreenSize() const {
 void SdlPainter::Clear(Color color) {
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
+    if (hidden_.Empty()) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    // Filling without blending sets the pixels as clearing does, and can leave parts out.
+    const Vec2 size = ScreenSize();
+    const SDL_Rect screen{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    SDL_Rect parts[4];
+    const int count = hidden_.Outside(screen, parts);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (count > 0) SDL_RenderFillRects(renderer_, parts, count);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {

@@ -126,6 +126,11 @@ TEST_F(PainterHidingTest, HiddenPixelsAreLeftOutWithoutChangingTheFrame) {
     };
     SdlPainter& p = *painter;
     const std::vector<Case> cases = {
+        {"clearing",
+         [&] {
+             p.Clear({0.5f, 0.2f, 0.7f, 1});
+         },
+         true},
         {"opaque fill",
          [&] {
              p.FillRect({20.4f, 30.7f, 150.5f, 100.2f}, kRed, 0);

@@ -33,7 +33,10 @@ public:
     explicit RecordingPainter(Vec2 screen = {720, 1280}) : screen_(screen) {}
 
     Vec2 ScreenSize() const override { return screen_; }
-    void Clear(Color) override { calls.clear(); }
+    void Clear(Color) override {
+        calls.clear();
+        clearedHidden = hidden;
+    }
     void FillRect(const Rect& rect, Color color, float rotation) override {
         calls.push_back({"rect", rect, color, rotation, 0, hidden});
     }
@@ -71,6 +74,7 @@ public:
     std::vector<Call> calls;
     std::map<std::string, Rect> opaque;  // the opaque parts of pictures, as fractions
     Rect hidden;
+    Rect clearedHidden;  // what was hidden when the frame was cleared
 
 private:
     Vec2 screen_;
@@ -630,6 +634,20 @@ TEST_F(SceneTest, ANodeMayLeaveOutWhatOneOpaqueNodeDrawnLaterCovers) {
         ExpectRect(drawn->hidden, c.want, c.name);
         EXPECT_EQ(painter.hidden, Rect{}) << c.name << ": nothing is left hidden after the frame";
     }
+}
+
+TEST_F(SceneTest, AFullScreenBoardHidesTheBackgroundFromClearing) {
+    RecordingPainter painter;
+    scene.Draw(painter);
+    EXPECT_EQ(painter.clearedHidden, Rect{});
+    Image& board = scene.Root().Add<Image>("board");
+    board.Stretch();
+    board.color = {0.1f, 0.4f, 0.2f, 1};
+    scene.Draw(painter);
+    ExpectRect(painter.clearedHidden, {2, 2, 716, 1276}, "the board less its margin");
+    board.color.a = 0.5f;
+    scene.Draw(painter);
+    EXPECT_EQ(painter.clearedHidden, Rect{});
 }
 
 TEST_F(SceneTest, ClippingNodesWrapTheirChildrenInOneClip) {
