@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] Uint32 At(int u, int v) const {
+    Uint32 At(int u, int v) const {
         const int x = u >> 16;
         const int y = v >> 16;
         const Uint32 wu = static_cast<Uint32>(u >> 8) & 0xFF;
