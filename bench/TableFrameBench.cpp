@@ -67,12 +67,17 @@ void TableFrame(benchmark::State& state, bool turning) {
     PlayIntoADeal(*app);
     GUIField& field = app->game().table().field();
     long long frame = 0;
+    const long long leftOut = app->painter().LeftOutPixels();
     for (auto _ : state) {
         // A travel lasts about 0.3 seconds: a new one every 15 frames keeps every card moving.
         if (frame++ % 15 == 0) SendEveryCard(field, (frame / 15) % 2 == 0, turning);
         app->Frame(kFrame);
     }
     state.counters["cards"] = static_cast<double>(field.guicardslist().size());
+    // Pixels a frame leaves out because opaque pictures above cover them.
+    state.counters["hidden_px"] =
+        benchmark::Counter(static_cast<double>(app->painter().LeftOutPixels() - leftOut),
+                           benchmark::Counter::kAvgIterations);
 }
 void BM_TableFrameMidDeal(benchmark::State& state) { TableFrame(state, false); }
 void BM_TableFrameMidDealTurning(benchmark::State& state) { TableFrame(state, true); }

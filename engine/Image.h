@@ -2,6 +2,7 @@
 // showing `fillAmount` of itself from the left. Panels are images that stop the pointer.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/Node.h"
@@ -14,6 +15,9 @@ struct ScreenQuad {
     float rotation = 0;
 };
 ScreenQuad QuadOf(const Node& node);
+// The largest upright rectangle inside the turned `part` (fractions of the quad's rectangle) of
+// a quad, less `margin` pixels on every side; none when nothing is left.
+std::optional<Rect> UprightInside(const ScreenQuad& quad, const Rect& part, float margin);
 // The node's colour with its group's opacity applied.
 Color DrawColor(const Node& node, Color color);
 
@@ -25,6 +29,9 @@ public:
     float fillAmount = 1;
 
     void Draw(Painter& painter) override;
+    // Where it is drawn fully opaque: the opaque part of its picture (its whole rectangle for a
+    // plain colour), only at full opacity and fill.
+    std::optional<Rect> OpaqueArea(const Painter& painter) const override;
 };
 
 class Panel : public Image {

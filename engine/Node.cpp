@@ -295,5 +295,6 @@ void Node::OnPointerDown(const PointerEvent&, Vec2) {}
 void Node::OnPointerDrag(const PointerEvent&, Vec2) {}
 void Node::OnPointerUp(const PointerEvent&, Vec2, bool) {}
 void Node::Draw(Painter&) {}
+std::optional<Rect> Node::OpaqueArea(const Painter&) const { return std::nullopt; }
 
 }  // namespace torva

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -150,6 +151,9 @@ public:
     // --- drawing --------------------------------------------------------------------------------------
     // Draws this node itself (children are drawn after it by the scene).
     virtual void Draw(Painter& painter);
+    // A screen rectangle (pixels) that Draw paints fully opaque, so that what lies beneath it
+    // need not be drawn; none by default.
+    virtual std::optional<Rect> OpaqueArea(const Painter& painter) const;
     // Whether children are clipped to this node's rectangle (scroll viewports).
     bool clipChildren = false;
 

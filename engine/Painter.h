@@ -47,6 +47,16 @@ public:
     virtual void DrawImage(std::string_view image, const Rect& rect, Color tint, float fill,
                            float rotation) = 0;
     virtual bool HasImage(std::string_view image) const = 0;
+    // The part of a named image that is fully opaque wherever it is drawn untinted in alpha, as
+    // fractions of its width and height; empty when it has none or is unknown.
+    virtual Rect OpaqueArea(std::string_view image) const {
+        (void)image;
+        return {};
+    }
+    // Screen pixels that an opaque drawing later in this frame paints over: until the next call,
+    // clearing, image and rectangle drawing may leave them out. An empty rectangle leaves
+    // nothing out.
+    virtual void SetHidden(const Rect& area) { (void)area; }
     // UTF-8 text inside the rectangle. The text may hold <color=#RRGGBBAA>...</color> runs; a run
     // whose alpha is 0 takes its room but draws nothing.
     virtual void DrawText(std::string_view text, const Rect& rect, const TextStyle& style) = 0;

@@ -3,13 +3,17 @@
 
 #include <algorithm>
 
+#include "engine/DrawPlan.h"
 #include "engine/Painter.h"
 #include "engine/TextInput.h"
 
 namespace torva {
 
 Scene::Scene(Scheduler& scheduler, Vec2 reference)
-    : scheduler_(scheduler), reference_(reference), screen_(reference) {
+    : scheduler_(scheduler),
+      reference_(reference),
+      screen_(reference),
+      plan_(std::make_unique<DrawPlan>()) {
     root_ = std::make_unique<Node>(*this, nullptr, "canvas");
 }
 
@@ -161,16 +165,23 @@ void Scene::ApplyRemovals() {
 
 void Scene::Draw(Painter& painter, Color background) {
     SetScreenSize(painter.ScreenSize());
+    // Planned first, so that each node knows which of its pixels opaque nodes above will cover;
+    // the background too, which a full-screen board hides.
+    plan_->Clear();
+    PlanNode(*root_, painter);
+    plan_->FindHidden();
+    painter.SetHidden(plan_->CoverOf({0, 0, screen_.x, screen_.y}));
     painter.Clear(background);
-    DrawNode(*root_, painter);
+    plan_->Run(painter);
 }
 
-void Scene::DrawNode(Node& node, Painter& painter) {
+void Scene::PlanNode(Node& node, const Painter& painter) {
     if (!node.activeSelf() || node.destroyed() || node.alpha <= 0) return;
-    node.Draw(painter);
-    if (node.clipChildren) painter.PushClip(CanvasToScreen(node.WorldBounds()));
-    for (const auto& child : node.children()) DrawNode(*child, painter);
-    if (node.clipChildren) painter.PopClip();
+    const Rect bounds = CanvasToScreen(node.WorldBounds());
+    plan_->AddNode(node, bounds, node.OpaqueArea(painter));
+    if (node.clipChildren) plan_->AddPushClip(bounds);
+    for (const auto& child : node.children()) PlanNode(*child, painter);
+    if (node.clipChildren) plan_->AddPopClip();
 }
 
 }  // namespace torva

@@ -15,6 +15,7 @@
 
 namespace torva {
 
+class DrawPlan;
 class Painter;
 class TextInput;
 
@@ -72,7 +73,7 @@ public:
     size_t PendingRemovals() const { return removals_.size(); }
 
 private:
-    void DrawNode(Node& node, Painter& painter);
+    void PlanNode(Node& node, const Painter& painter);
     Node* HitTestNode(Node& node, Vec2 point);
     void Forget(Node& removed);
 
@@ -88,6 +89,7 @@ private:
     bool toBackground_ = false;
     TextInput* focused_ = nullptr;
     Painter* measure_ = nullptr;
+    std::unique_ptr<DrawPlan> plan_;  // kept, so a frame reuses the room of the last one
     std::function<void(const PointerEvent&)> background_;
 };
 

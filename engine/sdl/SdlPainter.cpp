@@ -2,6 +2,9 @@
 // (wrapping, alignment, colour runs) and rendered once by SDL2_ttf into cached textures.
 #include "engine/sdl/SdlPainter.h"
 
+#include "engine/sdl/OpaqueCore.h"
+#include "engine/sdl/Swatches.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -328,6 +331,27 @@ void Turn(const Vec2 (&corners)[4], Vec2 pivot, float degrees, SDL_Vertex (&out)
     }
 }
 
+// The whole pixels a rectangle covers as the renderer takes them (it cuts the fractions off), so
+// that drawing it in parts changes no pixel.
+SDL_Rect Truncated(const SDL_FRect& rect) {
+    return {static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+            static_cast<int>(rect.h)};
+}
+
+// Every pixel a rectangle turned about its centre may touch, smoothed edges included.
+SDL_Rect OuterPixels(const Rect& rect, float degrees) {
+    const float radians = degrees * static_cast<float>(M_PI) / 180.0f;
+    const float cs = std::fabs(std::cos(radians));
+    const float sn = std::fabs(std::sin(radians));
+    const float halfW = (rect.w * cs + rect.h * sn) / 2 + 1;
+    const float halfH = (rect.w * sn + rect.h * cs) / 2 + 1;
+    const Vec2 c = rect.Center();
+    const int x0 = static_cast<int>(std::floor(c.x - halfW));
+    const int y0 = static_cast<int>(std::floor(c.y - halfH));
+    return {x0, y0, static_cast<int>(std::ceil(c.x + halfW)) - x0,
+            static_cast<int>(std::ceil(c.y + halfH)) - y0};
+}
+
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{0, 0, 0, 0};
     if (!SDL_IntersectRect(&a, &b, &out)) return {a.x, a.y, 0, 0};
@@ -395,7 +419,11 @@ PainterResult SdlPainter::Finish(SDL_Renderer* renderer, SDL_Window* window, SDL
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
                        std::unique_ptr<Fonts> fonts)
-    : renderer_(renderer), window_(window), base_(base), fonts_(std::move(fonts)) {
+    : renderer_(renderer),
+      window_(window),
+      base_(base),
+      fonts_(std::move(fonts)),
+      swatches_(std::make_unique<Swatches>(*renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -406,6 +434,8 @@ SdlPainter::~SdlPainter() {
     for (auto& [name, picture] : pictures_) ForgetPicture(picture);
     for (auto& [key, text] : textCache_) SDL_DestroyTexture(text.texture);
     if (target_) SDL_DestroyTexture(target_);
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    swatches_.reset();  // its textures go before their renderer
     fonts_.reset();
     TTF_Quit();
     SDL_DestroyRenderer(renderer_);
@@ -443,7 +473,18 @@ Vec2 SdlPainter::ScreenSize() const {
 void SdlPainter::Clear(Color color) {
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
+    if (hidden_.Empty()) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    // Filling without blending sets the pixels as clearing does, and can leave parts out.
+    const Vec2 size = ScreenSize();
+    const SDL_Rect screen{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    SDL_Rect parts[4];
+    const int count = hidden_.Outside(screen, parts);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (count > 0) SDL_RenderFillRects(renderer_, parts, count);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
@@ -451,10 +492,14 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     const SDL_Color c = ToSdl(color);
     if (std::fabs(rotation) < 0.01f) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
-        SDL_RenderFillRectF(renderer_, &r);
+        // An opaque fill replaces what lies below: without blending the software renderer fills
+        // whole rows at once instead of mixing each pixel (a full-screen board costs a twentieth).
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        FillVisible({rect.x, rect.y, rect.w, rect.h}, c);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
+    if (hidden_.Covers(OuterPixels(rect, rotation))) return;
     const Vec2 corners[4] = {{rect.x, rect.y},
                              {rect.x + rect.w, rect.y},
                              {rect.x + rect.w, rect.y + rect.h},
@@ -467,6 +512,50 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+void SdlPainter::FillVisible(const SDL_FRect& rect, SDL_Color colour) {
+    const SDL_Rect whole = Truncated(rect);
+    const bool wholePixels = whole.w >= 1 && whole.h >= 1;
+    if (software_ && colour.a < 255 && wholePixels && FillFromSwatch(whole, colour)) return;
+    if (hidden_.Empty() || !wholePixels) {
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    SDL_Rect parts[4];
+    const int count = hidden_.Outside(whole, parts);
+    if (count > 0) SDL_RenderFillRects(renderer_, parts, count);
+}
+
+bool SdlPainter::FillFromSwatch(const SDL_Rect& whole, SDL_Color colour) {
+    // Only the part on the picture is copied, so a swatch need be no larger than the screen.
+    const Vec2 size = ScreenSize();
+    const SDL_Rect screen{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&whole, &screen, &shown)) return true;
+    SDL_Texture* swatch = swatches_->Get(colour, shown.w, shown.h);
+    if (!swatch) return false;
+    SDL_SetTextureAlphaMod(swatch, colour.a);
+    CopyVisible(swatch, shown);
+    return true;
+}
+
+SDL_Rect SdlPainter::OnScreen(const SDL_Rect& at) const {
+    const Vec2 size = ScreenSize();
+    SDL_Rect area{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    if (!clips_.empty()) area = Intersect(area, clips_.back());
+    SDL_Rect shown{at.x, at.y, 0, 0};
+    SDL_IntersectRect(&at, &area, &shown);
+    return shown;
+}
+
+void SdlPainter::CopyVisible(SDL_Texture* texture, const SDL_Rect& at, const SDL_Rect* shown) {
+    SDL_Rect parts[4];
+    const int count = hidden_.Outside(shown ? *shown : at, parts);
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect from{parts[i].x - at.x, parts[i].y - at.y, parts[i].w, parts[i].h};
+        SDL_RenderCopy(renderer_, texture, &from, &parts[i]);
+    }
 }
 
 const SdlPainter::Picture* SdlPainter::FindPicture(std::string_view image) const {
@@ -515,7 +604,13 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
                        std::fabs(rect.h - static_cast<float>(level.height)) < 1;
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     if (std::fabs(rotation) < 0.01f && (!software_ || (sized && plain) || fill < 1)) {
-        SDL_RenderCopyF(renderer_, level.texture, &source, &destination);
+        const SDL_Rect whole = Truncated(destination);
+        if (hidden_.Covers(whole)) return;
+        if (software_ && fill >= 1 && whole.w == level.width && whole.h == level.height) {
+            CopyVisible(level.texture, whole);
+        } else {
+            SDL_RenderCopyF(renderer_, level.texture, &source, &destination);
+        }
         return;
     }
     // The software renderer scales, turns and tints slowly: a picture at rest is drawn from a
@@ -524,6 +619,7 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
         DrawTurned(level, rect, c, rotation);
         return;
     }
+    if (hidden_.Covers(OuterPixels(rect, rotation))) return;
     // The cut part turns about the whole rectangle's centre. A textured quad costs far less on
     // the software renderer than RenderCopyEx, which makes a turned copy of the picture per call.
     const float u = static_cast<float>(source.w) / static_cast<float>(level.width);
@@ -552,86 +648,96 @@ Uint32 Packed(SDL_Color c) {
 
 }  // namespace
 
+bool SdlPainter::WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
+                             SDL_Texture* texture, const TurnedPart& part) {
+    const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
+    const SDL_Rect area{0, 0, size.width, size.height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!level.pixels || SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return false;
+    TurnPicture(*level.pixels, width, height, static_cast<float>(step) * 0.5f, tint,
+                static_cast<Uint32*>(pixels), pitch, part);
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
 const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int width, int height,
-                                                    float rotation, SDL_Color tint) {
-    const int step = TurnStep(rotation);
+                                                    int step, SDL_Color tint) {
     const TurnKey key{level.texture, step, width, height, Packed(tint)};
     if (auto found = turned_.find(key); found != turned_.end()) {
         turnedAges_.splice(turnedAges_.begin(), turnedAges_, found->second.age);
         return &found->second;
     }
-    const float radians = static_cast<float>(step) * 0.5f * static_cast<float>(M_PI) / 180.0f;
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const int tw = static_cast<int>(std::ceil(std::fabs(w * std::cos(radians)) +
-                                              std::fabs(h * std::sin(radians)))) +
-                   2;
-    const int th = static_cast<int>(std::ceil(std::fabs(w * std::sin(radians)) +
-                                              std::fabs(h * std::cos(radians)))) +
-                   2;
-    while (!turned_.empty() && turnedPixels_ + static_cast<long>(tw) * th > kTurnedPixelLimit) {
+    const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
+    const long pixels = static_cast<long>(size.width) * size.height;
+    while (!turned_.empty() && turnedPixels_ + pixels > kTurnedPixelLimit) {
         const auto oldest = turned_.find(turnedAges_.back());
         turnedPixels_ -= static_cast<long>(oldest->second.width) * oldest->second.height;
         SDL_DestroyTexture(oldest->second.texture);
         turned_.erase(oldest);
         turnedAges_.pop_back();
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
     if (!texture) return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, texture);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    // Copied, not blended, so the soft edges keep their colour.
-    SDL_SetTextureBlendMode(level.texture, SDL_BLENDMODE_NONE);
-    // The tint is baked in: a tinted copy on the software renderer goes through its slowest
-    // blitter, a plain one through a fast one.
-    SDL_SetTextureColorMod(level.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(level.texture, tint.a);
-    const SDL_FRect at{(static_cast<float>(tw) - w) / 2, (static_cast<float>(th) - h) / 2, w, h};
-    SDL_RenderCopyExF(renderer_, level.texture, nullptr, &at, static_cast<double>(step) * 0.5,
-                      nullptr, SDL_FLIP_NONE);
-    SDL_SetTextureBlendMode(level.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(renderer_, previous);
-    ApplyClip();
+    if (!WriteTurned(level, width, height, step, tint, texture)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     turnedAges_.push_front(key);
-    turnedPixels_ += static_cast<long>(tw) * th;
-    auto [it, inserted] = turned_.emplace(key, Turned{texture, tw, th, turnedAges_.begin()});
+    turnedPixels_ += pixels;
+    auto [it, inserted] =
+        turned_.emplace(key, Turned{texture, size.width, size.height, turnedAges_.begin()});
     return &it->second;
 }
 
+SDL_Texture* SdlPainter::Scratch(int width, int height) {
+    if (scratch_ && scratchWidth_ >= width && scratchHeight_ >= height) {
+        // What was drawn from it must be drawn before it is written again.
+        SDL_RenderFlush(renderer_);
+        return scratch_;
+    }
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratchWidth_ = std::max(width, scratchWidth_);
+    scratchHeight_ = std::max(height, scratchHeight_);
+    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 scratchWidth_, scratchHeight_);
+    if (scratch_) SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    return scratch_;
+}
+
 void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation) {
+    // Wholly hidden, it needs neither drawing nor a copy.
+    if (hidden_.Covers(OuterPixels(rect, rotation))) return;
     // Turned at the drawn size, so it is copied one to one.
     const int width = std::max(1, static_cast<int>(std::lround(rect.w)));
     const int height = std::max(1, static_cast<int>(std::lround(rect.h)));
     const int step = TurnStep(rotation);
     const TurnKey key{level.texture, step, width, height, Packed(tint)};
+    const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
+    const Vec2 center = rect.Center();
+    const SDL_Rect at{static_cast<int>(std::lround(center.x - static_cast<float>(size.width) / 2)),
+                      static_cast<int>(std::lround(center.y - static_cast<float>(size.height) / 2)),
+                      size.width, size.height};
     // A card on the move asks for a new size or angle every frame, a fading picture for a new
-    // tint: making a cached copy for each would cost more than drawing it once. Only a picture
-    // asked for the same way twice (at rest) is worth a copy; until then it is drawn directly.
+    // tint: keeping a copy of each would cost more than it saves. Only a picture asked for the
+    // same way twice (at rest) is kept; until then it is turned into a scratch picture, by the
+    // same code, so that it looks the same either way.
     if (turned_.find(key) == turned_.end() && !SeenBefore(key)) {
-        SDL_SetTextureColorMod(level.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(level.texture, tint.a);
-        const SDL_FRect at{rect.x, rect.y, rect.w, rect.h};
-        SDL_RenderCopyExF(renderer_, level.texture, nullptr, &at, static_cast<double>(step) * 0.5,
-                          nullptr, SDL_FLIP_NONE);
+        // What is off the screen or hidden is neither turned nor copied.
+        SDL_Rect shown = OnScreen(at);
+        if (shown.w <= 0 || shown.h <= 0) return;
+        const TurnedPart part{{shown.x - at.x, shown.y - at.y, shown.w, shown.h},
+                              hidden_.Within(at)};
+        SDL_Texture* scratch = Scratch(size.width, size.height);
+        if (scratch && WriteTurned(level, width, height, step, tint, scratch, part)) {
+            CopyVisible(scratch, at, &shown);
+        }
         return;
     }
-    const Turned* turned = TurnedTexture(level, width, height, rotation, tint);
-    if (!turned) return;
-    const Vec2 center = rect.Center();
-    const SDL_Rect at{
-        static_cast<int>(std::lround(center.x - static_cast<float>(turned->width) / 2)),
-        static_cast<int>(std::lround(center.y - static_cast<float>(turned->height) / 2)),
-        turned->width, turned->height};
-    SDL_SetTextureColorMod(turned->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(turned->texture, 255);
-    SDL_RenderCopy(renderer_, turned->texture, nullptr, &at);
+    const Turned* turned = TurnedTexture(level, width, height, step, tint);
+    if (turned) CopyVisible(turned->texture, at);
 }
 
 int SdlPainter::TurnStep(float rotation) {
@@ -648,6 +754,15 @@ bool SdlPainter::SeenBefore(const TurnKey& key) {
 }
 
 bool SdlPainter::HasImage(std::string_view image) const { return FindPicture(image) != nullptr; }
+
+Rect SdlPainter::OpaqueArea(std::string_view image) const {
+    const Picture* picture = FindPicture(image);
+    return picture == nullptr ? Rect{} : picture->opaque;
+}
+
+void SdlPainter::SetHidden(const Rect& area) {
+    hidden_.Set(software_ ? area : Rect{});
+}
 
 Vec2 SdlPainter::ImageSize(std::string_view image) const {
     const Picture* picture = FindPicture(image);
@@ -679,15 +794,19 @@ bool SdlPainter::RegisterImage(const std::string& name, const SDL_Surface& surfa
         SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&surface), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!current) return false;
     Picture picture;
-    while (true) {
+    picture.opaque = FindOpaqueCore(*current);
+    while (current) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, current.get());
         if (!texture) break;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        picture.levels.push_back({texture, current->w, current->h});
-        if (current->w < 32 || current->h < 32 || picture.levels.size() >= 5) break;
-        current = Halve(*current);
-        if (!current) break;
+        Level level{texture, current->w, current->h, nullptr};
+        const bool smallest = current->w < 32 || current->h < 32 || picture.levels.size() >= 4;
+        SurfacePtr next = smallest ? nullptr : Halve(*current);
+        // The software renderer turns pictures in our own code, which reads their pixels.
+        if (software_) level.pixels = std::move(current);
+        picture.levels.push_back(std::move(level));
+        current = std::move(next);
     }
     if (picture.levels.empty()) return false;
     aliases_.erase(name);  // a name of its own again

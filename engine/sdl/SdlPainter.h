@@ -19,20 +19,19 @@
 
 #include "engine/Painter.h"
 #include "engine/sdl/FontLocator.h"
+#include "engine/sdl/HiddenArea.h"
+#include "engine/sdl/Surface.h"
+#include "engine/sdl/TurnedPicture.h"
 
 namespace torva {
 
 class SdlPainter;
+class Swatches;
 
 struct PainterResult {
     std::unique_ptr<SdlPainter> painter;  // null on failure
     std::string error;
 };
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 class SdlPainter final : public Painter {
 public:
@@ -51,6 +50,9 @@ public:
     void DrawImage(std::string_view image, const Rect& rect, Color tint, float fill,
                    float rotation) override;
     bool HasImage(std::string_view image) const override;
+    Rect OpaqueArea(std::string_view image) const override;
+    // Used by the software renderer only: there every pixel costs, elsewhere nothing is gained.
+    void SetHidden(const Rect& area) override;
     void DrawText(std::string_view text, const Rect& rect, const TextStyle& style) override;
     Vec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth) override;
     void PushClip(const Rect& rect) override;
@@ -80,6 +82,8 @@ public:
 
     // How many text blocks are rendered and kept; for tests and benchmarks.
     int RenderedTextCount() const { return textRenders_; }
+    // How many pixels were left out because a later drawing hides them.
+    long long LeftOutPixels() const { return hidden_.LeftOut(); }
     std::size_t CachedTextCount() const { return textCache_.size(); }
     static constexpr std::size_t kTextCacheLimit = 512;
     static constexpr long kTurnedPixelLimit = 8'000'000;
@@ -89,11 +93,13 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        SurfacePtr pixels;  // software renderer only: what the picture is turned from
     };
     // An image with smaller copies of itself: the software renderer samples without filtering,
     // so small drawings read from a copy near their size.
     struct Picture {
         std::vector<Level> levels;
+        Rect opaque;  // fractions of the picture that are fully opaque
     };
     struct StringHash {
         using is_transparent = void;
@@ -125,10 +131,26 @@ private:
     const CachedText* TextTexture(std::string_view text, int size, bool bold, Color color,
                                   int wrapWidth, HAlign align);
     void ForgetPicture(Picture& picture);
-    // The picture at this size and angle with the tint baked in.
-    const Turned* TurnedTexture(const Level& level, int width, int height, float rotation,
+    // The picture at this size and angle (half degrees) with the tint baked in, kept.
+    const Turned* TurnedTexture(const Level& level, int width, int height, int step,
                                 SDL_Color tint);
+    // Writes the picture so turned (the part named, or all of it) into the top left of a
+    // streaming texture large enough.
+    bool WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
+                     SDL_Texture* texture, const TurnedPart& part = {});
+    // A streaming texture of at least this size for a picture drawn once.
+    SDL_Texture* Scratch(int width, int height);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
+    // A fill of the whole pixels of `rect` in the draw colour `colour`, leaving out what is
+    // hidden.
+    void FillVisible(const SDL_FRect& rect, SDL_Color colour);
+    // A translucent fill as a copy of a plain-coloured picture; false when none can be made.
+    bool FillFromSwatch(const SDL_Rect& whole, SDL_Color colour);
+    // A one to one copy of `texture` at `at`, leaving out what is hidden; with `shown`, only that
+    // part of `at` is copied.
+    void CopyVisible(SDL_Texture* texture, const SDL_Rect& at, const SDL_Rect* shown = nullptr);
+    // The part of `at` on the screen and inside the clip; empty when none.
+    SDL_Rect OnScreen(const SDL_Rect& at) const;
     void ApplyClip();
 
     SDL_Renderer* renderer_;
@@ -156,6 +178,11 @@ private:
     std::list<TurnKey> turnedAges_;  // most recently used first
     long turnedPixels_ = 0;
     std::vector<SDL_Rect> clips_;
+    HiddenArea hidden_;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchWidth_ = 0;
+    int scratchHeight_ = 0;
+    std::unique_ptr<Swatches> swatches_;
     int textRenders_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,27 +28,36 @@ public:
         Color color;
         float rotation = 0;
         float textSize = 0;
+        Rect hidden;  // what the scene said it may leave out
     };
     explicit RecordingPainter(Vec2 screen = {720, 1280}) : screen_(screen) {}
 
     Vec2 ScreenSize() const override { return screen_; }
-    void Clear(Color) override { calls.clear(); }
+    void Clear(Color) override {
+        calls.clear();
+        clearedHidden = hidden;
+    }
     void FillRect(const Rect& rect, Color color, float rotation) override {
-        calls.push_back({"rect", rect, color, rotation});
+        calls.push_back({"rect", rect, color, rotation, 0, hidden});
     }
     void DrawImage(std::string_view image, const Rect& rect, Color tint, float,
                    float rotation) override {
-        calls.push_back({std::string(image), rect, tint, rotation});
+        calls.push_back({std::string(image), rect, tint, rotation, 0, hidden});
     }
     bool HasImage(std::string_view) const override { return true; }
+    Rect OpaqueArea(std::string_view image) const override {
+        const auto found = opaque.find(std::string(image));
+        return found == opaque.end() ? Rect{} : found->second;
+    }
+    void SetHidden(const Rect& area) override { hidden = area; }
     void DrawText(std::string_view text, const Rect& rect, const TextStyle& style) override {
-        calls.push_back({std::string(text), rect, style.color, 0, style.size});
+        calls.push_back({std::string(text), rect, style.color, 0, style.size, {}});
     }
     Vec2 MeasureText(std::string_view text, float size, bool, float) override {
         return {static_cast<float>(text.size()) * size / 2, size};
     }
-    void PushClip(const Rect&) override { calls.push_back({"push-clip", {}, {}, 0}); }
-    void PopClip() override { calls.push_back({"pop-clip", {}, {}, 0}); }
+    void PushClip(const Rect&) override { calls.push_back({"push-clip", {}, {}, 0, 0, {}}); }
+    void PopClip() override { calls.push_back({"pop-clip", {}, {}, 0, 0, {}}); }
     void Present() override {}
 
     std::vector<std::string> Names() const {
@@ -61,6 +72,9 @@ public:
         return nullptr;
     }
     std::vector<Call> calls;
+    std::map<std::string, Rect> opaque;  // the opaque parts of pictures, as fractions
+    Rect hidden;
+    Rect clearedHidden;  // what was hidden when the frame was cleared
 
 private:
     Vec2 screen_;
@@ -540,6 +554,100 @@ TEST_F(SceneTest, InactiveAndTransparentGroupsDrawNothingAndOpacityMultipliesDow
     group.SetActive(false);
     scene.Draw(painter);
     EXPECT_TRUE(painter.calls.empty());
+}
+
+TEST_F(SceneTest, ANodeMayLeaveOutWhatOneOpaqueNodeDrawnLaterCovers) {
+    // "under" lies at canvas (0, 0) to (100, 100): screen x 0 ... 100, y 1180 ... 1280. An
+    // opaque cover keeps a margin of 2 pixels inside its edge.
+    struct Case {
+        std::string name;
+        std::function<void(Node& root, Image& under)> build;
+        Rect want;
+    };
+    const auto cover = [this](Node& parent, Vec2 at, Vec2 size = {100, 100}) -> Image& {
+        Image& image = Place<Image>(parent, "cover", at, size);
+        image.color = {0.2f, 0.2f, 0.2f, 1};
+        return image;
+    };
+    const std::vector<Case> cases = {
+        {"alone", [](Node&, Image&) {}, {}},
+        {"an opaque colour over its right half",
+         [&](Node& root, Image&) { cover(root, {50, 0}); }, {52, 1182, 48, 96}},
+        {"an opaque colour over all of it",
+         [&](Node& root, Image&) { cover(root, {-10, -10}, {120, 120}); }, {0, 1180, 100, 100}},
+        {"a translucent colour", [&](Node& root, Image&) { cover(root, {0, 0}).color.a = 0.99f; },
+         {}},
+        {"a colour in a translucent group",
+         [&](Node& root, Image&) {
+             Node& group = Place(root, "group", {0, 0}, {100, 100});
+             group.alpha = 0.9f;
+             cover(group, {0, 0});
+         },
+         {}},
+        {"a part-filled colour", [&](Node& root, Image&) { cover(root, {0, 0}).fillAmount = 0.5f; },
+         {}},
+        {"an opaque colour drawn before it",
+         [&](Node& root, Image& under) {
+             cover(root, {0, 0});
+             under.SetSiblingIndex(-1);
+         },
+         {}},
+        {"the opaque middle of a picture",
+         [&](Node& root, Image&) { cover(root, {0, 0}).sprite = "card"; }, {12, 1192, 76, 76}},
+        {"a picture without an opaque part",
+         [&](Node& root, Image&) { cover(root, {0, 0}).sprite = "ring"; }, {}},
+        {"an opaque colour cut by a clip",
+         [&](Node& root, Image&) {
+             Node& view = Place(root, "view", {0, 0}, {30, 100});
+             view.clipChildren = true;
+             cover(view, {0, 0});
+         },
+         {2, 1182, 28, 96}},
+        {"the larger of two covers",
+         [&](Node& root, Image&) {
+             cover(root, {80, 0});
+             cover(root, {-60, 0});
+             cover(root, {0, 90});
+         },
+         {0, 1182, 38, 96}},
+    };
+    for (const Case& c : cases) {
+        Scheduler frames;
+        Scene local(frames);
+        local.SetScreenSize({720, 1280});
+        Image& under = local.Root().Add<Image>("under");
+        under.SetAnchors({0, 0}, {0, 0});
+        under.pivot = {0, 0};
+        under.sizeDelta = {100, 100};
+        c.build(local.Root(), under);
+        RecordingPainter painter;
+        painter.opaque["card"] = {0.1f, 0.1f, 0.8f, 0.8f};
+        painter.opaque["ring"] = {};
+        local.Draw(painter);
+        const RecordingPainter::Call* drawn = nullptr;
+        for (const auto& call : painter.calls) {
+            if (call.rect.x == 0 && call.rect.y == 1180 && call.color == Color::White()) {
+                drawn = &call;
+            }
+        }
+        ASSERT_NE(drawn, nullptr) << c.name;
+        ExpectRect(drawn->hidden, c.want, c.name);
+        EXPECT_EQ(painter.hidden, Rect{}) << c.name << ": nothing is left hidden after the frame";
+    }
+}
+
+TEST_F(SceneTest, AFullScreenBoardHidesTheBackgroundFromClearing) {
+    RecordingPainter painter;
+    scene.Draw(painter);
+    EXPECT_EQ(painter.clearedHidden, Rect{});
+    Image& board = scene.Root().Add<Image>("board");
+    board.Stretch();
+    board.color = {0.1f, 0.4f, 0.2f, 1};
+    scene.Draw(painter);
+    ExpectRect(painter.clearedHidden, {2, 2, 716, 1276}, "the board less its margin");
+    board.color.a = 0.5f;
+    scene.Draw(painter);
+    EXPECT_EQ(painter.clearedHidden, Rect{});
 }
 
 TEST_F(SceneTest, ClippingNodesWrapTheirChildrenInOneClip) {
