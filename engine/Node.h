@@ -178,6 +178,10 @@ private:
     void Attach(std::unique_ptr<Node> child);
     void NotifyDestroy();
     Rect ParentRect() const;
+    // The node's size within a parent rectangle `p`.
+    Vec2 SizeIn(const Rect& p) const;
+    // The world matrix, and the node's own size on the way.
+    Affine WorldMatrix(Vec2& size) const;
     std::unique_ptr<Node> Detach(Node* child);
 
     Scene& scene_;

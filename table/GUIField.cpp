@@ -20,8 +20,6 @@ namespace {
 
 // Every card is this many units wide before its placing scale.
 constexpr float kCardWidth = 110;
-// Card indexes run 13 x suit + face - 2 over four suits.
-constexpr int kCardIndexes = 52;
 // A view that jumps further than this makes the card sound.
 constexpr float kHitDistance = 100;
 // The hit test never reaches further than this.
@@ -68,6 +66,7 @@ void GUIField::MakesOnField() {
     dealSpread_.Cancel();
     for (GuiCard* view : guicardslist_) view->Destroy();
     guicardslist_.clear();
+    byIndex_.fill(nullptr);
     const float width = field_.Size().x;
     DeckPoint = {-width / 2, 0};
     BeatoffPoint = {width / 2, 0};
@@ -95,6 +94,7 @@ void GUIField::MakeView(const Card& card) {
     view.shirt.sprite = images_.back;
     view.anchoredPosition = {0, 0};
     guicardslist_.push_back(&view);
+    byIndex_[static_cast<size_t>(card.cardindex)] = &view;
 }
 
 // --- sending a view ------------------------------------------------------------------------------
@@ -367,10 +367,8 @@ void GUIField::ClearArrangeCardsColor(const std::vector<GuiCard*>& list) {
 }
 
 GuiCard* GUIField::GetGuiCard(const Card& card) {
-    for (GuiCard* view : guicardslist_) {
-        if (view->cardindex == card.cardindex) return view;
-    }
-    return nullptr;
+    if (card.cardindex < 0 || card.cardindex >= kCardIndexes) return nullptr;
+    return byIndex_[static_cast<size_t>(card.cardindex)];
 }
 
 GuiCard* GUIField::GetGuiCard(Vec3 pos, const std::vector<GuiCard*>& list) {

@@ -4,6 +4,7 @@
 // the player may play.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -101,6 +102,10 @@ private:
     const CardImages& images_;
     std::function<std::optional<Vec2>(int seat)> placeOf_;
     std::vector<GuiCard*> guicardslist_;
+    // Card indexes run 13 x suit + face - 2 over four suits.
+    static constexpr int kCardIndexes = 52;
+    // The same views by card index, for the lookups of every placing.
+    std::array<GuiCard*, kCardIndexes> byIndex_{};
     TaskHandle dealSpread_;
 };
 
