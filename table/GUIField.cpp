@@ -252,7 +252,7 @@ void GUIField::Cardstoplayerplaces() {
                 UpdateTrickCardsToPlayerPlace(
                     trick->cardslist, *place + Vec2{0, playeroffsetY - 100}, playercardscaler);
             }
-            ArrangePlayerCards(seat, -1);
+            ArrangePlayerCardsAt(seat, *place, -1);
             continue;
         }
         if (trick != nullptr) {
@@ -276,11 +276,16 @@ void GUIField::UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec
 }
 
 void GUIField::ArrangePlayerCards(int seat, int select) {
-    const std::vector<Card>* hand = HandOf(seat);
+    if (HandOf(seat) == nullptr) return;
     const std::optional<Vec2> place = placeOf_(seat);
-    if (hand == nullptr || !place) return;
+    if (place) ArrangePlayerCardsAt(seat, *place, select);
+}
+
+void GUIField::ArrangePlayerCardsAt(int seat, Vec2 place, int select) {
+    const std::vector<Card>* hand = HandOf(seat);
+    if (hand == nullptr) return;
     playerarea = CalculateSizeArea(*hand);
-    ArrangeCards(*hand, *place, playeroffsetY, playerradius, playerarea, 1, select,
+    ArrangeCards(*hand, place, playeroffsetY, playerradius, playerarea, 1, select,
                  playercardscaler);
 }
 

@@ -83,6 +83,8 @@ private:
     void GatherDeal();
     void Cardstoplayerplaces();
     void UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point, float scaler);
+    // ArrangePlayerCards with the place already found.
+    void ArrangePlayerCardsAt(int seat, Vec2 place, int select);
     void ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,
                       float sizearea, int cardsface, int select, float scaler);
     float CalculateSizeArea(const std::vector<Card>& hand);
