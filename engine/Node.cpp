@@ -29,6 +29,8 @@ Affine Affine::Rotate(float degrees) {
     // Positive angles turn clockwise on screen, as the painter draws them; with y up that is a
     // negative mathematical angle.
     const float radians = -degrees * std::numbers::pi_v<float> / 180.0f;
+    // Most nodes do not turn: the sine of a zero is that zero (its sign kept), the cosine one.
+    if (radians == 0) return {1, radians, -radians, 1, 0, 0};
     const float cs = std::cos(radians), sn = std::sin(radians);
     return {cs, sn, -sn, cs, 0, 0};
 }
@@ -94,11 +96,17 @@ void Node::SetSiblingIndex(int index) {
     const int last = static_cast<int>(siblings.size()) - 1;
     const int wanted = (index < 0 || index > last) ? last : index;
     if (wanted >= 0 && siblings[static_cast<size_t>(wanted)].get() == this) return;
-    std::unique_ptr<Node> self = parent_->Detach(this);
-    if (!self) return;
-    const int count = static_cast<int>(siblings.size());
-    const int at = (index < 0 || index > count) ? count : index;
-    siblings.insert(siblings.begin() + at, std::move(self));
+    const auto self =
+        std::find_if(siblings.begin(), siblings.end(),
+                     [this](const std::unique_ptr<Node>& s) { return s.get() == this; });
+    if (self == siblings.end()) return;
+    // One shift of the nodes in between, where taking it out and putting it back shifted twice.
+    const auto to = siblings.begin() + wanted;
+    if (self < to) {
+        std::rotate(self, self + 1, to + 1);
+    } else {
+        std::rotate(to, self, self + 1);
+    }
 }
 
 int Node::SiblingIndex() const {
@@ -211,11 +219,14 @@ Rect Node::ParentRect() const {
     return {0, 0, size.x, size.y};
 }
 
-Vec2 Node::Size() const {
-    if (parent_ == nullptr) return scene_.CanvasSize();
-    const Rect p = ParentRect();
+Vec2 Node::SizeIn(const Rect& p) const {
     return {(anchorMax.x - anchorMin.x) * p.w + sizeDelta.x,
             (anchorMax.y - anchorMin.y) * p.h + sizeDelta.y};
+}
+
+Vec2 Node::Size() const {
+    if (parent_ == nullptr) return scene_.CanvasSize();
+    return SizeIn(ParentRect());
 }
 
 void Node::SetSize(Vec2 size) {
@@ -224,40 +235,62 @@ void Node::SetSize(Vec2 size) {
 }
 
 Affine Node::WorldMatrix() const {
-    if (parent_ == nullptr) return Affine{};
-    const Rect p = ParentRect();
-    const Vec2 size = Size();
+    Vec2 size;
+    return WorldMatrix(size);
+}
+
+Affine Node::WorldMatrix(Vec2& size) const {
+    if (parent_ == nullptr) {
+        size = scene_.CanvasSize();
+        return Affine{};
+    }
+    // The parent's matrix and size in one walk up the tree: asking each level for its size
+    // again would walk the rest of the way up once per level.
+    Vec2 parentSize;
+    const Affine parent = parent_->WorldMatrix(parentSize);
+    return WorldMatrixUnder(parent, parentSize, size);
+}
+
+Affine Node::WorldMatrixUnder(const Affine& parent, Vec2 parentSize, Vec2& size) const {
+    const Rect p{0, 0, parentSize.x, parentSize.y};
+    size = SizeIn(p);
     const Vec2 low{p.x + anchorMin.x * p.w, p.y + anchorMin.y * p.h};
     const Vec2 high{p.x + anchorMax.x * p.w, p.y + anchorMax.y * p.h};
     const Vec2 pivotAt{low.x + (high.x - low.x) * pivot.x + anchoredPosition.x,
                        low.y + (high.y - low.y) * pivot.y + anchoredPosition.y};
-    return parent_->WorldMatrix()
-        .Then(Affine::Translate(pivotAt))
+    return parent.Then(Affine::Translate(pivotAt))
         .Then(Affine::Rotate(rotation.z))
         .Then(Affine::Scale({scale.x, scale.y}))
         .Then(Affine::Translate({-pivot.x * size.x, -pivot.y * size.y}));
 }
 
 Vec3 Node::WorldPosition() const {
-    const Vec2 size = Size();
-    const Vec2 at = WorldMatrix().Apply({pivot.x * size.x, pivot.y * size.y});
+    Vec2 size;
+    const Vec2 at = WorldMatrix(size).Apply({pivot.x * size.x, pivot.y * size.y});
     return {at.x, at.y, depth};
 }
 
 void Node::SetWorldPosition(Vec3 position) {
-    const Vec3 now = WorldPosition();
+    if (parent_ == nullptr) return;
+    // The parent's matrix serves twice: where the node is now, and the way back into the
+    // parent's units.
+    Vec2 parentSize;
+    const Affine parent = parent_->WorldMatrix(parentSize);
     Affine toParent;
-    if (parent_ == nullptr || !parent_->WorldMatrix().Invert(toParent)) return;
+    if (!parent.Invert(toParent)) return;
+    Vec2 size;
+    const Vec2 now =
+        WorldMatrixUnder(parent, parentSize, size).Apply({pivot.x * size.x, pivot.y * size.y});
     // Move in the parent's own units so that scaled parents are honoured.
-    const Vec2 from = toParent.Apply({now.x, now.y});
+    const Vec2 from = toParent.Apply(now);
     const Vec2 to = toParent.Apply({position.x, position.y});
     anchoredPosition = anchoredPosition + (to - from);
     depth = position.z;
 }
 
 Rect Node::WorldBounds() const {
-    const Vec2 size = Size();
-    const Affine m = WorldMatrix();
+    Vec2 size;
+    const Affine m = WorldMatrix(size);
     const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({size.x, 0}), m.Apply({0, size.y}),
                              m.Apply({size.x, size.y})};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
@@ -269,10 +302,10 @@ Rect Node::WorldBounds() const {
 }
 
 bool Node::ContainsCanvasPoint(Vec2 point) const {
+    Vec2 size;
     Affine inverse;
-    if (!WorldMatrix().Invert(inverse)) return false;
+    if (!WorldMatrix(size).Invert(inverse)) return false;
     const Vec2 local = inverse.Apply(point);
-    const Vec2 size = Size();
     return local.x >= 0 && local.y >= 0 && local.x <= size.x && local.y <= size.y;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/DateTime.h"
 #include "engine/Log.h"
+#include "engine/WalBatchingVfs.h"
 
 namespace torva {
 
@@ -18,11 +19,12 @@ constexpr const char* kSchema =
 // How every connection is set up, in this order.
 //
 // Durability: every flush is one commit, and a game flushes after each step. In WAL mode with
-// synchronous=NORMAL a commit appends its pages to the -wal file with plain writes and no fsync, so
-// once Flush returns the step is in the file as the operating system holds it: it survives the
-// program being killed or crashing at any moment after. Only a power cut or an OS crash can take
-// back the last commits, never damage the file; FULL would guard against that too, with an fsync
-// per step (milliseconds on a phone's flash) for every move of every game.
+// synchronous=NORMAL a commit appends its pages to the -wal file with one plain write (the file
+// layer gathers them, see WalBatchingVfs) and no fsync, so once Flush returns the step is in the
+// file as the operating system holds it: it survives the program being killed or crashing at any
+// moment after. Only a power cut or an OS crash can take back the last commits, never damage the
+// file; FULL would guard against that too, with an fsync per step (milliseconds on a phone's
+// flash) for every move of every game.
 //
 // Exclusive locking: the file is the private store of one running application, so the connection
 // takes its lock once and keeps it; a commit then makes no lock calls of its own (they cost about
@@ -49,7 +51,7 @@ std::string StampForName() {
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& folder, Log& log,
                                  std::string_view fileName)
-    : path_(folder / std::string(fileName)), log_(log) {
+    : path_(folder / std::string(fileName)), log_(log), vfs_(std::make_unique<WalBatchingVfs>()) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     OpenResult result = Open(path_.string());
@@ -76,7 +78,9 @@ PreferenceStore::~PreferenceStore() {
 
 PreferenceStore::OpenResult PreferenceStore::Open(const std::string& target) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(target.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    // A step's commit reaches the log in one write instead of two per page (see WalBatchingVfs).
+    const char* layer = target == ":memory:" ? nullptr : vfs_->Name();
+    if (sqlite3_open_v2(target.c_str(), &db_, flags, layer) != SQLITE_OK) {
         return OpenResult::unavailable;
     }
     sqlite3_busy_timeout(db_, 2000);
@@ -238,7 +242,9 @@ bool PreferenceStore::DeleteKey(std::string_view key) {
 bool PreferenceStore::Flush() {
     if (db_ == nullptr || !inTransaction_) return db_ != nullptr;
     inTransaction_ = false;
-    if (Run(commit_)) return true;
+    // The layer writes a commit out while SQLite writes its last frame; should a log still hold
+    // anything gathered, it goes out before the flush counts as done.
+    if (Run(commit_) && vfs_->Drain()) return true;
     Note(std::string("preference store: commit failed: ") + sqlite3_errmsg(db_));
     Exec(db_, "ROLLBACK");
     return false;

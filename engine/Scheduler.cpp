@@ -17,9 +17,24 @@ double SlackFor(double length) { return kSlack + 1e-7 * std::fabs(length); }
 }  // namespace
 
 TaskHandle Scheduler::EveryFrame(Step step, const Node* owner) {
-    auto alive = std::make_shared<bool>(true);
-    tasks_.push_back(Task{alive, std::move(step), owner});
-    return TaskHandle(alive);
+    std::unique_ptr<Task> task;
+    if (spare_.empty()) {
+        task = std::make_unique<Task>();
+    } else {
+        task = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    // A flag that no handle holds any more is the task's own: it can serve again.
+    if (task->alive && task->alive.use_count() == 1) {
+        *task->alive = true;
+    } else {
+        task->alive = std::make_shared<bool>(true);
+    }
+    task->step = std::move(step);
+    task->owner = owner;
+    TaskHandle handle(task->alive);
+    tasks_.push_back(std::move(task));
+    return handle;
 }
 
 TaskHandle Scheduler::After(double seconds, std::function<void()> action, const Node* owner) {
@@ -34,29 +49,47 @@ TaskHandle Scheduler::After(double seconds, std::function<void()> action, const 
 }
 
 void Scheduler::CancelOwnedBy(const Node* owner) {
-    for (Task& task : tasks_) {
-        if (task.owner == owner) *task.alive = false;
+    for (const auto& task : tasks_) {
+        if (task->owner == owner) *task->alive = false;
     }
 }
 
 size_t Scheduler::PendingTasks() const {
     return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(),
-                                             [](const Task& t) { return *t.alive; }));
+                                             [](const auto& t) { return *t->alive; }));
 }
 
 void Scheduler::Tick(float seconds) {
     delta_ = std::max(0.0f, seconds);
     now_ += delta_;
     ++frames_;
+    ++ticking_;
     const size_t due = tasks_.size();
     for (size_t i = 0; i < due; ++i) {
-        // Copied out: a step may add tasks, which can move the list.
-        std::shared_ptr<bool> alive = tasks_[i].alive;
-        if (!*alive) continue;
-        Step step = tasks_[i].step;
-        if (!step(delta_)) *alive = false;
+        // Taken by address each time: a step may add tasks, which can move the list (not the
+        // tasks). A task that ends during the frame stays in the list until the frame is over.
+        Task& task = *tasks_[i];
+        if (!*task.alive) continue;
+        if (!task.step(delta_)) *task.alive = false;
     }
-    std::erase_if(tasks_, [](const Task& t) { return !*t.alive; });
+    if (--ticking_ == 0) Compact();
+}
+
+void Scheduler::Compact() {
+    size_t kept = 0;
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        std::unique_ptr<Task>& task = tasks_[i];
+        if (*task->alive) {
+            if (kept != i) tasks_[kept] = std::move(task);
+            ++kept;
+            continue;
+        }
+        // What the step holds goes now, as it went with the task before.
+        task->step = nullptr;
+        task->owner = nullptr;
+        spare_.push_back(std::move(task));
+    }
+    tasks_.resize(kept);
 }
 
 void Scheduler::Advance(double seconds, float step) {
@@ -67,12 +100,20 @@ void Scheduler::Advance(double seconds, float step) {
 
 // --- sequences ---------------------------------------------------------------------------------
 
+void Sequence::Add(Runner runner, bool instant) {
+    // A run already started keeps the steps it began with.
+    if (steps_.use_count() > 1) steps_ = std::make_shared<Steps>(*steps_);
+    steps_->runners.push_back(std::move(runner));
+    steps_->instant.push_back(instant);
+}
+
 Sequence& Sequence::Do(std::function<void()> action) {
-    steps_.push_back([action = std::move(action)](float, StepState&) {
-        action();
-        return Outcome::Done;
-    });
-    instant_.push_back(true);
+    Add(
+        [action = std::move(action)](float, StepState&) {
+            action();
+            return Outcome::Done;
+        },
+        true);
     return *this;
 }
 
@@ -81,74 +122,75 @@ Sequence& Sequence::Wait(double seconds) {
 }
 
 Sequence& Sequence::WaitFor(std::function<double()> seconds) {
-    steps_.push_back([seconds = std::move(seconds)](float dt, StepState& state) {
-        if (state.length < 0) state.length = std::max(0.0, seconds());
-        if (state.length <= kSlack) return Outcome::Done;
-        state.elapsed += dt;
-        return state.elapsed + SlackFor(state.length) >= state.length ? Outcome::DoneThisFrame
-                                                                       : Outcome::Continue;
-    });
-    instant_.push_back(false);
+    Add(
+        [seconds = std::move(seconds)](float dt, StepState& state) {
+            if (state.length < 0) state.length = std::max(0.0, seconds());
+            if (state.length <= kSlack) return Outcome::Done;
+            state.elapsed += dt;
+            return state.elapsed + SlackFor(state.length) >= state.length ? Outcome::DoneThisFrame
+                                                                           : Outcome::Continue;
+        },
+        false);
     return *this;
 }
 
 Sequence& Sequence::NextFrame() {
-    steps_.push_back([](float, StepState&) { return Outcome::DoneThisFrame; });
-    instant_.push_back(false);
+    Add([](float, StepState&) { return Outcome::DoneThisFrame; }, false);
     return *this;
 }
 
 Sequence& Sequence::Over(double seconds, std::function<void(double)> change) {
-    steps_.push_back([seconds, change = std::move(change)](float dt, StepState& state) {
-        if (seconds <= kSlack) {
-            change(1.0);
-            return Outcome::Done;
-        }
-        state.elapsed += dt;
-        const bool done = state.elapsed + SlackFor(seconds) >= seconds;
-        change(done ? 1.0 : state.elapsed / seconds);
-        return done ? Outcome::DoneThisFrame : Outcome::Continue;
-    });
-    instant_.push_back(false);
+    Add(
+        [seconds, change = std::move(change)](float dt, StepState& state) {
+            if (seconds <= kSlack) {
+                change(1.0);
+                return Outcome::Done;
+            }
+            state.elapsed += dt;
+            const bool done = state.elapsed + SlackFor(seconds) >= seconds;
+            change(done ? 1.0 : state.elapsed / seconds);
+            return done ? Outcome::DoneThisFrame : Outcome::Continue;
+        },
+        false);
     return *this;
 }
 
 Sequence& Sequence::While(Scheduler::Step step) {
-    steps_.push_back([step = std::move(step)](float dt, StepState&) {
-        return step(dt) ? Outcome::Continue : Outcome::DoneThisFrame;
-    });
-    instant_.push_back(false);
+    Add(
+        [step = std::move(step)](float dt, StepState&) {
+            return step(dt) ? Outcome::Continue : Outcome::DoneThisFrame;
+        },
+        false);
     return *this;
 }
 
 TaskHandle Sequence::Start(Scheduler& scheduler, const Node* owner) {
     struct Progress {
-        std::vector<Runner> steps;
-        std::vector<bool> instant;
+        std::shared_ptr<const Steps> steps;
         size_t index = 0;
         StepState state;
         std::shared_ptr<bool> alive;
     };
-    auto progress = std::make_shared<Progress>(Progress{steps_, instant_, 0, {}, nullptr});
+    auto progress = std::make_shared<Progress>(Progress{steps_, 0, {}, nullptr});
+    // The scheduler runs a step in place and keeps it until the frame is over, and the run holds
+    // its steps: a step that ends its own task cannot free what is running.
     TaskHandle handle = scheduler.EveryFrame(
         [progress](float dt) {
-            while (progress->index < progress->steps.size()) {
-                // Copied: an action may cancel this task and so free the list.
-                Runner runner = progress->steps[progress->index];
-                const Outcome outcome = runner(dt, progress->state);
-                if (!*progress->alive) return false;  // the step ended its own task
+            Progress& p = *progress;
+            const Steps& steps = *p.steps;
+            while (p.index < steps.runners.size()) {
+                const Outcome outcome = steps.runners[p.index](dt, p.state);
+                if (!*p.alive) return false;  // the step ended its own task
                 if (outcome == Outcome::Continue) return true;
-                ++progress->index;
-                progress->state = StepState{};
+                ++p.index;
+                p.state = StepState{};
                 if (outcome == Outcome::DoneThisFrame) {
                     // Instant steps that follow still belong to this frame.
-                    while (progress->index < progress->steps.size() &&
-                           progress->instant[progress->index]) {
-                        Runner action = progress->steps[progress->index++];
-                        action(dt, progress->state);
-                        if (!*progress->alive) return false;
+                    while (p.index < steps.runners.size() && steps.instant[p.index]) {
+                        steps.runners[p.index++](dt, p.state);
+                        if (!*p.alive) return false;
                     }
-                    return progress->index < progress->steps.size();
+                    return p.index < steps.runners.size();
                 }
             }
             return false;

@@ -53,9 +53,19 @@ private:
     struct Task {
         std::shared_ptr<bool> alive;
         Step step;
-        const Node* owner;
+        const Node* owner = nullptr;
     };
-    std::vector<Task> tasks_;
+    // Moves the tasks that ended into the spares, keeping the order of the rest.
+    void Compact();
+
+    // Each task stays where it is in memory while the list grows, so a step runs in place rather
+    // than from a copy of it, however many tasks it adds.
+    std::vector<std::unique_ptr<Task>> tasks_;
+    // Ended tasks, their steps let go, taken again by new tasks: an animation restarted at every
+    // step of a game allocates nothing for its task.
+    std::vector<std::unique_ptr<Task>> spare_;
+    // Frames within frames (a step that runs frames itself) leave the list to the outermost one.
+    int ticking_ = 0;
     double now_ = 0;
     float delta_ = 0;
     long long frames_ = 0;
@@ -87,8 +97,15 @@ private:
         double length = -1;
     };
     using Runner = std::function<Outcome(float, StepState&)>;
-    std::vector<Runner> steps_;
-    std::vector<bool> instant_;
+    struct Steps {
+        std::vector<Runner> runners;
+        std::vector<bool> instant;
+    };
+    // Adds a step; the steps are shared with the runs started so far, so they are copied first.
+    void Add(Runner runner, bool instant);
+
+    // Every run started reads the same steps; none is copied for a run.
+    std::shared_ptr<Steps> steps_ = std::make_shared<Steps>();
 };
 
 }  // namespace torva

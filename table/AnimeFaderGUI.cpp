@@ -3,6 +3,11 @@
 
 namespace torva {
 
+AnimeFaderGUI::AnimeFaderGUI(Node& node)
+    : Component(node),
+      fadeIn_([this](double fraction) { FadeInStep(fraction); }),
+      fadeOut_([this](double fraction) { FadeOutStep(fraction); }) {}
+
 void AnimeFaderGUI::OnEnable() {
     if (autofadein) FadeIn();
     if (autofadeout) FadeOut();
@@ -11,6 +16,8 @@ void AnimeFaderGUI::OnEnable() {
 
 bool AnimeFaderGUI::Restart() {
     task_.Cancel();
+    fadeIn_.Cancel();
+    fadeOut_.Cancel();
     return node().activeInHierarchy();
 }
 
@@ -23,24 +30,20 @@ void AnimeFaderGUI::FadeIn() {
     Node& n = node();
     n.alpha = 0;
     if (withinteractiblebefor) n.interactable = false;
-    task_ = Sequence()
-                .Wait(waitdelayfadein)
-                .Over(durationFadeIn,
-                      [this, &n](double f) {
-                          n.alpha = static_cast<float>(f);
-                          if (f >= 1 && withinteractiblebefor) n.interactable = true;
-                      })
-                .Start(scheduler(), &n);
+    fadeIn_.Start(scheduler(), &n, waitdelayfadein, durationFadeIn);
+}
+
+void AnimeFaderGUI::FadeInStep(double f) {
+    Node& n = node();
+    n.alpha = static_cast<float>(f);
+    if (f >= 1 && withinteractiblebefor) n.interactable = true;
 }
 
 void AnimeFaderGUI::FadeOut() {
     if (!Restart()) return;
     Node& n = node();
     n.alpha = 1;
-    task_ = Sequence()
-                .Wait(waitdelayfadeout)
-                .Over(durationFadeOut, [this](double f) { FadeOutStep(f); })
-                .Start(scheduler(), &n);
+    fadeOut_.Start(scheduler(), &n, waitdelayfadeout, durationFadeOut);
 }
 
 void AnimeFaderGUI::FadeInOut() {

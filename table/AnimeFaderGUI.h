@@ -4,12 +4,13 @@
 
 #include "engine/Node.h"
 #include "engine/Scheduler.h"
+#include "engine/Tween.h"
 
 namespace torva {
 
 class AnimeFaderGUI : public Component {
 public:
-    explicit AnimeFaderGUI(Node& node) : Component(node) {}
+    explicit AnimeFaderGUI(Node& node);
 
     bool withinteractiblebefor = false;  // block input while fading in
     bool autofadeinout = false;
@@ -30,8 +31,12 @@ public:
 
 private:
     bool Restart();
+    void FadeInStep(double fraction);
     void FadeOutStep(double fraction);
 
+    // The single fades restart without building anything; the fade in and out is a sequence.
+    Tween fadeIn_;
+    Tween fadeOut_;
     TaskHandle task_;
 };
 

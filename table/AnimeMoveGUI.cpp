@@ -3,6 +3,9 @@
 
 namespace torva {
 
+AnimeMoveGUI::AnimeMoveGUI(Node& node)
+    : Component(node), tween_([this](double fraction) { Step(fraction); }) {}
+
 void AnimeMoveGUI::OnEnable() {
     if (FromCurentPosition) ToCurentPosition = false;
     if (AutoAnime) RunAnime();
@@ -29,7 +32,7 @@ void AnimeMoveGUI::RunAnimeTo(Vec3 _to) {
 }
 
 void AnimeMoveGUI::RunAnime() {
-    task_.Cancel();
+    tween_.Cancel();
     if (!node().activeInHierarchy()) return;
     Vec3 start;
     if (continuemove) {
@@ -46,19 +49,18 @@ void AnimeMoveGUI::RunAnime() {
             Place(start);
         }
     }
+    start_ = start;
     // The physics step the move first waits for takes no time on this clock.
-    task_ = Sequence()
-                .Wait(WaitBefore)
-                .Over(Timer,
-                      [this, start](double f) {
-                          const float t = animationCurve.Evaluate(static_cast<float>(f));
-                          if (f >= 1) {
-                              Finish();  // the last call: its fraction is exactly 1
-                          } else {
-                              Place(start + (To - start) * t);
-                          }
-                      })
-                .Start(scheduler(), &node());
+    tween_.Start(scheduler(), &node(), WaitBefore, Timer);
+}
+
+void AnimeMoveGUI::Step(double f) {
+    const float t = animationCurve.Evaluate(static_cast<float>(f));
+    if (f >= 1) {
+        Finish();  // the last call: its fraction is exactly 1
+    } else {
+        Place(start_ + (To - start_) * t);
+    }
 }
 
 void AnimeMoveGUI::Finish() {

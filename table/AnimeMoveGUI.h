@@ -4,14 +4,14 @@
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
-#include "engine/Scheduler.h"
+#include "engine/Tween.h"
 #include "table/AnimationCurve.h"
 
 namespace torva {
 
 class AnimeMoveGUI : public Component {
 public:
-    explicit AnimeMoveGUI(Node& node) : Component(node) {}
+    explicit AnimeMoveGUI(Node& node);
 
     bool continuemove = false;
     bool AutoAnime = false;
@@ -37,9 +37,12 @@ public:
 
 private:
     void Place(Vec3 position);
+    void Step(double fraction);
     void Finish();
 
-    TaskHandle task_;
+    // Where the running move started.
+    Vec3 start_;
+    Tween tween_;
 };
 
 }  // namespace torva

@@ -17,6 +17,9 @@ float ShortestDelta(float from, float to) {
 
 }  // namespace
 
+AnimeRotateGUI::AnimeRotateGUI(Node& node)
+    : Component(node), tween_([this](double fraction) { Step(fraction); }) {}
+
 Vec3 AnimeRotateGUI::Blend(Vec3 from, Vec3 to, float t) {
     return {from.x + ShortestDelta(from.x, to.x) * t, from.y + ShortestDelta(from.y, to.y) * t,
             from.z + ShortestDelta(from.z, to.z) * t};
@@ -34,20 +37,18 @@ void AnimeRotateGUI::RunAnimeTo(Vec3 _to) {
 }
 
 void AnimeRotateGUI::RunAnime() {
-    task_.Cancel();
+    tween_.Cancel();
     if (!node().activeInHierarchy()) return;
-    Node& n = node();
     // Blends from where the node is now each frame, not from a fixed start: it closes in faster.
     // The physics step the rotation first waits for takes no time on this clock.
-    task_ = Sequence()
-                .Wait(WaitBefore)
-                .Over(Timer,
-                      [this, &n](double f) {
-                          const float t = animationCurve.Evaluate(static_cast<float>(f));
-                          // The last call (fraction exactly 1) lands on the target.
-                          n.rotation = f >= 1 ? To : Blend(n.rotation, To, t);
-                      })
-                .Start(scheduler(), &n);
+    tween_.Start(scheduler(), &node(), WaitBefore, Timer);
+}
+
+void AnimeRotateGUI::Step(double f) {
+    Node& n = node();
+    const float t = animationCurve.Evaluate(static_cast<float>(f));
+    // The last call (fraction exactly 1) lands on the target.
+    n.rotation = f >= 1 ? To : Blend(n.rotation, To, t);
 }
 
 }  // namespace torva

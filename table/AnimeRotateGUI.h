@@ -3,14 +3,14 @@
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
-#include "engine/Scheduler.h"
+#include "engine/Tween.h"
 #include "table/AnimationCurve.h"
 
 namespace torva {
 
 class AnimeRotateGUI : public Component {
 public:
-    explicit AnimeRotateGUI(Node& node) : Component(node) {}
+    explicit AnimeRotateGUI(Node& node);
 
     bool AutoAnime = false;
     float WaitBefore = 0;
@@ -28,7 +28,9 @@ public:
     static Vec3 Blend(Vec3 from, Vec3 to, float t);
 
 private:
-    TaskHandle task_;
+    void Step(double fraction);
+
+    Tween tween_;
 };
 
 }  // namespace torva

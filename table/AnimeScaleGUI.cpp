@@ -3,6 +3,9 @@
 
 namespace torva {
 
+AnimeScaleGUI::AnimeScaleGUI(Node& node)
+    : Component(node), tween_([this](double fraction) { Step(fraction); }) {}
+
 void AnimeScaleGUI::OnEnable() {
     if (FromCurentScale) ToCurentScale = false;
     if (AutoAnime) RunAnime();
@@ -15,31 +18,28 @@ void AnimeScaleGUI::RunAnimeTo(Vec3 _to) {
 }
 
 void AnimeScaleGUI::RunAnime() {
-    task_.Cancel();
+    tween_.Cancel();
     Node& n = node();
     if (!n.activeInHierarchy()) return;
     if (ToCurentScale) To = n.scale;
-    Vec3 start;
     if (FromCurentScale) {
-        start = n.scale;
-        To = To + start;
+        start_ = n.scale;
+        To = To + start_;
     } else {
-        start = From;
+        start_ = From;
         n.scale = From;
     }
     // The physics step the scaling first waits for takes no time on this clock.
-    task_ = Sequence()
-                .Wait(WaitBeforeScale)
-                .Over(ScaleTimer,
-                      [this, &n, start](double f) {
-                          const float t = animationCurveScale.Evaluate(static_cast<float>(f));
-                          if (f >= 1) {
-                              Finish();  // the last call: its fraction is exactly 1
-                          } else {
-                              n.scale = start + (To - start) * t;
-                          }
-                      })
-                .Start(scheduler(), &n);
+    tween_.Start(scheduler(), &n, WaitBeforeScale, ScaleTimer);
+}
+
+void AnimeScaleGUI::Step(double f) {
+    const float t = animationCurveScale.Evaluate(static_cast<float>(f));
+    if (f >= 1) {
+        Finish();  // the last call: its fraction is exactly 1
+    } else {
+        node().scale = start_ + (To - start_) * t;
+    }
 }
 
 void AnimeScaleGUI::Finish() {

@@ -4,14 +4,14 @@
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
-#include "engine/Scheduler.h"
+#include "engine/Tween.h"
 #include "table/AnimationCurve.h"
 
 namespace torva {
 
 class AnimeScaleGUI : public Component {
 public:
-    explicit AnimeScaleGUI(Node& node) : Component(node) {}
+    explicit AnimeScaleGUI(Node& node);
 
     bool AutoAnime = false;
     float WaitBeforeScale = 0;
@@ -32,9 +32,12 @@ public:
     void OnEnable() override;
 
 private:
+    void Step(double fraction);
     void Finish();
 
-    TaskHandle task_;
+    // The scale the running change started from.
+    Vec3 start_;
+    Tween tween_;
 };
 
 }  // namespace torva

@@ -20,8 +20,6 @@ namespace {
 
 // Every card is this many units wide before its placing scale.
 constexpr float kCardWidth = 110;
-// Card indexes run 13 x suit + face - 2 over four suits.
-constexpr int kCardIndexes = 52;
 // A view that jumps further than this makes the card sound.
 constexpr float kHitDistance = 100;
 // The hit test never reaches further than this.
@@ -68,6 +66,7 @@ void GUIField::MakesOnField() {
     dealSpread_.Cancel();
     for (GuiCard* view : guicardslist_) view->Destroy();
     guicardslist_.clear();
+    byIndex_.fill(nullptr);
     const float width = field_.Size().x;
     DeckPoint = {-width / 2, 0};
     BeatoffPoint = {width / 2, 0};
@@ -95,6 +94,7 @@ void GUIField::MakeView(const Card& card) {
     view.shirt.sprite = images_.back;
     view.anchoredPosition = {0, 0};
     guicardslist_.push_back(&view);
+    byIndex_[static_cast<size_t>(card.cardindex)] = &view;
 }
 
 // --- sending a view ------------------------------------------------------------------------------
@@ -252,7 +252,7 @@ void GUIField::Cardstoplayerplaces() {
                 UpdateTrickCardsToPlayerPlace(
                     trick->cardslist, *place + Vec2{0, playeroffsetY - 100}, playercardscaler);
             }
-            ArrangePlayerCards(seat, -1);
+            ArrangePlayerCardsAt(seat, *place, -1);
             continue;
         }
         if (trick != nullptr) {
@@ -273,18 +273,23 @@ void GUIField::UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec
 }
 
 void GUIField::ArrangePlayerCards(int seat, int select) {
-    const std::vector<Card>* hand = HandOf(seat);
+    if (HandOf(seat) == nullptr) return;
     const std::optional<Vec2> place = placeOf_(seat);
-    if (hand == nullptr || !place) return;
+    if (place) ArrangePlayerCardsAt(seat, *place, select);
+}
+
+void GUIField::ArrangePlayerCardsAt(int seat, Vec2 place, int select) {
+    const std::vector<Card>* hand = HandOf(seat);
+    if (hand == nullptr) return;
     if (!IsNearSeat(seat)) {
         // A place along the far edge: the small fan below it, face up for a person on this
         // screen (so a shared screen shows every hand where its player sits).
-        ArrangeCards(*hand, *place, otherplayeroffsetY, otherplayerradius, otherplayerarea,
+        ArrangeCards(*hand, place, otherplayeroffsetY, otherplayerradius, otherplayerarea,
                      ShownFaceUp(seat) ? 1 : 0, select, otherplayercardscaler);
         return;
     }
     playerarea = CalculateSizeArea(*hand);
-    ArrangeCards(*hand, *place, playeroffsetY, playerradius, playerarea, 1, select,
+    ArrangeCards(*hand, place, playeroffsetY, playerradius, playerarea, 1, select,
                  playercardscaler);
 }
 
@@ -375,10 +380,8 @@ void GUIField::ClearArrangeCardsColor(const std::vector<GuiCard*>& list) {
 }
 
 GuiCard* GUIField::GetGuiCard(const Card& card) {
-    for (GuiCard* view : guicardslist_) {
-        if (view->cardindex == card.cardindex) return view;
-    }
-    return nullptr;
+    if (card.cardindex < 0 || card.cardindex >= kCardIndexes) return nullptr;
+    return byIndex_[static_cast<size_t>(card.cardindex)];
 }
 
 GuiCard* GUIField::GetGuiCard(Vec3 pos, const std::vector<GuiCard*>& list) {

@@ -4,6 +4,7 @@
 // the player may play.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -82,6 +83,8 @@ private:
     void GatherDeal();
     void Cardstoplayerplaces();
     void UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point, float scaler);
+    // ArrangePlayerCards with the place already found.
+    void ArrangePlayerCardsAt(int seat, Vec2 place, int select);
     void ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,
                       float sizearea, int cardsface, int select, float scaler);
     float CalculateSizeArea(const std::vector<Card>& hand);
@@ -104,6 +107,10 @@ private:
     const CardImages& images_;
     std::function<std::optional<Vec2>(int seat)> placeOf_;
     std::vector<GuiCard*> guicardslist_;
+    // Card indexes run 13 x suit + face - 2 over four suits.
+    static constexpr int kCardIndexes = 52;
+    // The same views by card index, for the lookups of every placing.
+    std::array<GuiCard*, kCardIndexes> byIndex_{};
     TaskHandle dealSpread_;
 };
 

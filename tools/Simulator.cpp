@@ -140,6 +140,7 @@ void Simulator::PlayGame(int game, PreferenceStore& store, SimSummary& summary,
     while (!GameOver(world) && frames < kFrameLimit) {
         world.Frame(kFrame);
         ++frames;
+        if (watch_) watch_(game, world);
     }
     if (!GameOver(world)) {
         if (summary.stuck++ == 0 && summary.firstProblem.empty()) {

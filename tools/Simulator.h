@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@
 namespace torva {
 
 class CoreController;
+class GameWorld;
 class PreferenceStore;
 
 struct SimSummary {
@@ -45,6 +47,11 @@ public:
     // Plays every game; `states`, when given, receives each committed state as a JSON line.
     SimSummary Run(std::ostream* states);
 
+    // Called after every frame of every game with the game's number and its world, for checks
+    // that follow the whole screen frame by frame.
+    using FrameWatch = std::function<void(int game, GameWorld& world)>;
+    void WatchFrames(FrameWatch watch) { watch_ = std::move(watch); }
+
     // The frame of the virtual clock and the most frames one game may take before it counts as
     // stuck.
     static constexpr float kFrame = 0.1f;
@@ -57,6 +64,7 @@ private:
                               std::ostream* states);
 
     SimOptions options_;
+    FrameWatch watch_;
     // Made once for every game's world: nothing is heard, but the sound service plays them.
     ClipSet clips_ = ClipSynth::SynthAll();
 };

@@ -2,11 +2,14 @@
 // start and stop, cancelling, and the exact end times of chained timed steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Scheduler.h"
+#include "engine/Tween.h"
 
 namespace torva::test {
 namespace {
@@ -137,6 +140,55 @@ TEST(SchedulerCancel, CancelOwnedByEndsOnlyThatOwnersTasks) {
     EXPECT_EQ(runsB, 6);
     EXPECT_EQ(runsFree, 6);
     EXPECT_EQ(sched.PendingTasks(), 2u);
+}
+
+TEST(SchedulerReuse, AHandleOfAnEndedTaskNeverReachesTheTaskThatTakesItsPlace) {
+    Scheduler sched;
+    TaskHandle old = sched.EveryFrame([](float) { return false; });
+    sched.Tick(0.02f);
+    ASSERT_FALSE(old.Active());
+    // Several new tasks: one of them reuses the ended one.
+    int runs = 0;
+    std::vector<TaskHandle> fresh;
+    for (int i = 0; i < 3; ++i)
+        fresh.push_back(sched.EveryFrame([&](float) { return ++runs, true; }));
+    EXPECT_FALSE(old.Active());
+    old.Cancel();
+    sched.Tick(0.02f);
+    EXPECT_EQ(runs, 3);
+    for (const TaskHandle& handle : fresh) EXPECT_TRUE(handle.Active());
+
+    // A task whose handle was dropped is reused with its flag, and its new handle works.
+    sched.EveryFrame([](float) { return false; });
+    sched.Tick(0.02f);
+    TaskHandle reused = sched.EveryFrame([](float) { return true; });
+    EXPECT_TRUE(reused.Active());
+    reused.Cancel();
+    sched.Tick(0.02f);
+    EXPECT_EQ(sched.PendingTasks(), 3u);
+}
+
+TEST(SchedulerReuse, AStepRunsInPlaceWhileItAddsManyTasksAndEndsItself) {
+    Scheduler sched;
+    std::vector<int> seen;
+    TaskHandle self;
+    int added = 0;
+    // What the step holds must stay alive through its own run.
+    auto payload = std::make_shared<std::vector<int>>(std::vector<int>{1, 2, 3});
+    self = sched.EveryFrame([&, payload](float) {
+        for (int i = 0; i < 200; ++i) sched.EveryFrame([&](float) { return ++added, false; });
+        self.Cancel();
+        seen = *payload;  // read after the list has grown and the task has ended
+        return true;
+    });
+    std::weak_ptr<std::vector<int>> watch = payload;
+    payload.reset();
+    sched.Tick(0.02f);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(watch.expired()) << "an ended step lets go of what it holds";
+    sched.Tick(0.02f);
+    EXPECT_EQ(added, 200);
+    EXPECT_EQ(sched.PendingTasks(), 0u);
 }
 
 TEST(SchedulerClock, AdvanceRunsFixedFramesAndAShorterLastOne) {
@@ -294,6 +346,99 @@ TEST(SequenceState, AStepThatCancelsItsOwnTaskStopsTheRest) {
     fade.Cancel();
     sched.Advance(1.0, 0.02f);
     EXPECT_NEAR(last, 0.5, 1e-6);
+    EXPECT_EQ(sched.PendingTasks(), 0u);
+}
+
+// --- restartable tweens --------------------------------------------------------------------------
+
+// The fractions a change sees, frame by frame, with the frame each came in.
+using Calls = std::vector<std::pair<long long, double>>;
+
+void ExpectCalls(const Calls& actual, const Calls& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].first, expected[i].first) << "call " << i;
+        EXPECT_NEAR(actual[i].second, expected[i].second, 1e-6) << "call " << i;
+    }
+}
+
+TEST(Tween, StepsExactlyAsAWaitThenAnOverSequence) {
+    struct Case {
+        double wait, seconds;
+        float dt;
+    };
+    const Case cases[] = {{0, 0.3, 0.1f},    {0.2, 0.3, 0.1f},   {0, 0, 0.1f},    {0.5, 0, 0.02f},
+                          {0, 1, 1.0f / 60}, {1e-7, 0.35, 0.1f}, {0.1, 2, 0.02f}, {-1, 0.3, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wait) + " + " + std::to_string(c.seconds));
+        Scheduler sched;
+        Calls bySequence, byTween;
+        Sequence()
+            .Wait(c.wait)
+            .Over(c.seconds, [&](double f) { bySequence.emplace_back(sched.FrameCount(), f); })
+            .Start(sched);
+        Tween tween([&](double f) { byTween.emplace_back(sched.FrameCount(), f); });
+        tween.Start(sched, nullptr, c.wait, c.seconds);
+        sched.Advance(std::max(0.0, c.wait) + c.seconds + 0.5, c.dt);
+        EXPECT_EQ(byTween, bySequence);
+        ASSERT_FALSE(byTween.empty());
+        EXPECT_EQ(byTween.back().second, 1.0);
+        EXPECT_FALSE(tween.Running());
+        EXPECT_EQ(sched.PendingTasks(), 0u);
+    }
+}
+
+TEST(Tween, ARestartBeginsAfreshAndTheRunBeforeItStops) {
+    Scheduler sched;
+    Calls calls;
+    Tween* self = nullptr;
+    bool restarted = false;
+    Tween tween([&](double f) {
+        calls.emplace_back(sched.FrameCount(), f);
+        // Restarted from its own change, halfway: the old run must not step on.
+        if (!restarted && f > 0.4) {
+            restarted = true;
+            self->Start(sched, nullptr, 0, 0.04);
+        }
+    });
+    self = &tween;
+    tween.Start(sched, nullptr, 0, 0.08);
+    sched.Advance(0.3, 0.02f);
+    ExpectCalls(calls, {{1, 0.25}, {2, 0.5}, {3, 0.5}, {4, 1.0}});
+    EXPECT_EQ(sched.PendingTasks(), 0u);
+
+    // Restarted from outside: the count starts again from the new start.
+    calls.clear();
+    tween.Start(sched, nullptr, 0, 0.04);
+    sched.Tick(0.02f);
+    tween.Start(sched, nullptr, 0, 0.04);
+    sched.Advance(0.1, 0.02f);
+    ExpectCalls(calls, {{16, 0.5}, {17, 0.5}, {18, 1.0}});
+}
+
+TEST(Tween, EndsWithItsOwnerAndWhenCancelled) {
+    Scheduler sched;
+    const int owner = 0;
+    const auto* node = reinterpret_cast<const Node*>(&owner);
+    int calls = 0;
+    Tween tween([&](double) { ++calls; });
+    tween.Start(sched, node, 0, 1);
+    sched.Tick(0.02f);
+    sched.CancelOwnedBy(node);
+    EXPECT_FALSE(tween.Running());
+    sched.Advance(0.5, 0.02f);
+    EXPECT_EQ(calls, 1);
+    tween.Start(sched, node, 0, 1);
+    tween.Cancel();
+    sched.Advance(0.5, 0.02f);
+    EXPECT_EQ(calls, 1);
+    {
+        // A tween that goes away first leaves no task behind that would call it.
+        Tween gone([&](double) { ++calls; });
+        gone.Start(sched, nullptr, 0, 1);
+    }
+    sched.Advance(0.5, 0.02f);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(sched.PendingTasks(), 0u);
 }
 
