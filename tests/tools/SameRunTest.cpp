@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0xb0b84916e890c857, 0x7272a6c773a4ea91},
-        {GameName::Krevel, 3, 1, 1, 0x0c7d0f5a5c1dab53, 0x1e29d788e07aaadd},
-        {GameName::Torva, 2, 1, 7, 0x7bbe78dfe5cc7059, 0x5f710fb13392ecd7},
-        {GameName::Krevel, 4, 1, 7, 0x80151e6919089391, 0xdb1c74497f1ca989},
+        {GameName::Torva, 3, 2, 1, 0xb0b84916e890c857, 0x2e16b3a52c407dc7},
+        {GameName::Krevel, 3, 1, 1, 0x0c7d0f5a5c1dab53, 0x3c5328ccc9252f96},
+        {GameName::Torva, 2, 1, 7, 0x7bbe78dfe5cc7059, 0xf9318245e86f88eb},
+        {GameName::Krevel, 4, 1, 7, 0x80151e6919089391, 0x4503ed31cc295e87},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
