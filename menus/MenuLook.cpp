@@ -37,6 +37,19 @@ Button& MakeButton(Node& parent, const std::string& name, std::function<void()> 
     return button;
 }
 
+Button& MakeCloseButton(Node& window, const std::string& name) {
+    Button& close = window.Add<Button>(name);
+    close.SetAnchors({0.5f, 0}, {0.5f, 0});
+    close.pivot = {0.5f, 0};
+    close.anchoredPosition = {0, 28};
+    close.sizeDelta = {320, 88};
+    close.color = kGold;
+    close.label().color = kInk;
+    close.label().bold = true;
+    close.label().fontSize = kButtonTextSize;
+    return close;
+}
+
 void Disable(Button& button) {
     button.color = kDisabled;
     button.label().color = {0.22f, 0.25f, 0.23f, 1};  // still readable beside its note

@@ -48,6 +48,9 @@ Label& MakeLabel(Node& parent, const std::string& name, float size, Color color)
 Button& MakeButton(Node& parent, const std::string& name, std::function<void()> sound,
                    float textSize = kButtonTextSize);
 
+// The gold close button centred at the bottom of a window, 28 units above its edge.
+Button& MakeCloseButton(Node& window, const std::string& name);
+
 // Greys a button out and stops it taking the pointer, so a tap neither acts nor sounds.
 void Disable(Button& button);
 

@@ -101,19 +101,6 @@ Label& MakeCaption(Node& window, const char* name, float x) {
     return caption;
 }
 
-Button& MakeBoardClose(Node& window) {
-    Button& close = window.Add<Button>("closescore");
-    close.SetAnchors({0.5f, 0}, {0.5f, 0});
-    close.pivot = {0.5f, 0};
-    close.anchoredPosition = {0, 28};
-    close.sizeDelta = {320, 88};
-    close.color = menulook::kGold;
-    close.label().color = menulook::kInk;
-    close.label().bold = true;
-    close.label().fontSize = menulook::kButtonTextSize;
-    return close;
-}
-
 ScrollList& MakeList(Node& window) {
     ScrollList& list = window.Add<ScrollList>("scorelist");
     list.SetAnchors({0.5f, 0}, {0.5f, 1});
@@ -157,7 +144,7 @@ MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places
       scoreList(MakeList(*PanelResultScore.Find("window"))),
       emptyText(MakeEmptyText(scoreList)),
       blockcontentresscore(MakeCover(scoreList)),
-      closeScore(MakeBoardClose(*PanelResultScore.Find("window"))),
+      closeScore(menulook::MakeCloseButton(*PanelResultScore.Find("window"), "closescore")),
       expCaption(
           MakeCaption(*PanelResultScore.Find("window"), "header_exp", PlayerGUITable::kScoreX)),
       winsCaption(

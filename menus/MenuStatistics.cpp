@@ -43,19 +43,6 @@ Label& MakeTitle(Node& card) {
     return title;
 }
 
-Button& MakeClose(Node& card) {
-    Button& close = card.Add<Button>("close");
-    close.SetAnchors({0.5f, 0}, {0.5f, 0});
-    close.pivot = {0.5f, 0};
-    close.anchoredPosition = {0, 28};
-    close.sizeDelta = {320, 88};
-    close.color = menulook::kGold;
-    close.label().color = menulook::kInk;
-    close.label().bold = true;
-    close.label().fontSize = menulook::kButtonTextSize;
-    return close;
-}
-
 AnimeFadeGroup& MakeFade(Node& lines) {
     auto& fade = lines.AddComponent<AnimeFadeGroup>();
     fade.duration = kFadeSeconds;
@@ -70,7 +57,7 @@ MenuStatistics::MenuStatistics(CoreController& core, Node& parent, LocalizationT
     : coreController(core),
       PanelNetScore(MakePanel(parent)),
       title(MakeTitle(*PanelNetScore.Find("submenumulty"))),
-      close(MakeClose(*PanelNetScore.Find("submenumulty"))),
+      close(menulook::MakeCloseButton(*PanelNetScore.Find("submenumulty"), "close")),
       netScoreGUI(PanelNetScore.AddComponent<NetScoreGUI>(
           core, texts, *PanelNetScore.Find("submenumulty/Container"),
           *PanelNetScore.Find("submenumulty"))),

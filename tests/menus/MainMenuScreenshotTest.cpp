@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "table/CardArt.h"
 #include "tests/draw/DrawSupport.h"
+#include "tests/menus/ScreenChecks.h"
 #include "tests/menus/MenuWorld.h"
 
 namespace torva::test {
@@ -21,37 +22,10 @@ protected:
         world.scene.SetTextMeasure(painter.get());
         world.Start();
     }
-    SurfacePtr Shoot(const char* file) {
-        for (int frame = 0; frame < 30; ++frame) world.scene.Frame(1.0f / 60);
-        world.scene.Draw(*painter, Color::Black());
-        EXPECT_TRUE(painter->SavePng((ArtefactFolder() / file).string()));
-        return painter->Capture();
-    }
-    // The node's rectangle on the picture, in pixels.
-    SDL_Rect PixelsOf(const Node& node) const {
-        const Rect r = world.scene.CanvasToScreen(node.WorldBounds());
-        return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
-                static_cast<int>(r.h)};
-    }
-    // Whether a label's text fits its frame: no text is cut or runs into its neighbours.
-    void ExpectFits(const Label& label) {
-        const Vec2 size = painter->MeasureText(label.text, label.fontSize, label.bold, 0);
-        EXPECT_LE(size.x, label.Size().x) << label.text;
-        EXPECT_LE(size.y, label.Size().y * 1.05f) << label.text;
-    }
+    SurfacePtr Shoot(const std::string& file) { return test::Shoot(world.scene, *painter, file); }
+    SDL_Rect PixelsOf(const Node& node) const { return test::PixelsOf(world.scene, node); }
+    void ExpectFits(const Label& label) { test::ExpectFits(*painter, label); }
 
-    // No two of the nodes cover the same place.
-    static void ExpectApart(const std::vector<const Node*>& nodes) {
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            for (size_t j = i + 1; j < nodes.size(); ++j) {
-                const Rect a = nodes[i]->WorldBounds();
-                const Rect b = nodes[j]->WorldBounds();
-                const bool overlap =
-                    a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-                EXPECT_FALSE(overlap) << nodes[i]->name() << " and " << nodes[j]->name();
-            }
-        }
-    }
 
     std::unique_ptr<SdlPainter> painter;
     MenuWorld world{MenuWorld::RussianLocale};

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "table/CardArt.h"
 #include "tests/draw/DrawSupport.h"
+#include "tests/menus/ScreenChecks.h"
 #include "tests/menus/ShopWorld.h"
 
 namespace torva::test {
@@ -24,35 +25,9 @@ protected:
         w.Restart();
         w.Advance(HouseAdvert::kLoadSeconds + 0.1);
     }
-    SurfacePtr Shoot(const char* file) {
-        for (int frame = 0; frame < 30; ++frame) w.scene.Frame(1.0f / 60);
-        w.scene.Draw(*painter, Color::Black());
-        EXPECT_TRUE(painter->SavePng((ArtefactFolder() / file).string()));
-        return painter->Capture();
-    }
-    SDL_Rect PixelsOf(const Node& node) const {
-        const Rect r = w.scene.CanvasToScreen(node.WorldBounds());
-        return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
-                static_cast<int>(r.h)};
-    }
-    void ExpectFits(const Label& label) {
-        const Vec2 size = painter->MeasureText(label.text, label.fontSize, label.bold,
-                                               label.wrap ? label.Size().x : 0);
-        EXPECT_LE(size.x, label.Size().x) << label.text;
-        EXPECT_LE(size.y, label.Size().y * 1.05f) << label.text;
-        EXPECT_GE(label.fontSize, 28) << label.text;
-    }
-    static void ExpectApart(const std::vector<const Node*>& nodes) {
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            for (size_t j = i + 1; j < nodes.size(); ++j) {
-                const Rect a = nodes[i]->WorldBounds();
-                const Rect b = nodes[j]->WorldBounds();
-                const bool overlap =
-                    a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-                EXPECT_FALSE(overlap) << nodes[i]->name() << " and " << nodes[j]->name();
-            }
-        }
-    }
+    SurfacePtr Shoot(const std::string& file) { return test::Shoot(w.scene, *painter, file); }
+    SDL_Rect PixelsOf(const Node& node) const { return test::PixelsOf(w.scene, node); }
+    void ExpectFits(const Label& label) { test::ExpectFits(*painter, label); }
     // Every shown label and button of the column fits, in both languages, and no two overlap.
     void ExpectColumnReadsWell(Node& column, const std::function<void()>& refresh) {
         for (int lang : {Language::kRussian, Language::kEnglish}) {
