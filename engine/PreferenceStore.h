@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ struct sqlite3_stmt;
 namespace torva {
 
 class Log;
+class WalBatchingVfs;
 
 class PreferenceStore {
 public:
@@ -54,6 +56,8 @@ private:
 
     std::filesystem::path path_;
     Log& log_;
+    // The file layer the database is opened through; it outlives every connection of the store.
+    std::unique_ptr<WalBatchingVfs> vfs_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
