@@ -248,6 +248,10 @@ Affine Node::WorldMatrix(Vec2& size) const {
     // again would walk the rest of the way up once per level.
     Vec2 parentSize;
     const Affine parent = parent_->WorldMatrix(parentSize);
+    return WorldMatrixUnder(parent, parentSize, size);
+}
+
+Affine Node::WorldMatrixUnder(const Affine& parent, Vec2 parentSize, Vec2& size) const {
     const Rect p{0, 0, parentSize.x, parentSize.y};
     size = SizeIn(p);
     const Vec2 low{p.x + anchorMin.x * p.w, p.y + anchorMin.y * p.h};
@@ -267,11 +271,18 @@ Vec3 Node::WorldPosition() const {
 }
 
 void Node::SetWorldPosition(Vec3 position) {
-    const Vec3 now = WorldPosition();
+    if (parent_ == nullptr) return;
+    // The parent's matrix serves twice: where the node is now, and the way back into the
+    // parent's units.
+    Vec2 parentSize;
+    const Affine parent = parent_->WorldMatrix(parentSize);
     Affine toParent;
-    if (parent_ == nullptr || !parent_->WorldMatrix().Invert(toParent)) return;
+    if (!parent.Invert(toParent)) return;
+    Vec2 size;
+    const Vec2 now =
+        WorldMatrixUnder(parent, parentSize, size).Apply({pivot.x * size.x, pivot.y * size.y});
     // Move in the parent's own units so that scaled parents are honoured.
-    const Vec2 from = toParent.Apply({now.x, now.y});
+    const Vec2 from = toParent.Apply(now);
     const Vec2 to = toParent.Apply({position.x, position.y});
     anchoredPosition = anchoredPosition + (to - from);
     depth = position.z;

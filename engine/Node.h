@@ -182,6 +182,8 @@ private:
     Vec2 SizeIn(const Rect& p) const;
     // The world matrix, and the node's own size on the way.
     Affine WorldMatrix(Vec2& size) const;
+    // The same from the parent's world matrix and size.
+    Affine WorldMatrixUnder(const Affine& parent, Vec2 parentSize, Vec2& size) const;
     std::unique_ptr<Node> Detach(Node* child);
 
     Scene& scene_;

@@ -35,7 +35,25 @@ LongName::LongName(Node& node)
     tap.Stretch();
     tap.color = {1, 1, 1, 0};
     tap.onClick.Add([this] { Toggle(); });
-    label_->text = CutToWidth(node.scene(), full_, label_->fontSize, label_->bold, shortWidth_);
+    label_->text = ShortText();
+}
+
+const std::string& LongName::ShortText() {
+    const Scene& scene = node().scene();
+    const bool same = cut_.made && cut_.name == full_ && cut_.fontSize == label_->fontSize &&
+                      cut_.bold == label_->bold && cut_.width == shortWidth_ &&
+                      cut_.scale == scene.ScaleFactor() && cut_.measure == scene.TextMeasure();
+    if (!same) {
+        cut_.text = CutToWidth(scene, full_, label_->fontSize, label_->bold, shortWidth_);
+        cut_.name = full_;
+        cut_.fontSize = label_->fontSize;
+        cut_.bold = label_->bold;
+        cut_.width = shortWidth_;
+        cut_.scale = scene.ScaleFactor();
+        cut_.measure = scene.TextMeasure();
+        cut_.made = true;
+    }
+    return cut_.text;
 }
 
 void LongName::SetName(std::string name) {
@@ -44,8 +62,7 @@ void LongName::SetName(std::string name) {
     if (widened_) {
         Widen();
     } else {
-        label_->text =
-            CutToWidth(node().scene(), full_, label_->fontSize, label_->bold, shortWidth_);
+        label_->text = ShortText();
     }
 }
 
@@ -86,7 +103,7 @@ void LongName::Shorten() {
     if (label_ == nullptr || !widened_) return;
     widened_ = false;
     label_->SetSize({shortWidth_, label_->Size().y});
-    label_->text = CutToWidth(node().scene(), full_, label_->fontSize, label_->bold, shortWidth_);
+    label_->text = ShortText();
 }
 
 void LongName::OnDisable() {

@@ -40,7 +40,23 @@ public:
                                   bool bold, float width);
 
 private:
+    // The name cut to the short frame. The same name in the same frame and type cuts the same, and
+    // the places give their names again at every step of a game: the last cut is kept.
+    const std::string& ShortText();
+
+    struct Cut {
+        std::string name;
+        float fontSize = 0;
+        bool bold = false;
+        float width = 0;
+        float scale = 0;
+        const void* measure = nullptr;
+        std::string text;
+        bool made = false;
+    };
+
     Label* label_;
+    Cut cut_;
     std::string full_;
     float shortWidth_;
     bool widened_ = false;

@@ -71,6 +71,21 @@ TEST_F(LongNameTest, CutsWholeCharactersOfCyrillicNames) {
     EXPECT_EQ(labels[1]->text, "Алекс\xE2\x80\xA6");
 }
 
+TEST_F(LongNameTest, TheSameNameAgainIsCutAfreshWhenTheTypeOrTheTextChanged) {
+    // The places give every name again at every step; what shows must follow the label anyway.
+    labels[0]->fontSize = 10;  // 5 units a character: the whole name fits the 60 units
+    names_[0]->SetName("Alexander");
+    EXPECT_EQ(labels[0]->text, "Alexander");
+    labels[0]->fontSize = 30;  // 15 units: three letters and the ellipsis
+    names_[0]->SetName("Alexander");
+    EXPECT_EQ(labels[0]->text, "Ale\xE2\x80\xA6");
+    labels[0]->text = "changed elsewhere";
+    names_[0]->SetName("Alexander");
+    EXPECT_EQ(labels[0]->text, "Ale\xE2\x80\xA6");
+    names_[0]->SetName("Bo");
+    EXPECT_EQ(labels[0]->text, "Bo");
+}
+
 TEST_F(LongNameTest, TapWidensToTheWholeNameAboveItsNeighbours) {
     Tap(Centre(*labels[0]));
     EXPECT_TRUE(names_[0]->widened());
