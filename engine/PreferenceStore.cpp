@@ -19,11 +19,12 @@ constexpr const char* kSchema =
 // How every connection is set up, in this order.
 //
 // Durability: every flush is one commit, and a game flushes after each step. In WAL mode with
-// synchronous=NORMAL a commit appends its pages to the -wal file with plain writes and no fsync, so
-// once Flush returns the step is in the file as the operating system holds it: it survives the
-// program being killed or crashing at any moment after. Only a power cut or an OS crash can take
-// back the last commits, never damage the file; FULL would guard against that too, with an fsync
-// per step (milliseconds on a phone's flash) for every move of every game.
+// synchronous=NORMAL a commit appends its pages to the -wal file with one plain write (the file
+// layer gathers them, see WalBatchingVfs) and no fsync, so once Flush returns the step is in the
+// file as the operating system holds it: it survives the program being killed or crashing at any
+// moment after. Only a power cut or an OS crash can take back the last commits, never damage the
+// file; FULL would guard against that too, with an fsync per step (milliseconds on a phone's
+// flash) for every move of every game.
 //
 // Exclusive locking: the file is the private store of one running application, so the connection
 // takes its lock once and keeps it; a commit then makes no lock calls of its own (they cost about
