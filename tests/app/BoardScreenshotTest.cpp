@@ -20,6 +20,7 @@
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "menus/PlayerGUITable.h"
+#include "tests/app/HeadlessApp.h"
 #include "tests/draw/DrawSupport.h"
 #include "tests/e2e/TableDriver.h"
 
@@ -29,13 +30,8 @@ namespace {
 class BoardScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        AppOptions options;
-        options.dataFolder = data.path();
-        options.headless = true;
         std::string error;
-        app = Application::Open(options, error);
+        app = OpenHeadlessApp(data, error);
         ASSERT_TRUE(app) << error;
     }
 

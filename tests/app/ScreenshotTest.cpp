@@ -21,6 +21,7 @@
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "tests/e2e/TableDriver.h"
+#include "tests/app/HeadlessApp.h"
 #include "tests/draw/DrawSupport.h"
 
 namespace torva::test {
@@ -29,13 +30,8 @@ namespace {
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        AppOptions options;
-        options.dataFolder = data.path();
-        options.headless = true;
         std::string error;
-        app = Application::Open(options, error);
+        app = OpenHeadlessApp(data, error);
         ASSERT_TRUE(app) << error;
     }
 

@@ -1,0 +1,24 @@
+// The windowed application opened headless for a test: SDL's dummy video and audio drivers, the
+// store in the given folder.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Application.h"
+#include "engine/TempFolder.h"
+
+namespace torva::test {
+
+// None, with the reason in `error`, when it cannot be opened.
+inline std::unique_ptr<Application> OpenHeadlessApp(const TempFolder& data, std::string& error) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AppOptions options;
+    options.dataFolder = data.path();
+    options.headless = true;
+    return Application::Open(options, error);
+}
+
+}  // namespace torva::test
