@@ -17,6 +17,14 @@ packages=(
     libsdl2-image-dev
     libfontconfig-dev
     fonts-dejavu-core
+    libboost-dev
+    libssl-dev
+    libsodium-dev
+    libcurl4-openssl-dev
+    libpq-dev
+    libpng-dev
+    postgresql
+    openssl
 )
 
 missing=()

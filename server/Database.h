@@ -1,0 +1,66 @@
+// The storage interface every request handler uses: SQL statements with bound parameters only,
+// one statement on its own or several in one transaction. Two back ends fill it: SQLite (one
+// process) and PostgreSQL (several server processes on one database).
+//
+// Statements are written once for both: parameters are $1, $2, ... in both back ends; what differs
+// between the two (only column types in the schema) is handled by the migrations.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace torva::server {
+
+// A bound parameter: NULL, a whole number, or text.
+using SqlParam = std::variant<std::nullptr_t, long long, std::string>;
+// One result row; a NULL column is none. Every value arrives as its text.
+using SqlRow = std::vector<std::optional<std::string>>;
+
+struct SqlResult {
+    bool ok = false;
+    std::string error;  // why it failed, when !ok (no parameter values: they may be secrets)
+    std::vector<SqlRow> rows;
+    long long affected = 0;  // rows changed by INSERT, UPDATE or DELETE
+
+    bool Empty() const { return rows.empty(); }
+    // The column of a row as text or as a whole number; none for NULL, out of range or not a number.
+    std::optional<std::string> Text(std::size_t row, std::size_t column) const;
+    std::optional<long long> Int(std::size_t row, std::size_t column) const;
+    std::optional<double> Real(std::size_t row, std::size_t column) const;
+};
+
+enum class Dialect { Sqlite, Postgres };
+
+// One connection, inside a transaction when given by Database::Transaction.
+class DbSession {
+public:
+    virtual ~DbSession() = default;
+    virtual SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+};
+
+class Database {
+public:
+    virtual ~Database() = default;
+    virtual Dialect dialect() const = 0;
+
+    // One statement in a transaction of its own. Safe from every thread.
+    virtual SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+
+    // Runs `body` in one transaction on one connection: commits when it returns true, rolls back
+    // when it returns false. When the database reports a conflict (SQLite busy, a PostgreSQL
+    // serialization failure or deadlock) the whole body runs again, a few times at most. Returns
+    // true only when the body returned true and the commit succeeded. Safe from every thread.
+    virtual bool Transaction(const std::function<bool(DbSession&)>& body) = 0;
+};
+
+// Opens `target`: a "postgresql://" or "postgres://" address, else the path of an SQLite file
+// (created when missing). Applies the schema migrations. None, with `error` set, when it fails.
+std::unique_ptr<Database> OpenDatabase(const std::string& target, std::string& error);
+
+}  // namespace torva::server
