@@ -44,13 +44,14 @@ public:
     virtual SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
 };
 
-class Database {
+// The whole database; as a session, each statement runs in a transaction of its own, so code that
+// takes a DbSession runs alone or inside a caller's transaction alike.
+class Database : public DbSession {
 public:
-    virtual ~Database() = default;
     virtual Dialect dialect() const = 0;
 
     // One statement in a transaction of its own. Safe from every thread.
-    virtual SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+    SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) override = 0;
 
     // Runs `body` in one transaction on one connection: commits when it returns true, rolls back
     // when it returns false. When the database reports a conflict (SQLite busy, a PostgreSQL
