@@ -61,6 +61,41 @@ TEST_P(DatabaseTest, MigrationsMakeEveryTableOnceAndKeepData) {
     EXPECT_EQ(Count("schema_version"), static_cast<long long>(SchemaMigrations().size()));
 }
 
+// Server processes starting at once on one fresh database: each migration is applied once.
+TEST_P(DatabaseTest, ProcessesStartingTogetherMigrateOnce) {
+    TestDatabase fresh(GetParam(), false);
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    constexpr int kProcesses = 4;
+    std::vector<std::unique_ptr<Database>> processes;
+    for (int i = 0; i < kProcesses; ++i) {
+        std::string error;
+        processes.push_back(fresh.OpenUnmigrated(error));
+        ASSERT_NE(processes.back(), nullptr) << error;
+    }
+    std::atomic<int> applied = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (auto& process : processes) {
+        threads.emplace_back([&, &db = *process] {
+            while (!go) std::this_thread::yield();
+            std::string error;
+            int count = 0;
+            if (!ApplyMigrations(db, error, &count)) {
+                ++failed;
+                ADD_FAILURE() << error;
+            }
+            applied += count;
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(applied, static_cast<int>(SchemaMigrations().size()));
+    SqlResult versions = fresh.db().Exec("SELECT COUNT(*) FROM schema_version");
+    EXPECT_EQ(versions.Int(0, 0), static_cast<long long>(SchemaMigrations().size()));
+}
+
 TEST_P(DatabaseTest, RefusesASchemaNewerThanTheProgram) {
     ASSERT_TRUE(
         db().Exec("INSERT INTO schema_version (version, applied) VALUES ($1, 0)", {1000000LL}).ok);
