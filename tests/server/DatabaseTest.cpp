@@ -324,6 +324,27 @@ TEST_P(DatabaseTest, ExactlyOneRacerMakesEachStep) {
     EXPECT_EQ(db().Exec("SELECT step FROM t WHERE id = 1").Int(0, 0), 1 + steps);
 }
 
+// A database server restarting cuts every connection; the next statements connect again.
+TEST_P(DatabaseTest, LostConnectionsAreMadeAgain) {
+    if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY)");
+    std::unique_ptr<Database> other = OpenAgain();
+    ASSERT_NE(other, nullptr);
+    const char* const cut =
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+        "AND pid <> pg_backend_pid()";
+
+    ASSERT_TRUE(other->Exec(cut).ok);
+    SqlResult after = db().Exec("INSERT INTO t (id) VALUES ($1)", {1LL});
+    EXPECT_TRUE(after.ok) << after.error;
+
+    ASSERT_TRUE(other->Exec(cut).ok);
+    EXPECT_TRUE(db().Transaction([](DbSession& session) {
+        return session.Exec("INSERT INTO t (id) VALUES ($1)", {2LL}).ok;
+    }));
+    EXPECT_EQ(Count("t"), 2);
+}
+
 TEST_P(DatabaseTest, ACommitSurvivesTheProcessKilledRightAfter) {
     MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
     const std::string target = database().Target();
