@@ -42,8 +42,14 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# A port the system calls free now; without python3, a random high one (a taken one fails the
+# start, and the loop below tries another).
 free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+    if command -v python3 >/dev/null 2>&1; then
+        python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+    else
+        echo $((20000 + RANDOM % 40000))
+    fi
 }
 
 "${as_owner[@]}" "$bindir/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
@@ -68,7 +74,11 @@ for attempt in 1 2 3 4 5; do
     fi
 done
 
-until "$bindir/pg_isready" -q -h 127.0.0.1 -p "$port"; do sleep 0.1; done
+for _ in $(seq 100); do
+    "$bindir/pg_isready" -q -h 127.0.0.1 -p "$port" && break
+    sleep 0.1
+done
+"$bindir/pg_isready" -q -h 127.0.0.1 -p "$port" || { echo "with-postgres: the server does not answer" >&2; exit 1; }
 
 export TORVA_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port/postgres"
 set +e
