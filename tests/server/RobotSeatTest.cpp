@@ -214,17 +214,30 @@ TEST(RobotSeatGame, TheSameSeedsPlayTheSameGame) {
     EXPECT_EQ(finals[0], finals[1]);
 }
 
-// A player who leaves in the middle of a game, when it is that player's own move.
+// A player who leaves in the middle of a game, on its own move or while another seat moves
+// before the leaver's move in the same circle.
 struct LeaveCase {
     const char* name;
     GameName variant;
     int leaver;
+    bool onOwnMove;
 };
 
-TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeavesOnItsOwnMove) {
+bool LeavesNow(const GameTurn& turn, const LeaveCase& c) {
+    if (turn.gameturnindex < 40 || turn.gameturnevent != ToInt(GameTurnEvent::turnplayers)) {
+        return false;
+    }
+    if (c.onOwnMove) return turn.playerturnindex == c.leaver;
+    const TurnPlayers* entry = ElementAt(turn.turnPlayers, c.leaver);
+    return turn.playerturnindex != c.leaver && entry != nullptr && entry->isturn;
+}
+
+TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeaves) {
     const std::vector<LeaveCase> cases = {
-        {"the stage host leaves (torva)", GameName::Torva, 0},
-        {"the last seat leaves (krevel)", GameName::Krevel, 2},
+        {"the stage host leaves on its move (torva)", GameName::Torva, 0, true},
+        {"the last seat leaves on its move (krevel)", GameName::Krevel, 2, true},
+        {"a seat leaves before its move (torva)", GameName::Torva, 1, false},
+        {"the stage host leaves before its move (krevel)", GameName::Krevel, 0, false},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,8 +246,7 @@ TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeavesOnItsOwnMove) {
         int leftAt = -1;
         const Played played = PlayOut(referee, seats, [&](Referee& r) {
             const GameTurn& turn = r.Poll().gameTurn;
-            if (leftAt < 0 && turn.gameturnindex >= 40 && turn.playerturnindex == c.leaver &&
-                turn.gameturnevent == ToInt(GameTurnEvent::turnplayers)) {
+            if (leftAt < 0 && LeavesNow(turn, c)) {
                 r.Leave(c.leaver);
                 leftAt = turn.gameturnindex;
             }
