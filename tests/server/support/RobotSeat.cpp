@@ -20,6 +20,7 @@ RobotSeat::RobotSeat(RobotSeat&&) noexcept = default;
 RobotSeat& RobotSeat::operator=(RobotSeat&&) noexcept = default;
 
 bool RobotSeat::Runnable(const GameState& polled) const {
+    if (!world_) return false;  // moved from
     const GameTurn& turn = polled.gameTurn;
     if (turn.gameturnindex < 1 || turn.gameFinishStatus.finishgame != 0) return false;
     if (polled.gameSettings.indexgametype != ToInt(GameType::Net)) return false;
