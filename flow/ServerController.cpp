@@ -1,4 +1,4 @@
-// Local commits of the turn authority.
+// Commits of the turn authority: local steps at once, online steps handed on for the server.
 #include "flow/ServerController.h"
 
 #include "core/CoreController.h"
@@ -27,9 +27,11 @@ void ServerController::ServerSendBegin() {
 
 void ServerController::ServerSendTurn() {
     CheckTheEndGame();
-    // Online the whole state goes to the server, which numbers the step; that road arrives with
-    // the online client, so nothing is sent from here yet.
-    if (IsOnline(coreController)) return;
+    // Online the whole state goes to the server, which numbers the step and sends it back.
+    if (IsOnline(coreController)) {
+        OnlineTurn.Invoke();
+        return;
+    }
     GameTurn& turn = coreController.gameState.gameTurn;
     ++turn.gameturnindex;
     if (turn.gameFinishStatus.finishgame != 0) {

@@ -322,6 +322,52 @@ TEST(Authority, AFinishedGameEndsAtTheNextStepAndLeavesNoSave) {
     }
 }
 
+// One commit of a hand-laid table of three by game type, with some seats' players gone.
+struct HandOnCase {
+    const char* name;
+    GameType type;
+    int seatsLeft;
+    int handedOn;     // OnlineTurn raised
+    int indexRaised;  // by the commit itself
+    int finishgame;   // in the state at the hand-over or the commit
+};
+
+TEST(Authority, AnOnlineStepGoesToTheServerUncountedAndRunsNoStep) {
+    const std::vector<HandOnCase> cases = {
+        {"online", GameType::Net, 0, 1, 0, 0},
+        {"online, one player still in the game", GameType::Net, 2, 1, 0, 2},
+        {"local", GameType::Friend, 0, 0, 1, 0},
+    };
+    for (const HandOnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowWorld w;
+        SetUpManualTable(w, 3, 0);
+        w.state().gameSettings.indexgametype = ToInt(c.type);
+        for (int seat = 1; seat <= c.seatsLeft; ++seat) {
+            w.state().players.playerslist[static_cast<size_t>(seat)].netdatalogin.status = 0;
+        }
+        const int step = w.turn().gameturnindex;
+        int handedOn = 0;
+        int handedIndex = -1;
+        int handedFinish = -1;
+        w.server.OnlineTurn.Add([&] {
+            ++handedOn;
+            handedIndex = w.turn().gameturnindex;
+            handedFinish = w.turn().gameFinishStatus.finishgame;
+        });
+        w.server.ServerSendTurn();
+
+        EXPECT_EQ(handedOn, c.handedOn);
+        EXPECT_EQ(w.turn().gameturnindex, step + c.indexRaised);
+        EXPECT_EQ(w.commits, c.indexRaised) << "a step handler runs only for a local commit";
+        EXPECT_EQ(w.turn().gameFinishStatus.finishgame, c.finishgame);
+        if (c.handedOn == 1) {
+            EXPECT_EQ(handedIndex, step) << "the server numbers the step";
+            EXPECT_EQ(handedFinish, c.finishgame) << "the end is known before the state leaves";
+        }
+    }
+}
+
 TEST(Leaving, StopsEveryWaitAndKeepsTheSave) {
     FlowWorld w;
     w.NewGame({.type = GameType::Single,
