@@ -28,6 +28,7 @@ constexpr std::size_t kReadChunk = 8 * 1024;
 // not lost to a reset from unread data.
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
 constexpr std::chrono::seconds kMaxLinger{2};
+constexpr std::size_t kTlsGatherLimit = 16 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kFailureBody = "1003";
 constexpr std::string_view kServerErrorBody = "1001";
@@ -161,7 +162,8 @@ void HttpSession<Stream>::Parse() {
         }
         if (error || used == 0) break;
     }
-    if (error) return Refuse(StatusFor(error));
+    // A body too large is found at the header's end: the request line is known by then.
+    if (error) return Refuse(StatusFor(error), parser_->is_header_done() || error == http::error::body_limit);
     AfterParse();
 }
 
@@ -234,10 +236,9 @@ HttpReply HttpSession<Stream>::CallHandler() {
 }
 
 template <class Stream>
-void HttpSession<Stream>::Refuse(int status) {
+void HttpSession<Stream>::Refuse(int status, bool known) {
+    if (phase_ != Phase::Body) requestStart_ = Clock::now();
     phase_ = Phase::Replying;
-    const bool known = parser_->is_header_done();
-    if (!known) requestStart_ = Clock::now();
     request_.method.assign(known ? parser_->get().method_string() : std::string_view());
     const std::string_view target = known ? parser_->get().target() : std::string_view();
     request_.path.assign(target.substr(0, target.find('?')));
@@ -255,17 +256,34 @@ void HttpSession<Stream>::WriteReply(bool keepAlive) {
     keepAlive_ = keepAlive;
     reply_.status = UsableStatus(reply_.status);
     if (StatusHasNoBody(reply_.status)) reply_.body.clear();
+    // Logged before the write, so the line is there by the time the client has its reply.
+    const std::chrono::duration<double, std::milli> taken = Clock::now() - requestStart_;
+    context_.log.Write(FormatAccessLogLine(request_.method, request_.path, reply_.status, reply_.code, taken.count()));
     FormatReplyHead({reply_.status, reply_.contentType, reply_.body.size(), keepAlive, clientHttp10_}, head_);
     const std::size_t bodySize = headRequest_ ? 0 : reply_.body.size();
-    const std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::buffer(reply_.body.data(), bodySize)};
     beast::get_lowest_layer(stream_).expires_after(Seconds(context_.options.idleTimeoutSeconds));
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+        // Beast's TLS stream stalls on a gathered write whose first buffer is used up while the next
+        // is over 16 KB; a large reply goes as head, then body.
+        if (head_.size() + bodySize > kTlsGatherLimit) {
+            net::async_write(stream_, net::buffer(head_),
+                             beast::bind_front_handler(&HttpSession::OnHeadWritten, this->shared_from_this()));
+            return;
+        }
+    }
+    const std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::buffer(reply_.body.data(), bodySize)};
     net::async_write(stream_, buffers, beast::bind_front_handler(&HttpSession::OnWritten, this->shared_from_this()));
 }
 
 template <class Stream>
+void HttpSession<Stream>::OnHeadWritten(beast::error_code error, std::size_t size) {
+    if (error || phase_ == Phase::Closed) return OnWritten(error, size);
+    net::async_write(stream_, net::buffer(reply_.body.data(), headRequest_ ? 0 : reply_.body.size()),
+                     beast::bind_front_handler(&HttpSession::OnWritten, this->shared_from_this()));
+}
+
+template <class Stream>
 void HttpSession<Stream>::OnWritten(beast::error_code error, std::size_t) {
-    const std::chrono::duration<double, std::milli> taken = Clock::now() - requestStart_;
-    context_.log.Write(FormatAccessLogLine(request_.method, request_.path, reply_.status, reply_.code, taken.count()));
     if (phase_ == Phase::Closed) return;
     if (error) return Close();
     firstRequest_ = false;

@@ -54,8 +54,9 @@ private:
     void OnContinueWritten(boost::beast::error_code error, std::size_t size);
     void Handle();
     HttpReply CallHandler();
-    void Refuse(int status);
+    void Refuse(int status, bool requestLineKnown);
     void WriteReply(bool keepAlive);
+    void OnHeadWritten(boost::beast::error_code error, std::size_t size);
     void OnWritten(boost::beast::error_code error, std::size_t size);
     void Linger();
     void OnLinger(boost::beast::error_code error, std::size_t size);
