@@ -10,8 +10,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -50,14 +50,20 @@ Clock::duration Seconds(double seconds) {
 
 }  // namespace
 
+// One io_context per thread, each run by its thread alone: a connection's handlers never hop
+// between threads, which keeps a request's latency low and needs no locks on the way. A single
+// threaded io_context is the connection's strand.
 struct HttpServer::Core {
-    Core(HttpServerOptions o, RequestHandler h, ServerLog& l)
-        : options(std::move(o)), handler(std::move(h)), log(l), io(options.threads) {}
+    using Io = net::io_context;
+    using WorkGuard = net::executor_work_guard<Io::executor_type>;
+
+    Core(HttpServerOptions o, RequestHandler h, ServerLog& l);
 
     bool Listen(std::string& error);
     void Accept();
     void OnAccept(const boost::system::error_code& error, tcp::socket socket);
-    void RunIo();
+    void RunIo(Io& io);
+    void StopAllIo();
     void WatchStop();
 
     HttpServerOptions options;
@@ -66,19 +72,40 @@ struct HttpServer::Core {
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
     HttpSessionContext context{options, handler, log, registry, stopping};
-    // Declared before the io_context: the streams that use it are destroyed with the io_context.
+    // Declared before the io_contexts: the streams that use it are destroyed with them.
     std::optional<net::ssl::context> tls;
-    net::io_context io;
-    net::strand<net::io_context::executor_type> acceptStrand{io.get_executor()};
-    tcp::acceptor acceptor{acceptStrand};
-    net::steady_timer acceptRetry{acceptStrand};
-    net::steady_timer stopTimer{acceptStrand};
+    std::vector<std::unique_ptr<Io>> ios;  // ios[0] also runs the acceptor and the stop watch
+    std::vector<WorkGuard> keepRunning;    // until Stop, so a thread without connections waits
+    std::size_t nextIo = 0;
+    tcp::acceptor acceptor;
+    net::steady_timer acceptRetry;
+    net::steady_timer stopTimer;
     Clock::time_point stopDeadline;
     std::vector<std::thread> threads;
     unsigned short port = 0;
     bool started = false;
     std::atomic<bool> stopCalled{false};
 };
+
+namespace {
+
+std::vector<std::unique_ptr<net::io_context>> MakeIos(int threads) {
+    std::vector<std::unique_ptr<net::io_context>> ios;
+    const int count = threads < 1 ? 1 : threads > kMaxThreads ? kMaxThreads : threads;
+    for (int i = 0; i < count; ++i) ios.push_back(std::make_unique<net::io_context>(1));
+    return ios;
+}
+
+}  // namespace
+
+HttpServer::Core::Core(HttpServerOptions o, RequestHandler h, ServerLog& l)
+    : options(std::move(o)),
+      handler(std::move(h)),
+      log(l),
+      ios(MakeIos(options.threads)),
+      acceptor(*ios.front()),
+      acceptRetry(*ios.front()),
+      stopTimer(*ios.front()) {}
 
 bool HttpServer::Core::Listen(std::string& error) {
     boost::system::error_code code;
@@ -103,7 +130,9 @@ bool HttpServer::Core::Listen(std::string& error) {
 }
 
 void HttpServer::Core::Accept() {
-    acceptor.async_accept(net::make_strand(io), [this](const boost::system::error_code& error, tcp::socket socket) {
+    Io& target = *ios[nextIo];
+    nextIo = (nextIo + 1) % ios.size();
+    acceptor.async_accept(target, [this](const boost::system::error_code& error, tcp::socket socket) {
         OnAccept(error, std::move(socket));
     });
 }
@@ -130,7 +159,7 @@ void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::soc
     Accept();
 }
 
-void HttpServer::Core::RunIo() {
+void HttpServer::Core::RunIo(Io& io) {
     // A handler that throws past its own catch must not end the thread: log and carry on.
     for (;;) {
         try {
@@ -148,13 +177,17 @@ void HttpServer::Core::WatchStop() {
     if (registry.Count() == 0) return;  // nothing left: the threads run out of work and end
     if (Clock::now() >= stopDeadline) {
         log.Write("stop: " + std::to_string(registry.Count()) + " connections cut after the grace time");
-        io.stop();
+        StopAllIo();
         return;
     }
     stopTimer.expires_after(kStopPoll);
     stopTimer.async_wait([this](const boost::system::error_code& error) {
         if (!error) WatchStop();
     });
+}
+
+void HttpServer::Core::StopAllIo() {
+    for (const auto& io : ios) io->stop();
 }
 
 HttpServer::HttpServer(HttpServerOptions options, RequestHandler handler, ServerLog& log)
@@ -177,7 +210,10 @@ bool HttpServer::Start(std::string& error) {
     core.started = true;
     core.Accept();
     try {
-        for (int i = 0; i < core.options.threads; ++i) core.threads.emplace_back([&core] { core.RunIo(); });
+        for (const auto& io : core.ios) {
+            core.keepRunning.push_back(net::make_work_guard(*io));
+            core.threads.emplace_back([&core, &io = *io] { core.RunIo(io); });
+        }
     } catch (const std::system_error& failure) {
         error = std::string("cannot start the I/O threads: ") + failure.what();
         Stop();
@@ -193,12 +229,13 @@ void HttpServer::Stop() {
     Core& core = *core_;
     if (!core.started || core.stopCalled.exchange(true)) return;
     core.stopping = true;
-    net::post(core.acceptStrand, [&core] {
+    net::post(core.acceptor.get_executor(), [&core] {
         boost::system::error_code ignored;
         core.acceptor.close(ignored);
         core.acceptRetry.cancel();
         core.stopDeadline = Clock::now() + Seconds(core.options.stopGraceSeconds);
         core.WatchStop();
+        for (Core::WorkGuard& guard : core.keepRunning) guard.reset();
     });
     core.registry.StopAllWhenIdle();
 }
