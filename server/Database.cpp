@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "server/Migrator.h"
+#include "server/PostgresDatabase.h"
 #include "server/SqliteDatabase.h"
 
 namespace torva::server {
@@ -33,10 +34,7 @@ bool IsPostgresTarget(const std::string& target) {
 }
 
 std::unique_ptr<Database> OpenBackend(const std::string& target, std::string& error) {
-    if (IsPostgresTarget(target)) {
-        error = "PostgreSQL is not available in this build";
-        return nullptr;
-    }
+    if (IsPostgresTarget(target)) return PostgresDatabase::Open(target, error);
     return SqliteDatabase::Open(target, error);
 }
 
