@@ -21,11 +21,12 @@ HttpReply GameExits::Leave(const Request& request) const {
     const auto gameId = GameInputs::GameId(request.form.Text("game_id"));
     if (!gameId) return CodeReply(codes::kGameGone);
     const long long now = ctx_.clock.Now();
-    const bool left =
-        ctx_.db.Transaction([&](DbSession& db) { return SeatChanges::Leave(db, *gameId, *player, now); });
+    const bool left = ctx_.db.Transaction(
+        [&](DbSession& db) { return SeatChanges::Leave(db, *gameId, *player, now); });
     if (!left) {
         const SqlResult game = ctx_.db.Exec("SELECT status FROM games WHERE id = $1", {*gameId});
-        const bool gone = !game.ok || game.Empty() || game.Int(0, 0).value_or(game_status::kEnded) == game_status::kEnded;
+        const bool gone = !game.ok || game.Empty() ||
+                          game.Int(0, 0).value_or(game_status::kEnded) == game_status::kEnded;
         return CodeReply(gone ? codes::kGameGone : codes::kRefused);
     }
     ctx_.log.Write("a player left game " + std::to_string(*gameId));

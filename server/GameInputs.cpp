@@ -9,7 +9,9 @@ namespace torva::server {
 
 namespace {
 
-bool Within(int value, int low, int high) { return value >= low && value <= high; }
+bool Within(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
 bool HasControlCharacter(std::string_view text) {
     for (const char c : text) {
@@ -29,7 +31,9 @@ std::size_t CodePointCount(std::string_view text) {
 
 }  // namespace
 
-std::optional<long long> GameInputs::GameId(std::string_view text) { return Identity::ParseNetIndex(text); }
+std::optional<long long> GameInputs::GameId(std::string_view text) {
+    return Identity::ParseNetIndex(text);
+}
 
 std::optional<int> GameInputs::Variant(std::string_view text) {
     if (text == "0") return 0;
@@ -38,13 +42,14 @@ std::optional<int> GameInputs::Variant(std::string_view text) {
 }
 
 bool GameInputs::GameName(std::string_view text) {
-    return !text.empty() && text.size() <= kGameNameLimit && IsCleanText(text) && !HasControlCharacter(text);
+    return !text.empty() && text.size() <= kGameNameLimit && IsCleanText(text) &&
+           !HasControlCharacter(text);
 }
 
 bool GameInputs::ChatLine(std::string_view text) {
     // Checked in bytes first, so a huge line is not walked.
-    return !text.empty() && text.size() <= kChatLimit * 4 && IsCleanText(text) && !HasControlCharacter(text) &&
-           CodePointCount(text) <= kChatLimit;
+    return !text.empty() && text.size() <= kChatLimit * 4 && IsCleanText(text) &&
+           !HasControlCharacter(text) && CodePointCount(text) <= kChatLimit;
 }
 
 bool GameInputs::Addressee(std::string_view text) {
@@ -54,8 +59,8 @@ bool GameInputs::Addressee(std::string_view text) {
 bool GameInputs::NewGame(const GameState& state) {
     const GameSettings& settings = state.gameSettings;
     const int seats = state.players.Count();
-    return Within(seats, 2, 4) && seats == settings.MaxPlayers() && Within(settings.indexmaxplayers, 0, 2) &&
-           Within(settings.indexgamename, 0, 1) &&
+    return Within(seats, 2, 4) && seats == settings.MaxPlayers() &&
+           Within(settings.indexmaxplayers, 0, 2) && Within(settings.indexgamename, 0, 1) &&
            Within(settings.indextimerstarted, 0, static_cast<int>(kTimerList.size()) - 1) &&
            Within(settings.indexpenaltyscore, 0, 2) && Within(settings.indexrubber, 0, 1) &&
            Within(settings.indexlevelbot, 0, 3);

@@ -50,7 +50,8 @@ HttpReply GameLobby::Make(const Request& request) const {
     const auto maker = ctx_.identity.Prove(login.netindex, login.regtoken, login.gametoken);
     if (!maker) return CodeReply(codes::kNotAllowed);
     const std::string gamename = request.form.Text("gamename");
-    if (!GameInputs::NewGame(*sent) || !GameInputs::GameName(gamename)) return CodeReply(codes::kRefused);
+    if (!GameInputs::NewGame(*sent) || !GameInputs::GameName(gamename))
+        return CodeReply(codes::kRefused);
     const long long now = ctx_.clock.Now();
     std::optional<long long> id;
     const bool made = ctx_.db.Transaction([&](DbSession& db) {
@@ -60,7 +61,8 @@ HttpReply GameLobby::Make(const Request& request) const {
         return id.has_value();
     });
     if (!made || !id) return CodeReply(codes::kRefused);
-    ctx_.log.Write("game " + std::to_string(*id) + " made with " + std::to_string(sent->players.Count()) + " seats");
+    ctx_.log.Write("game " + std::to_string(*id) + " made with " +
+                   std::to_string(sent->players.Count()) + " seats");
     DataConnect reply;
     reply.dataconnect = std::to_string(*id);
     return RecordReply(reply, "made");
@@ -84,11 +86,12 @@ HttpReply GameLobby::Join(const Request& request) const {
     return JoinReply(codes::kJoined, *seat);
 }
 
-std::optional<NetGame> GameLobby::LobbyEntry(long long id, long long created, long long makerPoll, StateText state,
-                                             long long now) const {
+std::optional<NetGame> GameLobby::LobbyEntry(long long id, long long created, long long makerPoll,
+                                             StateText state, long long now) const {
     if (now - makerPoll >= ctx_.config.waitingExpirySeconds) {
         const PollLimits limits{ctx_.config.leftAfterSeconds, ctx_.config.waitingExpirySeconds};
-        ctx_.db.Transaction([&](DbSession& db) { return SeatChanges::LeaveStaleSeats(db, id, now, limits); });
+        ctx_.db.Transaction(
+            [&](DbSession& db) { return SeatChanges::LeaveStaleSeats(db, id, now, limits); });
         ctx_.log.Write("game " + std::to_string(id) + " expired");
         return std::nullopt;
     }
@@ -99,7 +102,8 @@ std::optional<NetGame> GameLobby::LobbyEntry(long long id, long long created, lo
     game.gameSettings = read->gameSettings;
     game.gameTurn = std::move(read->gameTurn);
     game.gameTurn.netindex = std::to_string(id);
-    game.gameTurn.timestreamsecond = static_cast<int>(std::clamp<long long>(now - created, 0, 1 << 30));
+    game.gameTurn.timestreamsecond =
+        static_cast<int>(std::clamp<long long>(now - created, 0, 1 << 30));
     return game;
 }
 
@@ -111,7 +115,8 @@ HttpReply GameLobby::List(const Request& request) const {
     const std::string gamename = request.form.Text("gamename");
     if (!variant || !GameInputs::GameName(gamename)) return CodeReply(codes::kRefused);
     const SqlResult rows = ctx_.db.Exec(
-        "SELECT g.id, g.created, s.last_poll, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message "
+        "SELECT g.id, g.created, s.last_poll, g.state, g.state_at_id, g.state_at_seconds, "
+        "g.state_at_message "
         "FROM games g JOIN seats s ON s.game_id = g.id AND s.seat = 0 "
         "WHERE g.status = 0 AND g.gamename = $1 AND g.variant = $2 ORDER BY g.id LIMIT " +
             std::to_string(kLobbyLimit),
@@ -122,12 +127,13 @@ HttpReply GameLobby::List(const Request& request) const {
     lobby.indexfield = {*variant};
     lobby.netgameslist.clear();
     for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-        auto state = StateText::FromParts(rows.Text(row, 3).value_or(""), rows.Int(row, 4).value_or(-1),
-                                          rows.Int(row, 5).value_or(-1), rows.Int(row, 6).value_or(-1));
+        auto state =
+            StateText::FromParts(rows.Text(row, 3).value_or(""), rows.Int(row, 4).value_or(-1),
+                                 rows.Int(row, 5).value_or(-1), rows.Int(row, 6).value_or(-1));
         const auto id = rows.Int(row, 0);
         if (!state || !id) continue;
-        auto entry = LobbyEntry(*id, rows.Int(row, 1).value_or(now), rows.Int(row, 2).value_or(0), std::move(*state),
-                                now);
+        auto entry = LobbyEntry(*id, rows.Int(row, 1).value_or(now), rows.Int(row, 2).value_or(0),
+                                std::move(*state), now);
         if (entry) lobby.netgameslist.push_back(std::move(*entry));
     }
     return RecordReply(lobby, "lobby");

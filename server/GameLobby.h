@@ -24,9 +24,10 @@ public:
 private:
     // The state a new game is stored with: the maker's record in seat 0, free seats elsewhere.
     static std::optional<GameState> NewGameState(DbSession& db, GameState sent, long long maker);
-    // The waiting game of one lobby row, or none when it has expired (it is ended then) or does not read.
-    std::optional<NetGame> LobbyEntry(long long id, long long created, long long makerPoll, StateText state,
-                                      long long now) const;
+    // The waiting game of one lobby row, or none when it has expired (it is ended then) or does not
+    // read.
+    std::optional<NetGame> LobbyEntry(long long id, long long created, long long makerPoll,
+                                      StateText state, long long now) const;
 
     ServerContext& ctx_;
 };

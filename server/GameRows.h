@@ -14,10 +14,11 @@ namespace torva::server {
 class DbSession;
 
 namespace game_status {
-inline constexpr int kWaiting = 0;   // seats are free; listed in the lobby
-inline constexpr int kRunning = 1;   // every seat was filled; steps are accepted
-inline constexpr int kFinished = 2;  // the last step finished the game; its final state is still served
-inline constexpr int kEnded = 3;     // abandoned or expired: gone for everyone
+inline constexpr int kWaiting = 0;  // seats are free; listed in the lobby
+inline constexpr int kRunning = 1;  // every seat was filled; steps are accepted
+inline constexpr int kFinished =
+    2;  // the last step finished the game; its final state is still served
+inline constexpr int kEnded = 3;  // abandoned or expired: gone for everyone
 }  // namespace game_status
 
 struct GameRow {
@@ -42,8 +43,8 @@ public:
     static std::optional<GameRow> LockAtStep(DbSession& db, long long id, long long step);
 
     // A new waiting game with its seats (seat 0 the maker, the others free); its id.
-    static std::optional<long long> Insert(DbSession& db, const std::string& gamename, const GameState& state,
-                                           long long maker, long long now);
+    static std::optional<long long> Insert(DbSession& db, const std::string& gamename,
+                                           const GameState& state, long long maker, long long now);
     // Stores the state (its step index from gameTurn.gameturnindex) and the status; `stepTime`,
     // when given, becomes the time of the last accepted step.
     static bool Store(DbSession& db, long long id, const GameState& state, int status,

@@ -9,7 +9,9 @@ namespace torva::server {
 
 namespace {
 
-std::string GamePath(const char* file) { return std::string(kGameDirectory) + file; }
+std::string GamePath(const char* file) {
+    return std::string(kGameDirectory) + file;
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ void GameService::Register(Router& router) const {
     router.Form(GamePath("/gameturn.php"), [this](const Request& r) { return steps_.Step(r); });
     router.Form(GamePath("/gameclose.php"), [this](const Request& r) { return exits_.Leave(r); });
     router.Form(GamePath("/gamemessage.php"), [this](const Request& r) { return chat_.Send(r); });
-    router.Form(std::string(kLoginDirectory) + "/loginclose.php", [this](const Request& r) { return exits_.Leave(r); });
+    router.Form(std::string(kLoginDirectory) + "/loginclose.php",
+                [this](const Request& r) { return exits_.Leave(r); });
 }
 
 }  // namespace torva::server

@@ -22,8 +22,9 @@ std::size_t CardsOf(const std::vector<Cards>& piles) {
 }
 
 std::size_t CardsAnywhere(const CardsOnField& field) {
-    return field.deck.cardslist.size() + field.beatoff.cardslist.size() + field.trumplist.cardslist.size() +
-           CardsOf(field.fieldlist) + CardsOf(field.cardshandlist) + CardsOf(field.cardstricklist);
+    return field.deck.cardslist.size() + field.beatoff.cardslist.size() +
+           field.trumplist.cardslist.size() + CardsOf(field.fieldlist) +
+           CardsOf(field.cardshandlist) + CardsOf(field.cardstricklist);
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ bool GameSteps::KeepsShape(const GameState& stored, const GameState& sent) {
 
 GameState GameSteps::Accepted(const GameState& stored, GameState sent, long long nextStep) {
     std::vector<Player>& seats = sent.players.playerslist;
-    for (std::size_t seat = 0; seat < seats.size() && seat < stored.players.playerslist.size(); ++seat) {
+    for (std::size_t seat = 0; seat < seats.size() && seat < stored.players.playerslist.size();
+         ++seat) {
         seats[seat] = SeatChanges::WithGameFields(stored.players.playerslist[seat], seats[seat]);
     }
     sent.gameTurn.gameturnindex = static_cast<int>(nextStep);
@@ -64,14 +66,16 @@ bool GameSteps::Store(DbSession& db, long long gameId, long long seat, long long
     const auto row = GameRows::LockAtStep(db, gameId, sent.gameTurn.gameturnindex);
     if (!row) return false;
     // The seat may have been left between the first look and the lock.
-    const SqlResult still = db.Exec("SELECT 1 FROM seats WHERE game_id = $1 AND seat = $2 AND netindex = $3 "
-                                    "AND left_game = 0",
-                                    {gameId, seat, netindex});
+    const SqlResult still = db.Exec(
+        "SELECT 1 FROM seats WHERE game_id = $1 AND seat = $2 AND netindex = $3 "
+        "AND left_game = 0",
+        {gameId, seat, netindex});
     const auto stored = row->state.Read();
     if (!still.ok || still.Empty() || !stored || !KeepsShape(*stored, sent)) return false;
     const GameState next = Accepted(*stored, sent, row->step + 1);
     const bool finished = next.gameTurn.gameFinishStatus.finishgame != 0;
-    return GameRows::Store(db, gameId, next, finished ? game_status::kFinished : game_status::kRunning,
+    return GameRows::Store(db, gameId, next,
+                           finished ? game_status::kFinished : game_status::kRunning,
                            ctx_.clock.Now());
 }
 
@@ -83,8 +87,8 @@ HttpReply GameSteps::Step(const Request& request) const {
     const auto seat = ActiveSeat(*player);
     const auto sent = ReadUntrusted<GameState>(request.form.Text("data"));
     if (!seat || !sent) return CodeReply(codes::kRefused);
-    const bool stored =
-        ctx_.db.Transaction([&](DbSession& db) { return Store(db, seat->first, seat->second, *player, *sent); });
+    const bool stored = ctx_.db.Transaction(
+        [&](DbSession& db) { return Store(db, seat->first, seat->second, *player, *sent); });
     if (!stored) return CodeReply(codes::kRefused);
     DataConnect reply;
     reply.dataconnect = std::to_string(seat->first);

@@ -27,7 +27,8 @@ public:
 private:
     // The running game the player sits in and its seat; none when there is none or it has left.
     std::optional<std::pair<long long, long long>> ActiveSeat(long long netindex) const;
-    bool Store(DbSession& db, long long gameId, long long seat, long long netindex, const GameState& sent) const;
+    bool Store(DbSession& db, long long gameId, long long seat, long long netindex,
+               const GameState& sent) const;
 
     ServerContext& ctx_;
 };

@@ -25,17 +25,20 @@ constexpr const char* kReadSql =
     "c.id, c.to_netindex, c.text, c.from_netindex "
     "FROM games g "
     "LEFT JOIN seats s ON s.game_id = g.id AND s.netindex = $2 "
-    "LEFT JOIN chat c ON c.id = (SELECT MIN(m.id) FROM chat m WHERE m.game_id = g.id AND m.id > s.chat_seen) "
+    "LEFT JOIN chat c ON c.id = (SELECT MIN(m.id) FROM chat m WHERE m.game_id = g.id AND m.id > "
+    "s.chat_seen) "
     "WHERE g.id = $1 ORDER BY s.seat LIMIT 1";
 
-bool Playing(int status) { return status == game_status::kWaiting || status == game_status::kRunning; }
+bool Playing(int status) {
+    return status == game_status::kWaiting || status == game_status::kRunning;
+}
 
 }  // namespace
 
 std::optional<GameTable::Found> GameTable::Read(long long gameId, long long netindex) const {
-    const SqlResult result =
-        ctx_.db.Exec(kReadSql, {gameId, netindex, static_cast<long long>(ctx_.config.waitingExpirySeconds),
-                                static_cast<long long>(ctx_.config.leftAfterSeconds)});
+    const SqlResult result = ctx_.db.Exec(
+        kReadSql, {gameId, netindex, static_cast<long long>(ctx_.config.waitingExpirySeconds),
+                   static_cast<long long>(ctx_.config.leftAfterSeconds)});
     if (!result.ok || result.Empty()) return std::nullopt;
     auto state = StateText::FromParts(result.Text(0, 2).value_or(""), result.Int(0, 3).value_or(-1),
                                       result.Int(0, 4).value_or(-1), result.Int(0, 5).value_or(-1));
@@ -60,7 +63,8 @@ GameMessage GameTable::Deliver(long long gameId, const Found& found, long long n
         // Only the poll that moves the seat's mark past the line delivers it.
         const SqlResult marked = ctx_.db.Exec(
             "UPDATE seats SET chat_seen = $3, "
-            "last_poll = CASE WHEN last_poll < CAST($4 AS BIGINT) THEN CAST($4 AS BIGINT) ELSE last_poll END "
+            "last_poll = CASE WHEN last_poll < CAST($4 AS BIGINT) THEN CAST($4 AS BIGINT) ELSE "
+            "last_poll END "
             "WHERE game_id = $1 AND seat = $2 AND chat_seen < $3",
             {gameId, seat, *found.chatId, now});
         if (marked.ok && marked.affected == 1) return found.chat;
@@ -68,14 +72,16 @@ GameMessage GameTable::Deliver(long long gameId, const Found& found, long long n
     }
     // At most one write a second per seat, so polls stay reads.
     if (found.lastPoll < now) {
-        ctx_.db.Exec("UPDATE seats SET last_poll = $3 WHERE game_id = $1 AND seat = $2 AND last_poll < $3",
-                     {gameId, seat, now});
+        ctx_.db.Exec(
+            "UPDATE seats SET last_poll = $3 WHERE game_id = $1 AND seat = $2 AND last_poll < $3",
+            {gameId, seat, now});
     }
     return GameMessage{};
 }
 
 HttpReply GameTable::Poll(const Request& request) const {
-    const auto player = ctx_.identity.Prove(request.form.Text("netindex"), request.form.Text("regtoken"), "");
+    const auto player =
+        ctx_.identity.Prove(request.form.Text("netindex"), request.form.Text("regtoken"), "");
     if (!player) return CodeReply(codes::kNotAllowed);
     const auto gameId = GameInputs::GameId(request.form.Text("game_id"));
     if (!gameId) return CodeReply(codes::kGameGone);
@@ -83,7 +89,8 @@ HttpReply GameTable::Poll(const Request& request) const {
     auto found = Read(*gameId, *player);
     if (found && Playing(found->status) && found->nextDeadline && *found->nextDeadline <= now) {
         const PollLimits limits{ctx_.config.leftAfterSeconds, ctx_.config.waitingExpirySeconds};
-        ctx_.db.Transaction([&](DbSession& db) { return SeatChanges::LeaveStaleSeats(db, *gameId, now, limits); });
+        ctx_.db.Transaction(
+            [&](DbSession& db) { return SeatChanges::LeaveStaleSeats(db, *gameId, now, limits); });
         found = Read(*gameId, *player);
     }
     if (!found || found->status == game_status::kEnded) return CodeReply(codes::kGameGone);

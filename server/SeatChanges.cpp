@@ -14,11 +14,14 @@ namespace {
 
 long long ActiveSeats(DbSession& db, long long gameId) {
     const SqlResult count = db.Exec(
-        "SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND left_game = 0", {gameId});
+        "SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND left_game = 0",
+        {gameId});
     return count.Int(0, 0).value_or(-1);
 }
 
-bool SeatsUpdated(const SqlResult& result) { return result.ok && result.affected == 1; }
+bool SeatsUpdated(const SqlResult& result) {
+    return result.ok && result.affected == 1;
+}
 
 }  // namespace
 
@@ -28,16 +31,18 @@ Player SeatChanges::WithGameFields(Player server, const Player& sent) {
     return server;
 }
 
-std::optional<int> SeatChanges::Join(DbSession& db, long long gameId, long long netindex, long long now) {
+std::optional<int> SeatChanges::Join(DbSession& db, long long gameId, long long netindex,
+                                     long long now) {
     auto row = GameRows::Lock(db, gameId);
     if (!row || row->status != game_status::kWaiting) return std::nullopt;
     if (const auto seated = GameRows::SeatOf(db, gameId, netindex)) return seated;
     if (row->onlyfriends) {
         const std::vector<int> friends = PlayerRecords::Friends(db, row->maker);
-        if (std::find(friends.begin(), friends.end(), netindex) == friends.end()) return std::nullopt;
+        if (std::find(friends.begin(), friends.end(), netindex) == friends.end())
+            return std::nullopt;
     }
-    const SqlResult free = db.Exec(
-        "SELECT MIN(seat) FROM seats WHERE game_id = $1 AND netindex IS NULL", {gameId});
+    const SqlResult free =
+        db.Exec("SELECT MIN(seat) FROM seats WHERE game_id = $1 AND netindex IS NULL", {gameId});
     const auto seat = free.Int(0, 0);
     auto state = row->state.Read();
     auto record = PlayerRecords::Load(db, netindex);
@@ -45,7 +50,8 @@ std::optional<int> SeatChanges::Join(DbSession& db, long long gameId, long long 
     Player* place = state->players.At(*seat);
     if (place == nullptr || !LeaveAllGames(db, netindex, now, gameId)) return std::nullopt;
     // Lines said before the player sat down are not for it.
-    const SqlResult lastChat = db.Exec("SELECT COALESCE(MAX(id), 0) FROM chat WHERE game_id = $1", {gameId});
+    const SqlResult lastChat =
+        db.Exec("SELECT COALESCE(MAX(id), 0) FROM chat WHERE game_id = $1", {gameId});
     const SqlResult taken = db.Exec(
         "UPDATE seats SET netindex = $3, left_game = 0, last_poll = $4, chat_seen = $5 "
         "WHERE game_id = $1 AND seat = $2 AND netindex IS NULL",
@@ -53,12 +59,13 @@ std::optional<int> SeatChanges::Join(DbSession& db, long long gameId, long long 
     if (!SeatsUpdated(taken)) return std::nullopt;
     *place = WithGameFields(std::move(*record), *place);
     place->dataplayer.playerindex = static_cast<int>(*seat);
-    const SqlResult stillFree = db.Exec(
-        "SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NULL", {gameId});
+    const SqlResult stillFree =
+        db.Exec("SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NULL", {gameId});
     const bool full = stillFree.ok && stillFree.Int(0, 0).value_or(1) == 0;
     if (full) state->gameTurn.gameturnindex = 1;
-    const bool stored = GameRows::Store(db, gameId, *state, full ? game_status::kRunning : game_status::kWaiting,
-                                        full ? std::optional<long long>(now) : std::nullopt);
+    const bool stored =
+        GameRows::Store(db, gameId, *state, full ? game_status::kRunning : game_status::kWaiting,
+                        full ? std::optional<long long>(now) : std::nullopt);
     if (!stored) return std::nullopt;
     return static_cast<int>(*seat);
 }
@@ -69,18 +76,21 @@ Player SeatChanges::FreeSeatAt(int seat, const Player& old) {
     return player;
 }
 
-bool SeatChanges::LeaveSeat(DbSession& db, GameRow& row, GameState& state, int seat, long long now) {
+bool SeatChanges::LeaveSeat(DbSession& db, GameRow& row, GameState& state, int seat,
+                            long long now) {
     Player* place = state.players.At(seat);
     if (place == nullptr) return false;
     const std::vector<SqlParam> where = {row.id, static_cast<long long>(seat)};
     if (row.status == game_status::kWaiting && seat != 0) {
         *place = FreeSeatAt(seat, *place);
-        return SeatsUpdated(db.Exec(
-            "UPDATE seats SET netindex = NULL, left_game = 0, chat_seen = 0 WHERE game_id = $1 AND seat = $2",
-            where));
+        return SeatsUpdated(
+            db.Exec("UPDATE seats SET netindex = NULL, left_game = 0, chat_seen = 0 WHERE game_id "
+                    "= $1 AND seat = $2",
+                    where));
     }
     place->netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
-    if (!SeatsUpdated(db.Exec("UPDATE seats SET left_game = 1 WHERE game_id = $1 AND seat = $2", where))) {
+    if (!SeatsUpdated(
+            db.Exec("UPDATE seats SET left_game = 1 WHERE game_id = $1 AND seat = $2", where))) {
         return false;
     }
     const bool makerGone = row.status == game_status::kWaiting;
@@ -96,7 +106,8 @@ bool SeatChanges::Leave(DbSession& db, long long gameId, long long netindex, lon
     auto row = GameRows::Lock(db, gameId);
     if (!row || row->status == game_status::kEnded) return false;
     const SqlResult seats = db.Exec(
-        "SELECT seat FROM seats WHERE game_id = $1 AND netindex = $2 AND left_game = 0 ORDER BY seat",
+        "SELECT seat FROM seats WHERE game_id = $1 AND netindex = $2 AND left_game = 0 ORDER BY "
+        "seat",
         {gameId, netindex});
     auto state = row->state.Read();
     if (!seats.ok || seats.Empty() || !state) return false;
@@ -107,10 +118,12 @@ bool SeatChanges::Leave(DbSession& db, long long gameId, long long netindex, lon
     return GameRows::Store(db, gameId, *state, row->status, std::nullopt);
 }
 
-bool SeatChanges::LeaveAllGames(DbSession& db, long long netindex, long long now, long long exceptGame) {
+bool SeatChanges::LeaveAllGames(DbSession& db, long long netindex, long long now,
+                                long long exceptGame) {
     const SqlResult games = db.Exec(
         "SELECT DISTINCT s.game_id FROM seats s JOIN games g ON g.id = s.game_id "
-        "WHERE s.netindex = $1 AND s.left_game = 0 AND g.status IN (0, 1) AND s.game_id <> $2 ORDER BY s.game_id",
+        "WHERE s.netindex = $1 AND s.left_game = 0 AND g.status IN (0, 1) AND s.game_id <> $2 "
+        "ORDER BY s.game_id",
         {netindex, exceptGame});
     if (!games.ok) return false;
     for (std::size_t i = 0; i < games.rows.size(); ++i) {
@@ -120,11 +133,14 @@ bool SeatChanges::LeaveAllGames(DbSession& db, long long netindex, long long now
     return true;
 }
 
-bool SeatChanges::LeaveStaleSeats(DbSession& db, long long gameId, long long now, const PollLimits& limits) {
+bool SeatChanges::LeaveStaleSeats(DbSession& db, long long gameId, long long now,
+                                  const PollLimits& limits) {
     auto row = GameRows::Lock(db, gameId);
-    if (!row || (row->status != game_status::kWaiting && row->status != game_status::kRunning)) return false;
+    if (!row || (row->status != game_status::kWaiting && row->status != game_status::kRunning))
+        return false;
     const SqlResult seats = db.Exec(
-        "SELECT seat, last_poll FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND left_game = 0 "
+        "SELECT seat, last_poll FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND "
+        "left_game = 0 "
         "ORDER BY seat",
         {gameId});
     auto state = row->state.Read();
@@ -135,7 +151,8 @@ bool SeatChanges::LeaveStaleSeats(DbSession& db, long long gameId, long long now
         const auto seat = seats.Int(i, 0);
         const auto lastPoll = seats.Int(i, 1);
         if (!seat || !lastPoll) return false;
-        const long long limit = waiting && *seat == 0 ? limits.waitingExpirySeconds : limits.leftAfterSeconds;
+        const long long limit =
+            waiting && *seat == 0 ? limits.waitingExpirySeconds : limits.leftAfterSeconds;
         if (now - *lastPoll < limit) continue;
         if (!LeaveSeat(db, *row, *state, static_cast<int>(*seat), now)) return false;
         changed = true;

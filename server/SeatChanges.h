@@ -22,7 +22,8 @@ class SeatChanges {
 public:
     // The seat taken; none when the game is not waiting, is full, is only for the maker's
     // friends, or the database fails. A player already seated there gets its seat again.
-    static std::optional<int> Join(DbSession& db, long long gameId, long long netindex, long long now);
+    static std::optional<int> Join(DbSession& db, long long gameId, long long netindex,
+                                   long long now);
 
     // The player leaves that game: in a waiting game the maker leaving ends it and a joiner's seat
     // becomes free; in a running game the seat is marked left and the game ends when nobody is
@@ -30,10 +31,12 @@ public:
     static bool Leave(DbSession& db, long long gameId, long long netindex, long long now);
 
     // Leave for every game the player sits in that has not ended, but `exceptGame`.
-    static bool LeaveAllGames(DbSession& db, long long netindex, long long now, long long exceptGame = 0);
+    static bool LeaveAllGames(DbSession& db, long long netindex, long long now,
+                              long long exceptGame = 0);
 
     // Marks left every seat of the game whose polls stopped too long ago.
-    static bool LeaveStaleSeats(DbSession& db, long long gameId, long long now, const PollLimits& limits);
+    static bool LeaveStaleSeats(DbSession& db, long long gameId, long long now,
+                                const PollLimits& limits);
 
     // The server's record of a seated player carrying the game's own per-seat fields of `sent`.
     static Player WithGameFields(Player server, const Player& sent);

@@ -36,7 +36,8 @@ int ClampSeconds(long long seconds) {
 std::optional<StateText> StateText::FromParts(std::string text, long long atId, long long atSeconds,
                                               long long atMessage) {
     const auto size = static_cast<long long>(text.size());
-    if (atId < 0 || atSeconds < atId || atMessage < atSeconds || atMessage > size) return std::nullopt;
+    if (atId < 0 || atSeconds < atId || atMessage < atSeconds || atMessage > size)
+        return std::nullopt;
     StateText stored;
     stored.text_ = std::move(text);
     stored.atId_ = static_cast<std::size_t>(atId);
@@ -89,7 +90,8 @@ std::optional<StateText> StateText::FromState(GameState state) {
     return stored;
 }
 
-std::string StateText::Reply(std::string_view gameId, long long seconds, const GameMessage& message) const {
+std::string StateText::Reply(std::string_view gameId, long long seconds,
+                             const GameMessage& message) const {
     const std::string_view view = text_;
     std::string reply;
     reply.reserve(text_.size() + gameId.size() + message.text.size() + 80);

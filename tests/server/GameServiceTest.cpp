@@ -44,7 +44,9 @@ std::string Encode(const std::string& text) {
     return out;
 }
 
-std::string Path(const char* file) { return std::string(kGameDirectory) + "/" + file; }
+std::string Path(const char* file) {
+    return std::string(kGameDirectory) + "/" + file;
+}
 
 // One server process: its context, service and router over one Database.
 struct ServerUnderTest {
@@ -54,7 +56,8 @@ struct ServerUnderTest {
     GameService service;
     Router router{kCode};
 
-    ServerUnderTest(Database& db, ServerClock& clock) : context(db, MakeConfig(config), log, clock), service(context) {
+    ServerUnderTest(Database& db, ServerClock& clock)
+        : context(db, MakeConfig(config), log, clock), service(context) {
         service.Register(router);
     }
     static const ServerConfig& MakeConfig(ServerConfig& config) {
@@ -69,7 +72,8 @@ struct ServerUnderTest {
         request.query = "timestamp=1";
         request.contentType = "application/x-www-form-urlencoded";
         request.body = std::string("secret_code=") + kCode;
-        for (const auto& [name, value] : fields) request.body += "&" + Encode(name) + "=" + Encode(value);
+        for (const auto& [name, value] : fields)
+            request.body += "&" + Encode(name) + "=" + Encode(value);
         return router.Handle(request);
     }
 };
@@ -80,12 +84,15 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         server_.emplace(db(), clock_);
-        for (const char* name : {"Anna", "Boris", "Vera", "Gleb"}) players_.push_back(AddTestPlayer(db(), name, 2));
+        for (const char* name : {"Anna", "Boris", "Vera", "Gleb"})
+            players_.push_back(AddTestPlayer(db(), name, 2));
     }
 
     const ServerUnderTest& server() { return *server_; }
     const TestPlayer& P(int i) { return players_[static_cast<std::size_t>(i)]; }
-    HttpReply Post(const char* file, const Fields& fields) { return server_->Post(Path(file), fields); }
+    HttpReply Post(const char* file, const Fields& fields) {
+        return server_->Post(Path(file), fields);
+    }
 
     // The state a client sends to make a game of `seats` seats; the names are the client's own.
     GameState NewState(int seats, int maker = 0) {
@@ -129,20 +136,25 @@ protected:
         player.netdatalogin.netindex = P(who).netindexText;
         player.netdatalogin.regtoken = P(who).regtoken;
         player.netdatalogin.gametoken = P(who).gametoken;
-        const HttpReply reply = Post("gamejoin.php", {{"data", json::Write(player)}, {"game_id", game}});
-        return json::Read<DataConnect>(reply.body).value_or(DataConnect{"", "no record: " + reply.body, -1});
+        const HttpReply reply =
+            Post("gamejoin.php", {{"data", json::Write(player)}, {"game_id", game}});
+        return json::Read<DataConnect>(reply.body)
+            .value_or(DataConnect{"", "no record: " + reply.body, -1});
     }
 
     HttpReply TableRaw(const std::string& game, int who) {
-        return Post("gametable.php",
-                    {{"game_id", game}, {"turnscount", "0"}, {"regtoken", P(who).regtoken}, {"netindex", P(who).netindexText}});
+        return Post("gametable.php", {{"game_id", game},
+                                      {"turnscount", "0"},
+                                      {"regtoken", P(who).regtoken},
+                                      {"netindex", P(who).netindexText}});
     }
     std::optional<GameState> Table(const std::string& game, int who) {
         const HttpReply reply = TableRaw(game, who);
         return json::Read<GameState>(reply.body);
     }
 
-    NetGameLobby Lobby(int who, const std::string& variant = "0", const std::string& gamename = kGameName) {
+    NetGameLobby Lobby(int who, const std::string& variant = "0",
+                       const std::string& gamename = kGameName) {
         const HttpReply reply = Post("gamelist.php", {{"gamename", gamename},
                                                       {"regtoken", P(who).regtoken},
                                                       {"netindex", P(who).netindexText},
@@ -163,11 +175,15 @@ protected:
     HttpReply Step(const GameState& state, int who) { return StepRaw(json::Write(state), who); }
 
     HttpReply Close(const std::string& game, int who, const char* file = "gameclose.php") {
-        return Post(file, {{"netindex", P(who).netindexText}, {"game_id", game}, {"gametoken", P(who).gametoken}});
+        return Post(file, {{"netindex", P(who).netindexText},
+                           {"game_id", game},
+                           {"gametoken", P(who).gametoken}});
     }
     HttpReply SignOut(const std::string& game, int who) {
         return server_->Post(std::string(kLoginDirectory) + "/loginclose.php",
-                             {{"netindex", P(who).netindexText}, {"game_id", game}, {"gametoken", P(who).gametoken}});
+                             {{"netindex", P(who).netindexText},
+                              {"game_id", game},
+                              {"gametoken", P(who).gametoken}});
     }
     HttpReply Chat(const std::string& game, int who, const std::string& text) {
         return Post("gamemessage.php", {{"message", text},
@@ -188,7 +204,8 @@ protected:
     std::string Snapshot() {
         std::string text;
         for (const char* sql : {"SELECT id, status, step, version, state FROM games ORDER BY id",
-                                "SELECT game_id, seat, netindex, left_game, chat_seen FROM seats ORDER BY game_id, seat",
+                                "SELECT game_id, seat, netindex, left_game, chat_seen FROM seats "
+                                "ORDER BY game_id, seat",
                                 "SELECT id, text FROM chat ORDER BY id"}) {
             const SqlResult rows = db().Exec(sql);
             EXPECT_TRUE(rows.ok) << rows.error;
@@ -255,13 +272,16 @@ TEST_P(GameServiceTest, TableShowsTheServersPlayersWithoutTokens) {
         EXPECT_EQ(player.netdatalogin.status, 1);
         EXPECT_EQ(player.netparameters.activation, 2);
     }
-    for (const std::string& secret : {P(0).regtoken, P(0).gametoken, P(1).regtoken, P(2).gametoken}) {
+    for (const std::string& secret :
+         {P(0).regtoken, P(0).gametoken, P(1).regtoken, P(2).gametoken}) {
         EXPECT_EQ(reply.body.find(secret), std::string::npos);
     }
     EXPECT_EQ(TableRaw(game, 3).body, "1003");
     EXPECT_EQ(TableRaw("999999", 1).body, "1001");
-    const HttpReply forged = Post("gametable.php", {{"game_id", game}, {"turnscount", "0"},
-                                                    {"regtoken", P(0).regtoken}, {"netindex", P(1).netindexText}});
+    const HttpReply forged = Post("gametable.php", {{"game_id", game},
+                                                    {"turnscount", "0"},
+                                                    {"regtoken", P(0).regtoken},
+                                                    {"netindex", P(1).netindexText}});
     EXPECT_EQ(forged.body, "1002");
 }
 
@@ -348,21 +368,25 @@ TEST_P(GameServiceTest, JoinRefusals) {
         return Make(state);
     }();
     const std::string before = Snapshot();
-    for (const std::string& id : {full, std::string("123456"), friendsOnly, std::string("1 OR 1=1"),
-                                  std::string("-1"), std::string("abc"), std::string("99999999999999999999999")}) {
+    for (const std::string& id :
+         {full, std::string("123456"), friendsOnly, std::string("1 OR 1=1"), std::string("-1"),
+          std::string("abc"), std::string("99999999999999999999999")}) {
         EXPECT_EQ(Join(id, 2).dataconnect, "701") << id;
     }
     EXPECT_EQ(Snapshot(), before);
     Player forged;
     forged.netdatalogin.netindex = P(2).netindexText;
     forged.netdatalogin.regtoken = P(3).regtoken;
-    EXPECT_EQ(Post("gamejoin.php", {{"data", json::Write(forged)}, {"game_id", waiting}}).body, "1002");
+    EXPECT_EQ(Post("gamejoin.php", {{"data", json::Write(forged)}, {"game_id", waiting}}).body,
+              "1002");
     EXPECT_EQ(Post("gamejoin.php", {{"data", "[1,2"}, {"game_id", waiting}}).body, "1003");
     EXPECT_EQ(Snapshot(), before);
 
     // Friends: each asked the other.
-    for (const auto& [from, to] : {std::pair{P(0).netindex, P(2).netindex}, std::pair{P(2).netindex, P(0).netindex}}) {
-        ASSERT_TRUE(db().Exec("INSERT INTO friend_requests (from_netindex, to_netindex, created) VALUES ($1, $2, 0)",
+    for (const auto& [from, to] :
+         {std::pair{P(0).netindex, P(2).netindex}, std::pair{P(2).netindex, P(0).netindex}}) {
+        ASSERT_TRUE(db().Exec("INSERT INTO friend_requests (from_netindex, to_netindex, created) "
+                              "VALUES ($1, $2, 0)",
                               {from, to})
                         .ok);
     }
@@ -456,7 +480,8 @@ TEST_P(GameServiceTest, StoppedPollsMarkASeatLeft) {
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0);
     EXPECT_EQ(state->players.playerslist[1].netdatalogin.status, 1);
-    const SqlResult seat = db().Exec("SELECT left_game FROM seats WHERE netindex = $1", {P(2).netindex});
+    const SqlResult seat =
+        db().Exec("SELECT left_game FROM seats WHERE netindex = $1", {P(2).netindex});
     EXPECT_EQ(seat.Int(0, 0), 1);
 
     clock_.Advance(10);
@@ -513,7 +538,10 @@ TEST_P(GameServiceTest, RefusedChatChangesNothing) {
 TEST_P(GameServiceTest, RequestsWithoutTheGameTokenAreRefused) {
     const std::string game = RunningGame(2);
     const std::string before = Snapshot();
-    const Fields chat = {{"message", "hi"}, {"tonetindex", "none"}, {"fromindex", P(0).netindexText}, {"game_id", game}};
+    const Fields chat = {{"message", "hi"},
+                         {"tonetindex", "none"},
+                         {"fromindex", P(0).netindexText},
+                         {"game_id", game}};
     const Fields close = {{"netindex", P(0).netindexText}, {"game_id", game}};
     EXPECT_EQ(Post("gamemessage.php", chat).body, "1002");
     EXPECT_EQ(Post("gameclose.php", close).body, "1002");
@@ -527,8 +555,9 @@ TEST_P(GameServiceTest, RequestsWithoutTheGameTokenAreRefused) {
 TEST_P(GameServiceTest, GameIdsThatAreNotIdsAreRefused) {
     const std::string game = RunningGame(2);
     const std::string before = Snapshot();
-    for (const std::string& id : std::vector<std::string>{"1 OR 1=1", "-1", "abc", "0", "", "99999999999999999999",
-                                                            game + "; DELETE FROM games"}) {
+    for (const std::string& id :
+         std::vector<std::string>{"1 OR 1=1", "-1", "abc", "0", "", "99999999999999999999",
+                                  game + "; DELETE FROM games"}) {
         EXPECT_EQ(TableRaw(id, 0).body, "1001") << id;
         EXPECT_EQ(Close(id, 0).body, "1001") << id;
         EXPECT_EQ(Chat(id, 0, "x").body, "1001") << id;
@@ -554,8 +583,10 @@ TEST_P(GameServiceTest, RacingServersGiveTheLastSeatAndAStepToOneSenderOnly) {
             Player player;
             player.netdatalogin.netindex = joiners[i].netindexText;
             player.netdatalogin.gametoken = joiners[i].gametoken;
-            const HttpReply reply = via.Post(Path("gamejoin.php"), {{"data", json::Write(player)}, {"game_id", game}});
-            if (json::Read<DataConnect>(reply.body).value_or(DataConnect{}).dataconnect == "700") ++joined;
+            const HttpReply reply =
+                via.Post(Path("gamejoin.php"), {{"data", json::Write(player)}, {"game_id", game}});
+            if (json::Read<DataConnect>(reply.body).value_or(DataConnect{}).dataconnect == "700")
+                ++joined;
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -571,8 +602,8 @@ TEST_P(GameServiceTest, RacingServersGiveTheLastSeatAndAStepToOneSenderOnly) {
             NetDataLogin login;
             login.netindex = P(0).netindexText;
             login.gametoken = P(0).gametoken;
-            const HttpReply reply =
-                via.Post(Path("gameturn.php"), {{"data", data}, {"turnnetdatalogin", json::Write(login)}});
+            const HttpReply reply = via.Post(
+                Path("gameturn.php"), {{"data", data}, {"turnnetdatalogin", json::Write(login)}});
             if (reply.body != "1003") ++accepted;
         });
     }
@@ -606,12 +637,14 @@ TEST(StateTextTest, SplicedReplyReadsAsTheState) {
     expected.gameTurn.gameMessage = message;
     EXPECT_EQ(reply, json::Write(expected));
 
-    const auto rebuilt = StateText::FromParts(stored->text(), stored->atId(), stored->atSeconds(), stored->atMessage());
+    const auto rebuilt = StateText::FromParts(stored->text(), stored->atId(), stored->atSeconds(),
+                                              stored->atMessage());
     ASSERT_TRUE(rebuilt.has_value());
     const auto read = rebuilt->Read();
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->gameTurn.gameturnindex, 9);
-    EXPECT_EQ(read->players.playerslist[0].dataplayer.playername, state.players.playerslist[0].dataplayer.playername);
+    EXPECT_EQ(read->players.playerslist[0].dataplayer.playername,
+              state.players.playerslist[0].dataplayer.playername);
     EXPECT_FALSE(StateText::FromParts("abc", 2, 1, 3).has_value());
     EXPECT_FALSE(StateText::FromParts("abc", 0, 1, 4).has_value());
 }
