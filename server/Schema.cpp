@@ -35,6 +35,9 @@ CREATE TABLE games (
     step INTEGER NOT NULL DEFAULT 0,
     version BIGINT NOT NULL DEFAULT 0,
     state TEXT NOT NULL,
+    state_at_id INTEGER NOT NULL DEFAULT 0,
+    state_at_seconds INTEGER NOT NULL DEFAULT 0,
+    state_at_message INTEGER NOT NULL DEFAULT 0,
     created BIGINT NOT NULL,
     step_time BIGINT NOT NULL
 );

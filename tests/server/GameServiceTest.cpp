@@ -1,0 +1,654 @@
+// The online-game requests driven through the server's router on real databases: making, joining,
+// the lobby, the table poll, steps, leaving, chat, bad input, and racing servers on one database.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/Json.h"
+#include "online/NetRecords.h"
+#include "server/Database.h"
+#include "server/GameService.h"
+#include "server/Router.h"
+#include "server/SeatChanges.h"
+#include "server/ServerClock.h"
+#include "server/ServerConfig.h"
+#include "server/ServerContext.h"
+#include "server/ServerLog.h"
+#include "server/StateText.h"
+#include "tests/server/support/TestDatabases.h"
+#include "tests/server/support/TestPlayers.h"
+
+namespace torva::server {
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kCode = "test-access-code";
+constexpr const char* kGameName = "torva";
+
+std::string Encode(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            out += escape;
+        }
+    }
+    return out;
+}
+
+std::string Path(const char* file) {
+    return std::string(kGameDirectory) + "/" + file;
+}
+
+// One server process: its context, service and router over one Database.
+struct ServerUnderTest {
+    ServerConfig config;
+    ServerLog log{false, 100};
+    ServerContext context;
+    GameService service;
+    Router router{kCode};
+
+    ServerUnderTest(Database& db, ServerClock& clock)
+        : context(db, MakeConfig(config), log, clock), service(context) {
+        service.Register(router);
+    }
+    static const ServerConfig& MakeConfig(ServerConfig& config) {
+        config.accessCode = kCode;
+        return config;
+    }
+
+    HttpReply Post(const std::string& path, const Fields& fields) const {
+        HttpRequest request;
+        request.method = "POST";
+        request.path = path;
+        request.query = "timestamp=1";
+        request.contentType = "application/x-www-form-urlencoded";
+        request.body = std::string("secret_code=") + kCode;
+        for (const auto& [name, value] : fields)
+            request.body += "&" + Encode(name) + "=" + Encode(value);
+        return router.Handle(request);
+    }
+};
+
+class GameServiceTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        clock_.Stop();  // seconds counted in replies must not depend on the wall clock
+        server_.emplace(db(), clock_);
+        for (const char* name : {"Anna", "Boris", "Vera", "Gleb"})
+            players_.push_back(AddTestPlayer(db(), name, 2));
+    }
+
+    const ServerUnderTest& server() { return *server_; }
+    const TestPlayer& P(int i) { return players_[static_cast<std::size_t>(i)]; }
+    HttpReply Post(const char* file, const Fields& fields) {
+        return server_->Post(Path(file), fields);
+    }
+
+    // The state a client sends to make a game of `seats` seats; the names are the client's own.
+    GameState NewState(int seats, int maker = 0) {
+        GameState state;
+        state.gameSettings.indexmaxplayers = seats - 2;
+        state.gameSettings.indextimerstarted = 2;
+        for (int seat = 0; seat < seats; ++seat) {
+            Player& player = state.players.AddNew();
+            player.dataplayer.playerindex = seat;
+            player.dataplayer.playertype = ToInt(PlayerType::Online);
+            player.dataplayer.playername = "...";
+            player.netdatalogin.netindex = "none";
+            state.cardsonfield.cardshandlist.emplace_back();
+            state.cardsonfield.cardstricklist.emplace_back();
+            state.gameTurn.turnPlayers.emplace_back();
+        }
+        state.cardsonfield.fieldlist.emplace_back();
+        Player& first = state.players.playerslist[0];
+        first.dataplayer.playername = "ClientSaysKing";
+        first.netdatalogin.netindex = P(maker).netindexText;
+        first.netdatalogin.regtoken = P(maker).regtoken;
+        first.netdatalogin.gametoken = P(maker).gametoken;
+        return state;
+    }
+
+    HttpReply MakeRaw(const std::string& data, const std::string& gamename = kGameName) {
+        return Post("gamemake.php", {{"gamename", gamename}, {"data", data}});
+    }
+    // Makes a game and returns its id.
+    std::string Make(const GameState& state) {
+        const HttpReply reply = MakeRaw(json::Write(state));
+        const auto connect = json::Read<DataConnect>(reply.body);
+        EXPECT_TRUE(connect.has_value()) << reply.body;
+        return connect ? connect->dataconnect : std::string();
+    }
+    std::string MakeGame(int seats, int maker = 0) { return Make(NewState(seats, maker)); }
+
+    DataConnect Join(const std::string& game, int who) {
+        Player player;
+        player.dataplayer.playername = "ClientSaysQueen";
+        player.netdatalogin.netindex = P(who).netindexText;
+        player.netdatalogin.regtoken = P(who).regtoken;
+        player.netdatalogin.gametoken = P(who).gametoken;
+        const HttpReply reply =
+            Post("gamejoin.php", {{"data", json::Write(player)}, {"game_id", game}});
+        return json::Read<DataConnect>(reply.body)
+            .value_or(DataConnect{"", "no record: " + reply.body, -1});
+    }
+
+    HttpReply TableRaw(const std::string& game, int who) {
+        return Post("gametable.php", {{"game_id", game},
+                                      {"turnscount", "0"},
+                                      {"regtoken", P(who).regtoken},
+                                      {"netindex", P(who).netindexText}});
+    }
+    std::optional<GameState> Table(const std::string& game, int who) {
+        const HttpReply reply = TableRaw(game, who);
+        return json::Read<GameState>(reply.body);
+    }
+
+    NetGameLobby Lobby(int who, const std::string& variant = "0",
+                       const std::string& gamename = kGameName) {
+        const HttpReply reply = Post("gamelist.php", {{"gamename", gamename},
+                                                      {"regtoken", P(who).regtoken},
+                                                      {"netindex", P(who).netindexText},
+                                                      {"lang", "0"},
+                                                      {"indexfield", variant},
+                                                      {"ver", "1"}});
+        auto lobby = json::Read<NetGameLobby>(reply.body);
+        EXPECT_TRUE(lobby.has_value()) << reply.body;
+        return lobby.value_or(NetGameLobby{});
+    }
+
+    HttpReply StepRaw(const std::string& data, int who, const std::string& gametoken = "") {
+        NetDataLogin login;
+        login.netindex = P(who).netindexText;
+        login.gametoken = gametoken.empty() ? P(who).gametoken : gametoken;
+        return Post("gameturn.php", {{"data", data}, {"turnnetdatalogin", json::Write(login)}});
+    }
+    HttpReply Step(const GameState& state, int who) { return StepRaw(json::Write(state), who); }
+
+    HttpReply Close(const std::string& game, int who, const char* file = "gameclose.php") {
+        return Post(file, {{"netindex", P(who).netindexText},
+                           {"game_id", game},
+                           {"gametoken", P(who).gametoken}});
+    }
+    HttpReply SignOut(const std::string& game, int who) {
+        return server_->Post(std::string(kLoginDirectory) + "/loginclose.php",
+                             {{"netindex", P(who).netindexText},
+                              {"game_id", game},
+                              {"gametoken", P(who).gametoken}});
+    }
+    HttpReply Chat(const std::string& game, int who, const std::string& text) {
+        return Post("gamemessage.php", {{"message", text},
+                                        {"tonetindex", "none"},
+                                        {"fromindex", P(who).netindexText},
+                                        {"game_id", game},
+                                        {"gametoken", P(who).gametoken}});
+    }
+
+    // A running game of `seats` seats, everyone seated in order.
+    std::string RunningGame(int seats) {
+        const std::string game = MakeGame(seats);
+        for (int who = 1; who < seats; ++who) EXPECT_EQ(Join(game, who).dataconnect, "700");
+        return game;
+    }
+
+    // Everything stored about games, to show that a refused request changed nothing.
+    std::string Snapshot() {
+        std::string text;
+        for (const char* sql : {"SELECT id, status, step, version, state FROM games ORDER BY id",
+                                "SELECT game_id, seat, netindex, left_game, chat_seen FROM seats "
+                                "ORDER BY game_id, seat",
+                                "SELECT id, text FROM chat ORDER BY id"}) {
+            const SqlResult rows = db().Exec(sql);
+            EXPECT_TRUE(rows.ok) << rows.error;
+            for (const SqlRow& row : rows.rows) {
+                for (const auto& column : row) text += column.value_or("NULL") + "|";
+                text += "\n";
+            }
+        }
+        return text;
+    }
+
+    ServerClock clock_;
+    std::optional<ServerUnderTest> server_;
+    std::vector<TestPlayer> players_;
+};
+
+TEST_P(GameServiceTest, MadeGameIsListedJoinedAndBegins) {
+    const std::string game = MakeGame(3);
+    ASSERT_FALSE(game.empty());
+    clock_.Advance(5);
+    const NetGameLobby lobby = Lobby(3);
+    ASSERT_EQ(lobby.netgameslist.size(), 1u);
+    EXPECT_EQ(lobby.indexfield, std::vector<int>{0});
+    const NetGame& listed = lobby.netgameslist[0];
+    EXPECT_EQ(listed.gameTurn.netindex, game);
+    EXPECT_EQ(listed.gameTurn.timestreamsecond, 5);
+    ASSERT_EQ(listed.players.Count(), 3);
+    EXPECT_EQ(listed.players.playerslist[0].dataplayer.playername, "Anna");
+    EXPECT_EQ(listed.players.playerslist[0].netdatalogin.regtoken, "");
+    EXPECT_EQ(listed.players.playerslist[0].netdatalogin.gametoken, "");
+    EXPECT_EQ(listed.players.playerslist[1].netdatalogin.netindex, "none");
+    EXPECT_TRUE(Lobby(3, "1").netgameslist.empty());
+    EXPECT_TRUE(Lobby(3, "0", "otherGame").netgameslist.empty());
+
+    const DataConnect first = Join(game, 1);
+    EXPECT_EQ(first.dataconnect, "700");
+    EXPECT_EQ(first.index, 1);
+    EXPECT_EQ(Table(game, 0)->gameTurn.gameturnindex, 0);
+    const DataConnect second = Join(game, 2);
+    EXPECT_EQ(second.dataconnect, "700");
+    EXPECT_EQ(second.index, 2);
+
+    const auto state = Table(game, 2);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->gameTurn.gameturnindex, 1);
+    EXPECT_TRUE(Lobby(3).netgameslist.empty());
+    EXPECT_EQ(Join(game, 3).dataconnect, "701");
+}
+
+TEST_P(GameServiceTest, TableShowsTheServersPlayersWithoutTokens) {
+    const std::string game = RunningGame(3);
+    clock_.Advance(7);
+    const HttpReply reply = TableRaw(game, 1);
+    const auto state = json::Read<GameState>(reply.body);
+    ASSERT_TRUE(state.has_value()) << reply.body;
+    EXPECT_EQ(state->gameTurn.netindex, game);
+    EXPECT_EQ(state->gameTurn.timestreamsecond, 7);
+    const char* names[] = {"Anna", "Boris", "Vera"};
+    for (int seat = 0; seat < 3; ++seat) {
+        const Player& player = state->players.playerslist[static_cast<std::size_t>(seat)];
+        EXPECT_EQ(player.dataplayer.playername, names[seat]);
+        EXPECT_EQ(player.dataplayer.playerindex, seat);
+        EXPECT_EQ(player.netdatalogin.netindex, P(seat).netindexText);
+        EXPECT_EQ(player.netdatalogin.status, 1);
+        EXPECT_EQ(player.netparameters.activation, 2);
+    }
+    for (const std::string& secret :
+         {P(0).regtoken, P(0).gametoken, P(1).regtoken, P(2).gametoken}) {
+        EXPECT_EQ(reply.body.find(secret), std::string::npos);
+    }
+    EXPECT_EQ(TableRaw(game, 3).body, "1003");
+    EXPECT_EQ(TableRaw("999999", 1).body, "1001");
+    const HttpReply forged = Post("gametable.php", {{"game_id", game},
+                                                    {"turnscount", "0"},
+                                                    {"regtoken", P(0).regtoken},
+                                                    {"netindex", P(1).netindexText}});
+    EXPECT_EQ(forged.body, "1002");
+}
+
+TEST_P(GameServiceTest, StepIsAcceptedOnceAtItsIndex) {
+    const std::string game = RunningGame(2);
+    GameState step = *Table(game, 0);
+    step.players.playerslist[1].dataplayer.playername = "Impostor";
+    step.players.playerslist[1].netdatalogin.netindex = P(3).netindexText;
+    step.players.playerslist[0].datagamescore.score = 12;
+    step.gameTurn.playerturnindex = 1;
+    clock_.Advance(4);
+    EXPECT_EQ(Step(step, 0).status, 200);
+
+    auto after = Table(game, 1);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->gameTurn.gameturnindex, 2);
+    EXPECT_EQ(after->gameTurn.playerturnindex, 1);
+    EXPECT_EQ(after->gameTurn.timestreamsecond, 0);
+    EXPECT_EQ(after->players.playerslist[0].datagamescore.score, 12);
+    EXPECT_EQ(after->players.playerslist[1].dataplayer.playername, "Boris");
+    EXPECT_EQ(after->players.playerslist[1].netdatalogin.netindex, P(1).netindexText);
+
+    const std::string before = Snapshot();
+    EXPECT_EQ(Step(step, 0).body, "1003");  // the same step again
+    EXPECT_EQ(Step(step, 1).body, "1003");  // stale index from the other seat
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_P(GameServiceTest, RefusedStepsChangeNothing) {
+    const std::string game = RunningGame(2);
+    GameState step = *Table(game, 0);
+    GameState moreSeats = step;
+    moreSeats.players.AddNew();
+    GameState otherVariant = step;
+    otherVariant.gameSettings.indexgamename = 1;
+    GameState lostCard = step;
+    lostCard.cardsonfield.deck.cardslist.push_back(Card{51, 0, 0, 0});
+    const std::string before = Snapshot();
+    struct Case {
+        const char* what;
+        std::string data;
+        int who;
+        std::string gametoken;
+        const char* code;
+    } cases[] = {
+        {"not seated", json::Write(step), 3, "", "1003"},
+        {"wrong token", json::Write(step), 0, P(1).gametoken, "1002"},
+        {"not a state", "{\"players\": 5}", 0, "", "1003"},
+        {"not json", "<html>", 0, "", "1003"},
+        {"deep json", std::string(5000, '[') + std::string(5000, ']'), 0, "", "1003"},
+        {"seat added", json::Write(moreSeats), 0, "", "1003"},
+        {"variant changed", json::Write(otherVariant), 0, "", "1003"},
+        {"cards broken", json::Write(lostCard), 0, "", "1003"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StepRaw(c.data, c.who, c.gametoken).body, c.code) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+    }
+    EXPECT_EQ(Close(game, 1).status, 200);
+    step.players.playerslist[0].datagamescore.score = 3;
+    const std::string afterClose = Snapshot();
+    EXPECT_EQ(Step(step, 1).body, "1003");  // a player who left
+    EXPECT_EQ(Snapshot(), afterClose);
+}
+
+TEST_P(GameServiceTest, FinishingStepKeepsTheFinalStateForTheSeated) {
+    const std::string game = RunningGame(2);
+    GameState step = *Table(game, 0);
+    step.gameTurn.gameFinishStatus.finishgame = 1;
+    ASSERT_EQ(Step(step, 0).status, 200);
+    const auto final = Table(game, 1);
+    ASSERT_TRUE(final.has_value());
+    EXPECT_EQ(final->gameTurn.gameFinishStatus.finishgame, 1);
+    step.gameTurn.gameturnindex = 2;
+    EXPECT_EQ(Step(step, 1).body, "1003");
+}
+
+TEST_P(GameServiceTest, JoinRefusals) {
+    const std::string full = RunningGame(2);
+    const std::string waiting = MakeGame(2, 1);
+    const std::string friendsOnly = [&] {
+        GameState state = NewState(3);
+        state.gameSettings.onlyfriends = true;
+        return Make(state);
+    }();
+    const std::string before = Snapshot();
+    for (const std::string& id :
+         {full, std::string("123456"), friendsOnly, std::string("1 OR 1=1"), std::string("-1"),
+          std::string("abc"), std::string("99999999999999999999999")}) {
+        EXPECT_EQ(Join(id, 2).dataconnect, "701") << id;
+    }
+    EXPECT_EQ(Snapshot(), before);
+    Player forged;
+    forged.netdatalogin.netindex = P(2).netindexText;
+    forged.netdatalogin.regtoken = P(3).regtoken;
+    EXPECT_EQ(Post("gamejoin.php", {{"data", json::Write(forged)}, {"game_id", waiting}}).body,
+              "1002");
+    EXPECT_EQ(Post("gamejoin.php", {{"data", "[1,2"}, {"game_id", waiting}}).body, "1003");
+    EXPECT_EQ(Snapshot(), before);
+
+    // Friends: each asked the other.
+    for (const auto& [from, to] :
+         {std::pair{P(0).netindex, P(2).netindex}, std::pair{P(2).netindex, P(0).netindex}}) {
+        ASSERT_TRUE(db().Exec("INSERT INTO friend_requests (from_netindex, to_netindex, created) "
+                              "VALUES ($1, $2, 0)",
+                              {from, to})
+                        .ok);
+    }
+    EXPECT_EQ(Join(friendsOnly, 2).dataconnect, "700");
+}
+
+TEST_P(GameServiceTest, MakeRefusesBadStatesAndSenders) {
+    const std::string before = Snapshot();
+    GameState tooMany = NewState(4);
+    tooMany.players.AddNew();
+    GameState mismatch = NewState(3);
+    mismatch.gameSettings.indexmaxplayers = 0;
+    GameState variant = NewState(2);
+    variant.gameSettings.indexgamename = 2;
+    GameState timer = NewState(2);
+    timer.gameSettings.indextimerstarted = 10;
+    GameState forged = NewState(2);
+    forged.players.playerslist[0].netdatalogin.gametoken = P(1).gametoken;
+    forged.players.playerslist[0].netdatalogin.regtoken.clear();
+    struct Case {
+        const char* what;
+        std::string data;
+        std::string gamename;
+        const char* code;
+    } cases[] = {
+        {"five seats", json::Write(tooMany), kGameName, "1003"},
+        {"seats not as set", json::Write(mismatch), kGameName, "1003"},
+        {"unknown variant", json::Write(variant), kGameName, "1003"},
+        {"timer out of table", json::Write(timer), kGameName, "1003"},
+        {"another's token", json::Write(forged), kGameName, "1002"},
+        {"not a state", "null", kGameName, "1003"},
+        {"no game name", json::Write(NewState(2)), "", "1003"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakeRaw(c.data, c.gamename).body, c.code) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+    }
+}
+
+TEST_P(GameServiceTest, ClosingAWaitingGame) {
+    const std::string game = MakeGame(3);
+    ASSERT_EQ(Join(game, 1).dataconnect, "700");
+    EXPECT_EQ(Close(game, 1).status, 200);
+    const NetGameLobby lobby = Lobby(3);
+    ASSERT_EQ(lobby.netgameslist.size(), 1u);
+    EXPECT_EQ(lobby.netgameslist[0].players.playerslist[1].netdatalogin.netindex, "none");
+    EXPECT_EQ(TableRaw(game, 1).body, "1003");
+    const DataConnect again = Join(game, 2);
+    EXPECT_EQ(again.dataconnect, "700");
+    EXPECT_EQ(again.index, 1);
+
+    EXPECT_EQ(Close(game, 0).status, 200);
+    EXPECT_TRUE(Lobby(3).netgameslist.empty());
+    EXPECT_EQ(TableRaw(game, 2).body, "1001");
+    EXPECT_EQ(Close(game, 2).body, "1001");
+}
+
+TEST_P(GameServiceTest, LeavingARunningGameShowsTheSeatLeftToEveryone) {
+    const std::string game = RunningGame(3);
+    EXPECT_EQ(SignOut(game, 2).status, 200);
+    for (int who = 0; who < 3; ++who) {
+        const auto state = Table(game, who);
+        ASSERT_TRUE(state.has_value()) << who;
+        EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0) << who;
+        EXPECT_EQ(state->players.playerslist[0].netdatalogin.status, 1) << who;
+    }
+    EXPECT_EQ(Close(game, 2).body, "1003");  // left already
+    EXPECT_EQ(Close(game, 0).status, 200);
+    EXPECT_EQ(Close(game, 1).status, 200);
+    EXPECT_EQ(TableRaw(game, 0).body, "1001");  // nobody left in it: it has ended
+}
+
+TEST_P(GameServiceTest, MakingOrJoiningLeavesTheOtherGame) {
+    const std::string first = RunningGame(2);
+    const std::string second = MakeGame(2, 2);
+    EXPECT_EQ(Join(second, 1).dataconnect, "700");
+    EXPECT_EQ(Table(first, 0)->players.playerslist[1].netdatalogin.status, 0);
+    const std::string third = MakeGame(2, 0);  // Anna was alone in the first game: it ends
+    EXPECT_EQ(TableRaw(first, 0).body, "1001");
+    ASSERT_TRUE(LeaveAllGames(db(), P(0).netindex, clock_.Now()));
+    EXPECT_EQ(TableRaw(third, 0).body, "1001");
+}
+
+TEST_P(GameServiceTest, StoppedPollsMarkASeatLeft) {
+    const std::string game = RunningGame(3);
+    clock_.Advance(10);
+    ASSERT_TRUE(Table(game, 0).has_value());
+    ASSERT_TRUE(Table(game, 1).has_value());
+    clock_.Advance(5);  // Vera's last poll was 15 s ago
+    const auto state = Table(game, 0);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0);
+    EXPECT_EQ(state->players.playerslist[1].netdatalogin.status, 1);
+    const SqlResult seat =
+        db().Exec("SELECT left_game FROM seats WHERE netindex = $1", {P(2).netindex});
+    EXPECT_EQ(seat.Int(0, 0), 1);
+
+    clock_.Advance(10);
+    ASSERT_TRUE(Table(game, 0).has_value());
+    clock_.Advance(10);  // Boris is too late as well, found by his own poll
+    const auto late = Table(game, 1);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->players.playerslist[1].netdatalogin.status, 0);
+}
+
+TEST_P(GameServiceTest, WaitingGameExpiresWhenItsMakerStopsPolling) {
+    const std::string game = MakeGame(2);
+    clock_.Advance(30);
+    ASSERT_TRUE(Table(game, 0).has_value());
+    clock_.Advance(30);
+    EXPECT_EQ(Lobby(3).netgameslist.size(), 1u);  // polled 30 s ago: still waiting
+    clock_.Advance(server().config.waitingExpirySeconds);
+    EXPECT_TRUE(Lobby(3).netgameslist.empty());
+    EXPECT_EQ(TableRaw(game, 0).body, "1001");
+    EXPECT_EQ(Join(game, 1).dataconnect, "701");
+}
+
+TEST_P(GameServiceTest, ChatIsDeliveredOnceToEverySeat) {
+    const std::string game = MakeGame(3);
+    ASSERT_EQ(Join(game, 1).dataconnect, "700");
+    const std::string text = "It's \"x\"'); DROP TABLE chat; -- Привет, мир";
+    ASSERT_EQ(Chat(game, 0, text).status, 200);
+    ASSERT_EQ(Join(game, 2).dataconnect, "700");  // sat down after the line
+    for (int who = 0; who < 2; ++who) {
+        const GameMessage first = Table(game, who)->gameTurn.gameMessage;
+        EXPECT_EQ(first.text, text) << who;
+        EXPECT_EQ(first.fromindex, P(0).netindexText) << who;
+        EXPECT_EQ(first.netindex, "none") << who;
+        EXPECT_EQ(Table(game, who)->gameTurn.gameMessage.text, "") << who;
+    }
+    EXPECT_EQ(Table(game, 2)->gameTurn.gameMessage.text, "");
+    const SqlResult stored = db().Exec("SELECT text FROM chat");
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(stored.Text(0, 0), text);
+}
+
+TEST_P(GameServiceTest, RefusedChatChangesNothing) {
+    const std::string game = MakeGame(2);
+    const std::string before = Snapshot();
+    EXPECT_EQ(Chat(game, 1, "hello").body, "1003");  // not seated
+    EXPECT_EQ(Chat(game, 0, "").body, "1003");
+    EXPECT_EQ(Chat(game, 0, std::string(201, 'a')).body, "1003");
+    EXPECT_EQ(Chat(game, 0, "line\nbreak").body, "1003");
+    EXPECT_EQ(Chat("777777", 0, "hello").body, "1001");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Chat(game, 0, std::string(200, 'a')).status, 200);
+}
+
+TEST_P(GameServiceTest, RequestsWithoutTheGameTokenAreRefused) {
+    const std::string game = RunningGame(2);
+    const std::string before = Snapshot();
+    const Fields chat = {{"message", "hi"},
+                         {"tonetindex", "none"},
+                         {"fromindex", P(0).netindexText},
+                         {"game_id", game}};
+    const Fields close = {{"netindex", P(0).netindexText}, {"game_id", game}};
+    EXPECT_EQ(Post("gamemessage.php", chat).body, "1002");
+    EXPECT_EQ(Post("gameclose.php", close).body, "1002");
+    EXPECT_EQ(server().Post(std::string(kLoginDirectory) + "/loginclose.php", close).body, "1002");
+    Fields withRegtoken = close;
+    withRegtoken.emplace_back("gametoken", P(0).regtoken);
+    EXPECT_EQ(Post("gameclose.php", withRegtoken).body, "1002");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_P(GameServiceTest, GameIdsThatAreNotIdsAreRefused) {
+    const std::string game = RunningGame(2);
+    const std::string before = Snapshot();
+    for (const std::string& id :
+         std::vector<std::string>{"1 OR 1=1", "-1", "abc", "0", "", "99999999999999999999",
+                                  game + "; DELETE FROM games"}) {
+        EXPECT_EQ(TableRaw(id, 0).body, "1001") << id;
+        EXPECT_EQ(Close(id, 0).body, "1001") << id;
+        EXPECT_EQ(Chat(id, 0, "x").body, "1001") << id;
+        EXPECT_EQ(Snapshot(), before) << id;
+    }
+}
+
+// Two server processes on one database: many threads race for the last seat, then for one step.
+TEST_P(GameServiceTest, RacingServersGiveTheLastSeatAndAStepToOneSenderOnly) {
+    std::string error;
+    std::unique_ptr<Database> otherDb = OpenDatabase(database().Target(), error);
+    ASSERT_NE(otherDb, nullptr) << error;
+    ServerUnderTest other(*otherDb, clock_);
+    const std::string game = MakeGame(2);
+    std::vector<TestPlayer> joiners;
+    for (int i = 0; i < 8; ++i) joiners.push_back(AddTestPlayer(db(), "J" + std::to_string(i), 2));
+
+    std::atomic<int> joined{0};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < joiners.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const ServerUnderTest& via = i % 2 == 0 ? server() : other;
+            Player player;
+            player.netdatalogin.netindex = joiners[i].netindexText;
+            player.netdatalogin.gametoken = joiners[i].gametoken;
+            const HttpReply reply =
+                via.Post(Path("gamejoin.php"), {{"data", json::Write(player)}, {"game_id", game}});
+            if (json::Read<DataConnect>(reply.body).value_or(DataConnect{}).dataconnect == "700")
+                ++joined;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(joined.load(), 1);
+
+    const GameState step = *Table(game, 0);
+    const std::string data = json::Write(step);
+    std::atomic<int> accepted{0};
+    threads.clear();
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            const ServerUnderTest& via = i % 2 == 0 ? server() : other;
+            NetDataLogin login;
+            login.netindex = P(0).netindexText;
+            login.gametoken = P(0).gametoken;
+            const HttpReply reply = via.Post(
+                Path("gameturn.php"), {{"data", data}, {"turnnetdatalogin", json::Write(login)}});
+            if (reply.body != "1003") ++accepted;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(accepted.load(), 1);
+    EXPECT_EQ(Table(game, 0)->gameTurn.gameturnindex, 2);
+}
+
+TORVA_ON_EVERY_BACKEND(GameServiceTest);
+
+// The stored text gives back exactly the state with the spliced values, whatever its strings hold.
+TEST(StateTextTest, SplicedReplyReadsAsTheState) {
+    GameState state;
+    state.players.AddNew().dataplayer.playername = "\",\"gameMessage\":{\"text\":\"x\"}";
+    state.players.playerslist[0].netdatalogin.regtoken = "secret-r";
+    state.players.playerslist[0].netdatalogin.gametoken = "secret-g";
+    state.gameTurn.datetimestart = ",\"timestreamsecond\":0,\"gameMessage\":";
+    state.gameTurn.gameturnindex = 9;
+    state.gameTurn.gameHistory.card = 17;
+    const auto stored = StateText::FromState(state);
+    ASSERT_TRUE(stored.has_value());
+    const GameMessage message{"none", "quote \" and \\ backslash", "12"};
+    const std::string reply = stored->Reply("42", 13, message);
+    EXPECT_EQ(reply.find("secret-"), std::string::npos);
+
+    GameState expected = state;
+    expected.players.playerslist[0].netdatalogin.regtoken.clear();
+    expected.players.playerslist[0].netdatalogin.gametoken.clear();
+    expected.gameTurn.netindex = "42";
+    expected.gameTurn.timestreamsecond = 13;
+    expected.gameTurn.gameMessage = message;
+    EXPECT_EQ(reply, json::Write(expected));
+
+    const auto rebuilt = StateText::FromParts(stored->text(), stored->atId(), stored->atSeconds(),
+                                              stored->atMessage());
+    ASSERT_TRUE(rebuilt.has_value());
+    const auto read = rebuilt->Read();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->gameTurn.gameturnindex, 9);
+    EXPECT_EQ(read->players.playerslist[0].dataplayer.playername,
+              state.players.playerslist[0].dataplayer.playername);
+    EXPECT_FALSE(StateText::FromParts("abc", 2, 1, 3).has_value());
+    EXPECT_FALSE(StateText::FromParts("abc", 0, 1, 4).has_value());
+}
+
+}  // namespace
+}  // namespace torva::server
