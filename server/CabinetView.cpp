@@ -77,7 +77,7 @@ const char* const kStyle =
     ".sub{color:#777;margin:0}table{border-collapse:collapse;width:100%}"
     "th,td{padding:6px 8px;text-align:right;border-bottom:1px solid #e4e1da}"
     "th:first-child,td:first-child{text-align:left}th{font-weight:600;color:#555}"
-    "ul{margin:0;padding-left:20px}.none{color:#888}"
+    "ul{margin:0;padding-left:20px}.none{color:#888}td.none{text-align:left}"
     ".note{padding:8px 12px;border-radius:8px;background:#e5f3e5}.note.error{background:#f8e1e1}"
     "form{display:flex;gap:8px;flex-wrap:wrap}input[type=text]{flex:1;min-width:160px;padding:6px 8px;"
     "font:inherit;border:1px solid #bbb;border-radius:6px}button{padding:6px 16px;font:inherit;"

@@ -2,6 +2,7 @@
 #include "server/GameResultScorer.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "core/CoreController.h"
 #include "engine/DateTime.h"
@@ -14,12 +15,15 @@ namespace torva::server {
 std::vector<SeatResult> GameResultScorer::Score(const GameState& finalState, int variant) {
     // The scoring reads neither chance nor stored preferences; an in-memory store keeps the world
     // cheap and leaves no file behind.
+    // A world made on this thread becomes its current one; whichever was current before (none on
+    // the server's threads) is current again once this one is gone.
+    std::optional<CoreController::Scope> before;
+    if (CoreController* prior = CoreController::CoreBuild()) before.emplace(*prior);
     Random random(1);
     Clock clock;
     Log log;
     PreferenceStore store(std::filesystem::path(), log, ":memory:");
     CoreController core(WorldServices{random, clock, log, store, "torva-server"});
-    CoreController::Scope scope(core);
     core.gameState = finalState;
     core.gameState.gameSettings.indexgamename = variant;
     core.configSystem.indexgamename = variant;

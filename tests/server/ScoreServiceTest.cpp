@@ -14,11 +14,13 @@
 #include "online/NetRecords.h"
 #include "server/PlayerRecords.h"
 #include "server/ReplyCodes.h"
+#include "server/GameResultScorer.h"
 #include "server/ScoreService.h"
 #include "server/StandingRules.h"
 #include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
+#include "tests/support/TestWorld.h"
 #include "tools/Simulator.h"
 
 namespace torva::server {
@@ -343,6 +345,31 @@ TEST_P(ScoreServiceTest, TopScoresBestFirstAtMostAHundredWithoutTokens) {
 }
 
 TORVA_ON_EVERY_BACKEND(ScoreServiceTest);
+
+// The variant is the server's, whatever the state says, and standings in the state are ignored.
+TEST(GameResultScorerTest, ScoresTheNamedVariantFromScratchAndKeepsTheCurrentWorld) {
+    test::TestWorld world;
+    GameState state;
+    for (const int score : {2, 7, 12}) {
+        Player& player = state.players.AddNew();
+        player.datagamescore.score = score;
+        Data forged;
+        forged.field = ToInt(GameName::Krevel);
+        forged.exp = 500;
+        forged.win = 50;
+        player.datatopscore.datalist = {forged};
+    }
+    state.gameSettings.indexgamename = ToInt(GameName::Torva);
+    const std::vector<SeatResult> results = GameResultScorer::Score(state, ToInt(GameName::Krevel));
+    ASSERT_EQ(results.size(), 3u);
+    const std::vector<int> resultats = {results[0].resultat, results[1].resultat, results[2].resultat};
+    EXPECT_EQ(resultats, (std::vector<int>{ToInt(ScoreResultat::win), ToInt(ScoreResultat::lose), ToInt(ScoreResultat::lose)}));
+    EXPECT_EQ(results[0].exp, 19);
+    EXPECT_EQ(results[1].exp, 14);
+    EXPECT_EQ(results[2].exp, 9);
+    EXPECT_EQ(results[0].win + results[1].win + results[2].win, 1);
+    EXPECT_EQ(CoreController::CoreBuild(), &world.core());
+}
 
 TEST(StandingRulesTest, EloMovesByTheExpectedShareAndRatingNeedsGames) {
     EXPECT_DOUBLE_EQ(StandingRules::NextElo(1000, 1000, 1.0), 1016);
