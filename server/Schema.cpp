@@ -80,6 +80,7 @@ CREATE TABLE complaints (
     to_netindex BIGINT NOT NULL,
     created BIGINT NOT NULL
 );
+CREATE UNIQUE INDEX complaints_once ON complaints (game_id, from_netindex, to_netindex);
 CREATE TABLE scores (
     netindex BIGINT NOT NULL,
     variant INTEGER NOT NULL,
