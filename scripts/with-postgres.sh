@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs a command next to a throw-away PostgreSQL server: a fresh cluster listening only on
+# 127.0.0.1 at a free port, named to the command by TORVA_TEST_POSTGRES, stopped and removed when
+# the command ends, whatever happens. Returns the command's exit code.
+#   bash scripts/with-postgres.sh COMMAND [ARGS...]
+set -euo pipefail
+
+if [ $# -eq 0 ]; then
+    echo "usage: $0 COMMAND [ARGS...]" >&2
+    exit 2
+fi
+
+bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+    echo "with-postgres: no PostgreSQL server programs under /usr/lib/postgresql" >&2
+    exit 1
+fi
+
+# The server refuses to run as root: as root, it runs as the user postgres.
+as_owner=()
+if [ "$(id -u)" -eq 0 ]; then
+    id postgres >/dev/null 2>&1 || { echo "with-postgres: no user postgres" >&2; exit 1; }
+    as_owner=(runuser -u postgres --)
+fi
+
+# As root the folder sits in /tmp, where the user postgres can reach it.
+tmp="${TMPDIR:-/tmp}"
+[ ${#as_owner[@]} -eq 0 ] || tmp=/tmp
+folder="$(mktemp -d "$tmp/torva-pg.XXXXXX")"
+if [ ${#as_owner[@]} -gt 0 ]; then chown postgres "$folder"; fi
+chmod 700 "$folder"
+data="$folder/data"
+started=0
+
+cleanup() {
+    if [ "$started" -eq 1 ]; then
+        "${as_owner[@]}" "$bindir/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+
+"${as_owner[@]}" "$bindir/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
+    >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; exit 1; }
+
+# A port taken between choosing it and the server binding it is tried again with another.
+for attempt in 1 2 3 4 5; do
+    port="$(free_port)"
+    options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder"
+    options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    options="$options -c max_connections=400 -c shared_buffers=32MB"
+    started=1
+    if "${as_owner[@]}" "$bindir/pg_ctl" -D "$data" -l "$folder/server.log" -o "$options" \
+        -w -t 60 start >/dev/null 2>&1; then
+        break
+    fi
+    started=0
+    if [ "$attempt" -eq 5 ]; then
+        echo "with-postgres: the server did not start" >&2
+        cat "$folder/server.log" >&2 || true
+        exit 1
+    fi
+done
+
+until "$bindir/pg_isready" -q -h 127.0.0.1 -p "$port"; do sleep 0.1; done
+
+export TORVA_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port/postgres"
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"

@@ -1,0 +1,36 @@
+// The SQLite back end: one file, shared by every thread of one server process through a pool of
+// connections. Writers take the file's write lock at the start of a transaction, so two writers
+// wait for each other instead of failing halfway.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/ConnectionPool.h"
+#include "server/Database.h"
+#include "server/SqliteConnection.h"
+
+namespace torva::server {
+
+class SqliteDatabase final : public Database {
+public:
+    // Opens (creating) the file, without touching the schema; none, with `error` set, when the
+    // first connection fails.
+    static std::unique_ptr<SqliteDatabase> Open(const std::string& path, std::string& error);
+
+    Dialect dialect() const override { return Dialect::Sqlite; }
+    SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) override;
+    bool Transaction(const std::function<bool(DbSession&)>& body) override;
+
+private:
+    using Pool = ConnectionPool<SqliteConnection>;
+    // What one run of a transaction's body came to.
+    enum class Outcome { Committed, RolledBack, Busy };
+
+    explicit SqliteDatabase(const std::string& path);
+    Outcome RunOnce(SqliteConnection& connection, const std::function<bool(DbSession&)>& body);
+
+    Pool pool_;
+};
+
+}  // namespace torva::server

@@ -1,0 +1,321 @@
+// The storage back ends against real databases: the schema, parameters, transactions, racing
+// writers from two processes' worth of connections, and a commit surviving a killed process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "server/Migrator.h"
+#include "server/Schema.h"
+#include "tests/server/support/TestDatabases.h"
+
+namespace torva::server {
+namespace {
+
+class DatabaseTest : public BackendTest {
+protected:
+    // A second Database on the same data, as another server process would have.
+    std::unique_ptr<Database> OpenAgain() {
+        std::string error;
+        std::unique_ptr<Database> other = OpenDatabase(database().Target(), error);
+        EXPECT_NE(other, nullptr) << error;
+        return other;
+    }
+
+    void MakeTable(const std::string& sql) {
+        SqlResult made = db().Exec(sql);
+        ASSERT_TRUE(made.ok) << made.error;
+    }
+
+    long long Count(const std::string& table) {
+        SqlResult counted = db().Exec("SELECT COUNT(*) FROM " + table);
+        EXPECT_TRUE(counted.ok) << counted.error;
+        return counted.Int(0, 0).value_or(-1);
+    }
+};
+
+TEST_P(DatabaseTest, MigrationsMakeEveryTableOnceAndKeepData) {
+    for (const char* table : {"players", "games", "seats", "chat", "likes", "friend_requests",
+                              "complaints", "scores", "scores_sent", "links", "rate_limits"}) {
+        EXPECT_EQ(Count(table), 0) << table;
+    }
+    EXPECT_EQ(Count("schema_version"), static_cast<long long>(SchemaMigrations().size()));
+    ASSERT_TRUE(
+        db().Exec("INSERT INTO players (name, created) VALUES ($1, $2)", {std::string("kept"), 1LL})
+            .ok);
+
+    std::string error;
+    int applied = -1;
+    ASSERT_TRUE(ApplyMigrations(db(), error, &applied)) << error;
+    EXPECT_EQ(applied, 0);
+    std::unique_ptr<Database> reopened = OpenAgain();
+    ASSERT_NE(reopened, nullptr);
+    SqlResult kept = reopened->Exec("SELECT name FROM players");
+    ASSERT_EQ(kept.rows.size(), 1u);
+    EXPECT_EQ(kept.Text(0, 0), "kept");
+    EXPECT_EQ(Count("schema_version"), static_cast<long long>(SchemaMigrations().size()));
+}
+
+TEST_P(DatabaseTest, RefusesASchemaNewerThanTheProgram) {
+    ASSERT_TRUE(
+        db().Exec("INSERT INTO schema_version (version, applied) VALUES ($1, 0)", {1000000LL}).ok);
+    std::string error;
+    EXPECT_FALSE(ApplyMigrations(db(), error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+TEST_P(DatabaseTest, ParametersRoundTrip) {
+    MakeTable("CREATE TABLE echo (id INTEGER NOT NULL, t TEXT, n BIGINT)");
+    const std::vector<SqlParam> values = {
+        std::string("O'Brien said \"hi\" \\ done"),
+        std::string("'); DROP TABLE echo; --"),
+        std::string("$1 $2 ? :name @x"),
+        std::string("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xE2\x99\xA0\xE2\x99\xA5 \xE6\x97\xA5"),
+        std::string(),
+        std::string(100000, 'x'),
+        0LL,
+        -1LL,
+        std::numeric_limits<long long>::max(),
+        std::numeric_limits<long long>::min(),
+        nullptr,
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool text = std::holds_alternative<std::string>(values[i]);
+        const SqlParam none = nullptr;
+        SqlResult stored = db().Exec(
+            "INSERT INTO echo (id, t, n) VALUES ($1, $2, $3)",
+            {static_cast<long long>(i), text ? values[i] : none, text ? none : values[i]});
+        ASSERT_TRUE(stored.ok) << i << ": " << stored.error;
+        EXPECT_EQ(stored.affected, 1);
+    }
+    EXPECT_EQ(Count("echo"), static_cast<long long>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SqlResult back =
+            db().Exec("SELECT t, n FROM echo WHERE id = $1", {static_cast<long long>(i)});
+        ASSERT_EQ(back.rows.size(), 1u) << i << ": " << back.error;
+        if (const auto* text = std::get_if<std::string>(&values[i])) {
+            EXPECT_EQ(back.Text(0, 0), *text) << i;
+            // Matching on the text finds exactly this row.
+            SqlResult found = db().Exec("SELECT id FROM echo WHERE t = $1", {*text});
+            ASSERT_EQ(found.rows.size(), 1u) << i;
+            EXPECT_EQ(found.Int(0, 0), static_cast<long long>(i));
+        } else if (const auto* number = std::get_if<long long>(&values[i])) {
+            EXPECT_EQ(back.Int(0, 1), *number) << i;
+        } else {
+            EXPECT_EQ(back.Text(0, 0), std::nullopt);
+            EXPECT_EQ(back.Text(0, 1), std::nullopt);
+        }
+    }
+}
+
+TEST_P(DatabaseTest, RefusesBadStatementsAndParameters) {
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::vector<SqlParam> params;
+    };
+    const std::vector<Case> cases = {
+        {"NUL in text", "INSERT INTO t (id, v) VALUES (1, $1)", {std::string("a\0b", 3)}},
+        {"too few parameters", "INSERT INTO t (id, v) VALUES ($1, $2)", {1LL}},
+        {"too many parameters", "INSERT INTO t (id, v) VALUES ($1, 'x')", {1LL, 2LL}},
+        {"two statements",
+         "INSERT INTO t (id, v) VALUES (1, 'a'); INSERT INTO t VALUES (2, 'b')",
+         {}},
+        {"syntax", "INSERT INTO t (id, v) VALUE (1, 'a')", {}},
+        {"no table", "SELECT * FROM missing", {}},
+    };
+    for (const Case& c : cases) {
+        SqlResult result = db().Exec(c.sql, c.params);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_FALSE(result.error.empty()) << c.name;
+    }
+    EXPECT_EQ(Count("t"), 0);
+    // The same connections still work.
+    EXPECT_TRUE(db().Exec("INSERT INTO t (id, v) VALUES ($1, $2)", {1LL, std::string("a")}).ok);
+}
+
+TEST_P(DatabaseTest, ReadsColumnsByKind) {
+    MakeTable("CREATE TABLE k (id INTEGER NOT NULL, t TEXT, n BIGINT, r DOUBLE PRECISION)");
+    ASSERT_TRUE(db().Exec("INSERT INTO k VALUES (1, 'abc', 42, 1.5), (2, NULL, NULL, NULL), "
+                          "(3, '12x', -7, 1000)")
+                    .ok);
+    SqlResult rows = db().Exec("SELECT t, n, r FROM k ORDER BY id");
+    ASSERT_EQ(rows.rows.size(), 3u) << rows.error;
+    EXPECT_EQ(rows.Text(0, 0), "abc");
+    EXPECT_EQ(rows.Int(0, 1), 42);
+    EXPECT_EQ(rows.Real(0, 2), 1.5);
+    EXPECT_EQ(rows.Real(2, 2), 1000.0);
+    EXPECT_EQ(rows.Int(2, 1), -7);
+    for (std::size_t column = 0; column < 3; ++column) {
+        EXPECT_EQ(rows.Text(1, column), std::nullopt);
+        EXPECT_EQ(rows.Int(1, column), std::nullopt);
+        EXPECT_EQ(rows.Real(1, column), std::nullopt);
+    }
+    EXPECT_EQ(rows.Int(0, 0), std::nullopt);   // "abc"
+    EXPECT_EQ(rows.Int(2, 0), std::nullopt);   // "12x"
+    EXPECT_EQ(rows.Real(2, 0), std::nullopt);  // "12x"
+    EXPECT_EQ(rows.Text(3, 0), std::nullopt);  // no such row
+    EXPECT_EQ(rows.Int(0, 3), std::nullopt);   // no such column
+    EXPECT_EQ(rows.affected, 0);
+}
+
+TEST(SqlResultTest, NumbersOnlyFromWholeTexts) {
+    SqlResult result;
+    for (const char* text :
+         {"", " 1", "1 ", "0x10", "1e3", "99999999999999999999", "-", "inf", "nan", "1.5"}) {
+        result.rows.push_back({std::string(text)});
+    }
+    for (std::size_t row = 0; row < result.rows.size(); ++row) {
+        EXPECT_EQ(result.Int(row, 0), std::nullopt) << *result.rows[row][0];
+    }
+    EXPECT_EQ(result.Real(4, 0), 1000.0);
+    EXPECT_EQ(result.Real(9, 0), 1.5);
+    EXPECT_EQ(result.Real(7, 0), std::nullopt);
+    EXPECT_EQ(result.Real(8, 0), std::nullopt);
+    EXPECT_EQ(result.Real(0, 0), std::nullopt);
+}
+
+TEST_P(DatabaseTest, TransactionsCommitOrLeaveNothing) {
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    auto insert = [](DbSession& session, long long id) {
+        return session.Exec("INSERT INTO t (id, v) VALUES ($1, 'x')", {id}).ok;
+    };
+    EXPECT_FALSE(db().Transaction([&](DbSession& session) { return insert(session, 1) && false; }));
+    EXPECT_EQ(Count("t"), 0);
+
+    // A failed statement spoils the transaction even when the body goes on.
+    int refusedAfterFailure = 0;
+    EXPECT_FALSE(db().Transaction([&](DbSession& session) {
+        insert(session, 2);
+        insert(session, 2);  // duplicate key
+        if (!insert(session, 3)) ++refusedAfterFailure;
+        return true;
+    }));
+    EXPECT_EQ(refusedAfterFailure, 1);
+    EXPECT_EQ(Count("t"), 0);
+
+    EXPECT_FALSE(db().Transaction([&](DbSession& session) -> bool {
+        insert(session, 4);
+        throw std::runtime_error("body failed");
+    }));
+    EXPECT_EQ(Count("t"), 0);
+
+    EXPECT_TRUE(db().Transaction([&](DbSession& session) {
+        SqlResult inside = session.Exec("SELECT COUNT(*) FROM t");
+        return insert(session, 5) && insert(session, 6) && inside.Int(0, 0) == 0;
+    }));
+    EXPECT_EQ(Count("t"), 2);
+}
+
+// Many threads over two pools run `attempt` at once; returns the sum of what they won.
+int Race(Database& first, Database& second, const std::function<int(Database&, int)>& attempt) {
+    constexpr int kThreadsPerPool = 6;
+    std::atomic<int> wins = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2 * kThreadsPerPool; ++i) {
+        Database& db = i % 2 == 0 ? first : second;
+        threads.emplace_back([&, i, &db = db] {
+            while (!go) std::this_thread::yield();
+            wins += attempt(db, i);
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    return wins;
+}
+
+TEST_P(DatabaseTest, ExactlyOneRacerTakesASeat) {
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, owner BIGINT)");
+    ASSERT_TRUE(db().Exec("INSERT INTO t (id, owner) VALUES (1, NULL)").ok);
+    std::unique_ptr<Database> other = OpenAgain();
+    ASSERT_NE(other, nullptr);
+    std::atomic<int> winner = -1;
+    const int wins = Race(db(), *other, [&](Database& racer, int i) {
+        SqlResult taken = racer.Exec("UPDATE t SET owner=$1 WHERE id=$2 AND owner IS NULL",
+                                     {static_cast<long long>(i), 1LL});
+        EXPECT_TRUE(taken.ok) << taken.error;
+        if (taken.affected == 1) winner = i;
+        return taken.affected == 1 ? 1 : 0;
+    });
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(db().Exec("SELECT owner FROM t WHERE id = 1").Int(0, 0), winner.load());
+}
+
+TEST_P(DatabaseTest, ExactlyOneRacerMakesEachStep) {
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, step INTEGER NOT NULL)");
+    ASSERT_TRUE(db().Exec("INSERT INTO t (id, step) VALUES (1, 0)").ok);
+    std::unique_ptr<Database> other = OpenAgain();
+    ASSERT_NE(other, nullptr);
+    const char* const advance = "UPDATE t SET step = step + 1 WHERE id = $1 AND step = $2";
+
+    // Everyone saw step 0.
+    EXPECT_EQ(Race(db(), *other,
+                   [&](Database& racer, int) {
+                       return racer.Exec(advance, {1LL, 0LL}).affected == 1 ? 1 : 0;
+                   }),
+              1);
+
+    // Everyone reads the step and tries to make the next, in a transaction, many times: no step
+    // is made twice and none is lost.
+    constexpr int kTries = 10;
+    std::atomic<int> failures = 0;
+    const int steps = Race(db(), *other, [&](Database& racer, int) {
+        int made = 0;
+        for (int t = 0; t < kTries; ++t) {
+            bool advanced = false;
+            const bool committed = racer.Transaction([&](DbSession& session) {
+                advanced = false;
+                SqlResult read = session.Exec("SELECT step FROM t WHERE id = $1", {1LL});
+                const std::optional<long long> step = read.Int(0, 0);
+                if (!step) return false;
+                SqlResult moved = session.Exec(advance, {1LL, *step});
+                advanced = moved.ok && moved.affected == 1;
+                return moved.ok;
+            });
+            if (!committed) ++failures;
+            if (committed && advanced) ++made;
+        }
+        return made;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(db().Exec("SELECT step FROM t WHERE id = 1").Int(0, 0), 1 + steps);
+}
+
+TEST_P(DatabaseTest, ACommitSurvivesTheProcessKilledRightAfter) {
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+    const std::string target = database().Target();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::string error;
+        std::unique_ptr<Database> own = OpenDatabase(target, error);
+        const bool done = own && own->Transaction([](DbSession& session) {
+            return session.Exec("INSERT INTO t (id, v) VALUES ($1, $2)", {1LL, std::string("step")})
+                .ok;
+        });
+        if (done) raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not commit";
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    database().Close();
+    std::unique_ptr<Database> reopened = OpenAgain();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Exec("SELECT v FROM t WHERE id = 1").Text(0, 0), "step");
+}
+
+TORVA_ON_EVERY_BACKEND(DatabaseTest);
+
+}  // namespace
+}  // namespace torva::server
