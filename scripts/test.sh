@@ -12,5 +12,5 @@ for preset in ci debug-asan; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "== $preset: tests"
-    ctest --preset "$preset" -j "$jobs"
+    bash scripts/with-postgres.sh ctest --preset "$preset" -j "$jobs"
 done

@@ -61,6 +61,41 @@ TEST_P(DatabaseTest, MigrationsMakeEveryTableOnceAndKeepData) {
     EXPECT_EQ(Count("schema_version"), static_cast<long long>(SchemaMigrations().size()));
 }
 
+// Server processes starting at once on one fresh database: each migration is applied once.
+TEST_P(DatabaseTest, ProcessesStartingTogetherMigrateOnce) {
+    TestDatabase fresh(GetParam(), false);
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    constexpr int kProcesses = 4;
+    std::vector<std::unique_ptr<Database>> processes;
+    for (int i = 0; i < kProcesses; ++i) {
+        std::string error;
+        processes.push_back(fresh.OpenUnmigrated(error));
+        ASSERT_NE(processes.back(), nullptr) << error;
+    }
+    std::atomic<int> applied = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (auto& process : processes) {
+        threads.emplace_back([&, &db = *process] {
+            while (!go) std::this_thread::yield();
+            std::string error;
+            int count = 0;
+            if (!ApplyMigrations(db, error, &count)) {
+                ++failed;
+                ADD_FAILURE() << error;
+            }
+            applied += count;
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(applied, static_cast<int>(SchemaMigrations().size()));
+    SqlResult versions = fresh.db().Exec("SELECT COUNT(*) FROM schema_version");
+    EXPECT_EQ(versions.Int(0, 0), static_cast<long long>(SchemaMigrations().size()));
+}
+
 TEST_P(DatabaseTest, RefusesASchemaNewerThanTheProgram) {
     ASSERT_TRUE(
         db().Exec("INSERT INTO schema_version (version, applied) VALUES ($1, 0)", {1000000LL}).ok);
@@ -287,6 +322,27 @@ TEST_P(DatabaseTest, ExactlyOneRacerMakesEachStep) {
     EXPECT_EQ(failures, 0);
     EXPECT_GT(steps, 0);
     EXPECT_EQ(db().Exec("SELECT step FROM t WHERE id = 1").Int(0, 0), 1 + steps);
+}
+
+// A database server restarting cuts every connection; the next statements connect again.
+TEST_P(DatabaseTest, LostConnectionsAreMadeAgain) {
+    if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY)");
+    std::unique_ptr<Database> other = OpenAgain();
+    ASSERT_NE(other, nullptr);
+    const char* const cut =
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+        "AND pid <> pg_backend_pid()";
+
+    ASSERT_TRUE(other->Exec(cut).ok);
+    SqlResult after = db().Exec("INSERT INTO t (id) VALUES ($1)", {1LL});
+    EXPECT_TRUE(after.ok) << after.error;
+
+    ASSERT_TRUE(other->Exec(cut).ok);
+    EXPECT_TRUE(db().Transaction([](DbSession& session) {
+        return session.Exec("INSERT INTO t (id) VALUES ($1)", {2LL}).ok;
+    }));
+    EXPECT_EQ(Count("t"), 2);
 }
 
 TEST_P(DatabaseTest, ACommitSurvivesTheProcessKilledRightAfter) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "server/PostgresDatabase.h"
+#include "server/SqliteDatabase.h"
 
 namespace torva::server {
 
@@ -45,7 +46,7 @@ std::unique_ptr<Database> Administer(std::string& error) {
 
 }  // namespace
 
-TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
+TestDatabase::TestDatabase(Backend backend, bool migrated) : backend_(backend) {
     if (backend == Backend::Sqlite) {
         folder_.emplace("torva-db");
         target_ = (folder_->path() / "server.sqlite").string();
@@ -61,7 +62,12 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
         name_ = name;
         target_ = WithDatabase(PostgresServer(), name_);
     }
-    db_ = OpenDatabase(target_, error_);
+    db_ = migrated ? OpenDatabase(target_, error_) : OpenUnmigrated(error_);
+}
+
+std::unique_ptr<Database> TestDatabase::OpenUnmigrated(std::string& error) const {
+    if (backend_ == Backend::Sqlite) return SqliteDatabase::Open(target_, error);
+    return PostgresDatabase::Open(target_, error);
 }
 
 TestDatabase::~TestDatabase() {

@@ -18,8 +18,9 @@ enum class Backend { Sqlite, Postgres };
 
 class TestDatabase {
 public:
-    // Makes the database and opens it through OpenDatabase; check ok() before use.
-    explicit TestDatabase(Backend backend);
+    // Makes the database and opens it through OpenDatabase, or, when not `migrated`, opens it
+    // with no schema at all; check ok() before use.
+    explicit TestDatabase(Backend backend, bool migrated = true);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -32,6 +33,8 @@ public:
     Backend backend() const { return backend_; }
     // What OpenDatabase takes, and what a server started by a test takes as --db.
     std::string Target() const { return target_; }
+    // Another connection pool on the same database, without touching its schema.
+    std::unique_ptr<Database> OpenUnmigrated(std::string& error) const;
     Database& db() { return *db_; }
     // Closes the test's own connections, as a process ending would.
     void Close() { db_.reset(); }
