@@ -20,8 +20,9 @@ namespace torva::server {
 
 namespace {
 
-// Encoded words hold at most 75 characters; 45 bytes give 60 of base64 plus the 12 of the frame.
-constexpr std::size_t kEncodedWordBytes = 45;
+// A header line holding encoded words stays within 76 characters: 39 bytes give 52 of base64, 64
+// with the frame, which leaves room for the longest header name used before it.
+constexpr std::size_t kEncodedWordBytes = 39;
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
