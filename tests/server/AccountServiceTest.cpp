@@ -435,9 +435,10 @@ TEST_P(AccountServiceTest, GuestSignInKeepsAProvenIdentityAndMakesANewOneOtherwi
     EXPECT_EQ(byAccountToken.regtoken, first.regtoken);
     EXPECT_NE(byAccountToken.gametoken, first.gametoken) << "a fresh game token every time";
 
-    const NetDataLogin byGameToken = Guest(first.netindex, "", byAccountToken.gametoken);
+    const NetDataLogin byGameToken = Guest(first.netindex, "forged-token", byAccountToken.gametoken);
     EXPECT_EQ(byGameToken.netindex, first.netindex);
-    EXPECT_NE(byGameToken.regtoken, first.regtoken) << "an account token not sent is not given back";
+    EXPECT_EQ(byGameToken.regtoken.size(), 64u) << "a token that proved nothing is not given back";
+    EXPECT_NE(byGameToken.regtoken, first.regtoken);
     EXPECT_EQ(Column("regtoken_hash", first.netindex), Secrets::TokenHash(byGameToken.regtoken));
 
     const std::string before = Column("gametoken_hash", first.netindex);
