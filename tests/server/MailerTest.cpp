@@ -1,9 +1,14 @@
 // Letters as the mailer builds them: headers that cannot be split by what a sender typed, subjects
 // in any language encoded for headers, and outbox files that hold exactly the message.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/TempFolder.h"
 #include "server/Mailer.h"
@@ -140,6 +145,92 @@ TEST_F(MailerTest, OutboxLettersAreFilesOfTheMessageAndRefusedOnesLeaveNone) {
     EXPECT_NE(written.find("To: <ann@example.org>\r\n"), std::string::npos);
     EXPECT_NE(written.find("\r\n\r\nСтрока\r\nline\r\n"), std::string::npos);
     EXPECT_TRUE(log.Contains(files[0].filename().string()));
+    EXPECT_FALSE(log.Contains("ann@example.org"));
+}
+
+// A mail server on loopback that offers no TLS: it answers every command as a willing server
+// would and keeps what it hears.
+class PlainSmtpServer {
+public:
+    PlainSmtpServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~PlainSmtpServer() {
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+    }
+    int port() const { return port_; }
+    // What the client sent; read once the client is done.
+    std::string Heard() {
+        if (thread_.joinable()) thread_.join();
+        return heard_;
+    }
+
+private:
+    void Serve() {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        Say(client, "220 plain.test ESMTP\r\n");
+        char buffer[512];
+        std::size_t answered = 0;
+        bool inData = false;
+        for (ssize_t got; (got = ::read(client, buffer, sizeof buffer)) > 0;) {
+            heard_.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = heard_.find("\r\n", answered)) != std::string::npos; answered = end + 2) {
+                const std::string line = heard_.substr(answered, end - answered);
+                if (inData) {
+                    if (line == ".") inData = false, Say(client, "250 queued\r\n");
+                } else if (line.rfind("EHLO", 0) == 0) {
+                    Say(client, "250-plain.test\r\n250 AUTH PLAIN LOGIN\r\n");
+                } else if (line == "DATA") {
+                    inData = true;
+                    Say(client, "354 go on\r\n");
+                } else if (line.rfind("AUTH", 0) == 0) {
+                    Say(client, "235 welcome\r\n");
+                } else if (line == "QUIT") {
+                    Say(client, "221 bye\r\n");
+                } else {
+                    Say(client, "250 ok\r\n");
+                }
+            }
+        }
+        ::close(client);
+    }
+    static void Say(int client, const std::string& text) { (void)!::write(client, text.data(), text.size()); }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::string heard_;
+    std::thread thread_;
+};
+
+TEST_F(MailerTest, ALetterIsNeverSentOverSmtpWithoutTls) {
+    PlainSmtpServer server;
+    ASSERT_NE(server.port(), 0);
+    ServerConfig config;
+    config.smtpUrl = "smtp://127.0.0.1:" + std::to_string(server.port());
+    config.smtpUser = "mailer";
+    config.smtpPassword = "smtp-secret-password";
+    ServerLog log(false, 10);
+    const Mailer mailer(config, log);
+    EXPECT_FALSE(mailer.Send("ann@example.org", "Hi", "confirm.php?key=0123"));
+    const std::string heard = server.Heard();
+    EXPECT_EQ(heard.rfind("EHLO", 0), 0u) << heard;
+    for (const char* never : {"AUTH", "MAIL FROM", "RCPT", "DATA", "confirm.php"}) {
+        EXPECT_EQ(heard.find(never), std::string::npos) << never << " in " << heard;
+    }
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_FALSE(log.Contains("smtp-secret-password"));
     EXPECT_FALSE(log.Contains("ann@example.org"));
 }
 
