@@ -11,6 +11,7 @@
 #include "server/PlayerRecords.h"
 #include "server/RateLimiter.h"
 #include "server/ReplyCodes.h"
+#include "server/SeatChanges.h"
 #include "server/Secrets.h"
 #include "server/ServerClock.h"
 #include "server/ServerConfig.h"
@@ -120,7 +121,8 @@ HttpReply AccountService::GuestLogin(const Request& request) const {
                                   "last_seen) VALUES ('', 0, $1, $2, $3, $3) RETURNING netindex",
                                   {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now});
         netindex = written.ok && !written.Empty() ? written.Int(0, 0) : std::nullopt;
-        return netindex.has_value();
+        // Signing in afresh means the client has left whatever game it sat in.
+        return netindex.has_value() && (!proved || LeaveAllGames(session, *proved, now));
     });
     if (!signedIn || !netindex) return CodeReply(codes::kRefused);
     return LoginReply(codes::kGuestSignedIn, std::to_string(*netindex), regtoken, gametoken);

@@ -151,7 +151,7 @@ int Complaints(const Arguments& args, std::ostream& out, std::ostream& err) {
         err << "torva-server: " << error << "\n";
         return 1;
     }
-    out << ComplaintsText(*db);
+    out << ComplaintList::ComplaintsText(*db);
     return 0;
 }
 
