@@ -22,6 +22,7 @@
 #include "server/ServerClock.h"
 #include "server/ServerContext.h"
 #include "server/ServerLog.h"
+#include "server/StateText.h"
 #include "server/UntrustedJson.h"
 
 namespace torva::server {
@@ -105,18 +106,16 @@ HttpReply ScoreService::SendScore(const Request& request) const {
 
 std::optional<ScoreService::FinishedGame> ScoreService::FindUncountedGame(long long netindex, int variant) const {
     const SqlResult rows = ctx_.db.Exec(
-        "SELECT g.id, s.seat, g.state FROM games g JOIN seats s ON s.game_id = g.id "
+        "SELECT g.id, s.seat, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message "
+        "FROM games g JOIN seats s ON s.game_id = g.id "
         "WHERE s.netindex = $1 AND g.variant = $2 AND g.status = $3 AND NOT EXISTS "
         "(SELECT 1 FROM scores_sent x WHERE x.game_id = g.id AND x.netindex = $1) "
         "ORDER BY g.id DESC LIMIT $4",
         {netindex, static_cast<long long>(variant), static_cast<long long>(kFinishedStatus), kCandidateLimit});
     for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-        std::optional<GameState> state;
-        try {
-            state = json::Read<GameState>(rows.Text(row, 2).value_or(""));
-        } catch (...) {
-            state.reset();
-        }
+        const auto text = StateText::FromParts(rows.Text(row, 2).value_or(""), rows.Int(row, 3).value_or(-1),
+                                               rows.Int(row, 4).value_or(-1), rows.Int(row, 5).value_or(-1));
+        std::optional<GameState> state = text ? text->Read() : std::nullopt;
         const auto id = rows.Int(row, 0);
         const auto seat = rows.Int(row, 1);
         if (!state || !id || !seat || state->gameTurn.gameFinishStatus.finishgame == 0) continue;

@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+#include "core/GameState.h"
+#include "engine/Json.h"
+#include "server/StateText.h"
+
 namespace torva::server {
 
 namespace {
@@ -78,11 +82,16 @@ HttpReply HandlerHarness::PostPage(const std::string& path, const FormFields& fi
 long long AddTestGame(DbSession& db, int variant, int status, const std::string& stateJson,
                       const std::vector<long long>& seated) {
     const long long maker = seated.empty() ? 0 : seated.front();
+    // Stored as the game service stores a state; a text that is no state is stored as it is.
+    const auto state = json::Read<GameState>(stateJson);
+    const auto text = state ? StateText::FromState(*state) : std::nullopt;
     const SqlResult game = db.Exec(
-        "INSERT INTO games (gamename, variant, seats, maker, status, step, state, created, step_time) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+        "INSERT INTO games (gamename, variant, seats, maker, status, step, state, state_at_id, state_at_seconds, "
+        "state_at_message, created, step_time) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
+        "RETURNING id",
         {std::string("test"), static_cast<long long>(variant), static_cast<long long>(seated.size()), maker,
-         static_cast<long long>(status), 1LL, stateJson, 1000LL, 1000LL});
+         static_cast<long long>(status), 1LL, text ? text->text() : stateJson, text ? text->atId() : 0LL,
+         text ? text->atSeconds() : 0LL, text ? text->atMessage() : 0LL, 1000LL, 1000LL});
     const long long id = game.Int(0, 0).value_or(0);
     for (std::size_t seat = 0; seat < seated.size(); ++seat) {
         const SqlParam who = seated[seat] == 0 ? SqlParam(nullptr) : SqlParam(seated[seat]);
