@@ -13,13 +13,15 @@ const std::string kGame = "/multiv4/multigame";
 }  // namespace
 
 ProtocolClient::ProtocolClient(const std::string& baseUrl, const std::string& caFile, std::string accessCode)
-    : http_(baseUrl, caFile), accessCode_(std::move(accessCode)) {}
+    : http_(std::make_unique<HttpsClient>(baseUrl, caFile)), caFile_(caFile), accessCode_(std::move(accessCode)) {}
+
+void ProtocolClient::Rebase(const std::string& baseUrl) { http_ = std::make_unique<HttpsClient>(baseUrl, caFile_); }
 
 HttpsClient::Result ProtocolClient::Send(const std::string& path, const Form& fields) {
     Form form;
     form.emplace_back("secret_code", accessCode_);
     form.insert(form.end(), fields.begin(), fields.end());
-    HttpsClient::Result result = http_.Post(path + "?timestamp=638700000000000000", form);
+    HttpsClient::Result result = http_->Post(path + "?timestamp=638700000000000000", form);
     lastBody = result.body;
     return result;
 }

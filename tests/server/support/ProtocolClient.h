@@ -2,6 +2,7 @@
 // sends, with the fields in its order, and the records it reads back.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,13 +58,16 @@ public:
     std::string gamename = "torva";
     std::string scorename = "torva";
 
-    HttpsClient& http() { return http_; }
+    HttpsClient& http() { return *http_; }
+    // Talks to a server at another address from now on (a restarted one), keeping the identity.
+    void Rebase(const std::string& baseUrl);
 
 private:
     template <class T>
     std::optional<T> ReadReply(const HttpsClient::Result& result);
 
-    HttpsClient http_;
+    std::unique_ptr<HttpsClient> http_;
+    std::string caFile_;
     std::string accessCode_;
 };
 

@@ -1,0 +1,182 @@
+// The torva-server program itself: a folder made by `init` and served by `run` plays a whole game
+// with the tests' clients; a server killed with SIGKILL between steps loses no accepted step; two
+// server processes on one PostgreSQL database hand out a seat and a step exactly once.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "engine/Json.h"
+#include "engine/TempFolder.h"
+#include "tests/server/support/MadeOnline.h"
+#include "tests/server/support/OnlineMatch.h"
+#include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TestDatabases.h"
+
+namespace torva::test {
+namespace {
+
+const std::string kProgram = TORVA_SERVER_PROGRAM;
+
+// A server folder made by the program, and what its report says a client must use.
+class ServerProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = (folder_.path() / "server").string();
+        std::string report;
+        ASSERT_EQ(RunProgram(kProgram, {"init", dir_, "--port", "0"}, report), 0) << report;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(report, match, std::regex("secret_code *= *([A-Za-z0-9]{37})")));
+        accessCode_ = match[1].str();
+        ASSERT_TRUE(std::regex_search(report, match, std::regex("ca_file *= *(\\S+)")));
+        caFile_ = match[1].str();
+    }
+
+    bool Run(ServerProcess& process, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"run", dir_};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return process.Start(kProgram, arguments, (folder_.path() / ("log" + std::to_string(++runs_))).string());
+    }
+
+    std::unique_ptr<ProtocolClient> Guest(const ServerProcess& process) {
+        auto client = std::make_unique<ProtocolClient>("https://127.0.0.1:" + std::to_string(process.Port()), caFile_,
+                                                       accessCode_);
+        const auto login = client->LoginFree();
+        EXPECT_TRUE(login && login->error == "2") << client->lastBody;
+        EXPECT_TRUE(client->GetData().has_value()) << client->lastBody;
+        return client;
+    }
+
+    // A game of `seats` guests on the process: seat 0 makes it, the others join.
+    std::vector<std::unique_ptr<ProtocolClient>> SeatGuests(const ServerProcess& process, GameName variant,
+                                                            int seats) {
+        std::vector<std::unique_ptr<ProtocolClient>> clients;
+        for (int i = 0; i < seats; ++i) clients.push_back(Guest(process));
+        EXPECT_TRUE(clients[0]->Make(MadeOnline(variant, seats, clients[0]->Self(), 3)).has_value());
+        for (int i = 1; i < seats; ++i) {
+            const auto joined = clients[static_cast<size_t>(i)]->Join(clients[0]->gameId);
+            EXPECT_TRUE(joined && joined->dataconnect == "700") << clients[static_cast<size_t>(i)]->lastBody;
+        }
+        return clients;
+    }
+
+    static std::vector<ProtocolClient*> Pointers(const std::vector<std::unique_ptr<ProtocolClient>>& clients) {
+        std::vector<ProtocolClient*> list;
+        for (const auto& client : clients) list.push_back(client.get());
+        return list;
+    }
+
+    TempFolder folder_{"torva-program"};
+    std::string dir_;
+    std::string accessCode_;
+    std::string caFile_;
+    int runs_ = 0;
+};
+
+TEST_F(ServerProgramTest, InitThenRunServesAGamePlayedToTheEndAndStopsOnSigterm) {
+    ServerProcess server;
+    ASSERT_TRUE(Run(server)) << server.output();
+    auto clients = SeatGuests(server, GameName::Krevel, 3);
+    ASSERT_FALSE(HasFailure());
+    OnlineMatch match(Pointers(clients));
+    const MatchReport report = match.Play(60000);
+    EXPECT_TRUE(report.finished) << "polls " << report.polls;
+    EXPECT_EQ(report.refusedSteps, 0);
+
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+    const std::string& log = server.output();
+    EXPECT_NE(log.find("POST /multiv4/multigame/gameturn.php 200"), std::string::npos);
+    EXPECT_NE(log.find("stopped"), std::string::npos);
+    EXPECT_EQ(log.find(accessCode_), std::string::npos);
+    for (const auto& client : clients) {
+        EXPECT_EQ(log.find(client->login.regtoken), std::string::npos);
+        EXPECT_EQ(log.find(client->login.gametoken), std::string::npos);
+    }
+}
+
+TEST_F(ServerProgramTest, AKilledServerServesTheLastAcceptedStepAfterARestart) {
+    ServerProcess server;
+    ASSERT_TRUE(Run(server)) << server.output();
+    auto clients = SeatGuests(server, GameName::Torva, 3);
+    ASSERT_FALSE(HasFailure());
+    OnlineMatch match(Pointers(clients));
+    ASSERT_EQ(match.Play(20000, 40).acceptedSteps, 40);
+    const auto before = clients[0]->Table();
+    ASSERT_TRUE(before.has_value());
+
+    EXPECT_EQ(server.Stop(SIGKILL), 128 + SIGKILL);
+    ServerProcess again;
+    ASSERT_TRUE(Run(again)) << again.output();
+    for (auto& client : clients) client->Rebase("https://127.0.0.1:" + std::to_string(again.Port()));
+    const auto after = clients[0]->Table();
+    ASSERT_TRUE(after.has_value()) << clients[0]->lastBody;
+    EXPECT_EQ(after->gameTurn.gameturnindex, before->gameTurn.gameturnindex);
+    EXPECT_EQ(json::Write(after->cardsonfield), json::Write(before->cardsonfield));
+    EXPECT_EQ(json::Write(after->players), json::Write(before->players));
+
+    OnlineMatch rest(Pointers(clients), 13);
+    EXPECT_TRUE(rest.Play(60000).finished) << "the game goes on after the restart";
+}
+
+TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
+    TORVA_SKIP_UNLESS_AVAILABLE(server::Backend::Postgres);
+    server::TestDatabase database(server::Backend::Postgres);
+    ASSERT_TRUE(database.ok()) << database.error();
+    ServerProcess first;
+    ServerProcess second;
+    ASSERT_TRUE(Run(first, {"--db", database.Target()})) << first.output();
+    ASSERT_TRUE(Run(second, {"--db", database.Target()})) << second.output();
+
+    // The last seat of a two-seat game, wanted by eight guests, half on each process.
+    auto maker = Guest(first);
+    ASSERT_TRUE(maker->Make(MadeOnline(GameName::Torva, 2, maker->Self(), 3)).has_value());
+    std::vector<std::unique_ptr<ProtocolClient>> joiners;
+    for (int i = 0; i < 8; ++i) joiners.push_back(Guest(i % 2 == 0 ? first : second));
+    std::atomic<int> seated{0};
+    std::barrier start(static_cast<std::ptrdiff_t>(joiners.size()));
+    std::vector<std::thread> threads;
+    for (auto& joiner : joiners) {
+        threads.emplace_back([&, client = joiner.get()] {
+            start.arrive_and_wait();
+            const auto joined = client->Join(maker->gameId);
+            if (joined && joined->dataconnect == "700") ++seated;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(seated.load(), 1);
+
+    // Both seated players send the same step at once, each to its own process: one is taken.
+    ProtocolClient* other = nullptr;
+    for (auto& joiner : joiners) {
+        if (joiner->seat == 1) other = joiner.get();
+    }
+    ASSERT_NE(other, nullptr);
+    for (int round = 0; round < 10; ++round) {
+        const auto polled = maker->Table();
+        ASSERT_TRUE(polled.has_value()) << maker->lastBody;
+        const int index = polled->gameTurn.gameturnindex;
+        std::atomic<int> taken{0};
+        std::barrier both(2);
+        std::thread a([&] {
+            both.arrive_and_wait();
+            if (json::Read<DataConnect>(maker->Step(*polled).body)) ++taken;
+        });
+        std::thread b([&] {
+            both.arrive_and_wait();
+            if (json::Read<DataConnect>(other->Step(*polled).body)) ++taken;
+        });
+        a.join();
+        b.join();
+        EXPECT_EQ(taken.load(), 1) << "round " << round;
+        const auto after = other->Table();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->gameTurn.gameturnindex, index + 1);
+    }
+}
+
+}  // namespace
+}  // namespace torva::test
