@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameWorld.h"
 #include "core/CoreController.h"
 #include "core/StateValidator.h"
-#include "engine/DateTime.h"
 #include "engine/Json.h"
-#include "engine/TempFolder.h"
-#include "menus/MenuController.h"
-#include "menus/MenuGameSettings.h"
+#include "tests/server/support/MadeOnline.h"
 #include "tests/server/support/RobotSeat.h"
 #include "tests/support/TestWorld.h"
 
@@ -25,27 +21,14 @@ namespace {
 constexpr int kSeats = 3;
 constexpr int kStepLimit = 5000;
 
-// The state the maker sends when it makes an online game, made by the real menu: seat 0 the
-// maker, the other seats Online with the net index "none", the deck prepared, step index 0.
-GameState MadeOnline(GameName variant, std::uint64_t seed) {
-    TempFolder folder{"torva-robotseat"};
-    GameWorldOptions options;
-    options.world.dataFolder = folder.path();
-    options.world.seed = seed;
-    options.world.echoLog = false;
-    options.world.fixedTime = datetime::Parse("2026/12/23 10:00:00");
-    GameWorld world(options);
-    Player& maker = world.core().localplayer;
+// The state the maker sends when it makes an online game, made by the real menu.
+GameState MadeByMaker(GameName variant, std::uint64_t seed) {
+    Player maker;
     maker.dataplayer.playername = "Maker";
     maker.netdatalogin.netindex = "501";
     maker.netdatalogin.regtoken = "maker-reg-token";
     maker.netdatalogin.gametoken = "maker-game-token";
-    MenuController& menu = world.menu();
-    menu.menuGameSettings().ActionToggleGame(ToInt(variant));
-    menu.ActionPreparePanelStartSetting(ToInt(GameType::Net));
-    menu.menuGameSettings().ActionDropPlayersCount(kSeats - 2);
-    menu.ActionStartSettingGame();
-    return world.core().gameState;
+    return test::MadeOnline(variant, kSeats, maker, seed);
 }
 
 // The server's part of a game.
@@ -183,7 +166,7 @@ const std::vector<GameCase> kGames = {
 TEST(RobotSeatGame, AWholeGameOfThreeSeatsEndsWithOneSeatActingAtEveryStep) {
     for (const GameCase& c : kGames) {
         SCOPED_TRACE(c.name);
-        Referee referee(MadeOnline(c.variant, c.seed));
+        Referee referee(MadeByMaker(c.variant, c.seed));
         ASSERT_EQ(referee.Poll().players.Count(), kSeats);
         std::vector<RobotSeat> seats = SeatsFor(c.seed);
         const Played played = PlayOut(referee, seats);
@@ -205,7 +188,7 @@ TEST(RobotSeatGame, AWholeGameOfThreeSeatsEndsWithOneSeatActingAtEveryStep) {
 TEST(RobotSeatGame, TheSameSeedsPlayTheSameGame) {
     std::vector<std::string> finals;
     for (int run = 0; run < 2; ++run) {
-        Referee referee(MadeOnline(GameName::Krevel, 8));
+        Referee referee(MadeByMaker(GameName::Krevel, 8));
         std::vector<RobotSeat> seats = SeatsFor(8);
         const Played played = PlayOut(referee, seats);
         ASSERT_TRUE(played.finished) << played.fault;
@@ -241,7 +224,7 @@ TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeaves) {
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Referee referee(MadeOnline(c.variant, 5));
+        Referee referee(MadeByMaker(c.variant, 5));
         std::vector<RobotSeat> seats = SeatsFor(5);
         int leftAt = -1;
         const Played played = PlayOut(referee, seats, [&](Referee& r) {
@@ -274,7 +257,7 @@ struct IdleCase {
 };
 
 TEST(RobotSeatIdle, NoSeatAnswersAStateWithNoStepToMake) {
-    const GameState running = Referee(MadeOnline(GameName::Torva, 2)).Poll();
+    const GameState running = Referee(MadeByMaker(GameName::Torva, 2)).Poll();
     const std::vector<IdleCase> cases = {
         {"the game waits for players", [](GameState& s) { s.gameTurn.gameturnindex = 0; }, -1},
         {"the game is over", [](GameState& s) { s.gameTurn.gameFinishStatus.finishgame = 1; }, -1},
@@ -303,7 +286,7 @@ TEST(RobotSeatIdle, NoSeatAnswersAStateWithNoStepToMake) {
 }
 
 TEST(RobotSeatIdle, OnlyTheStageHostDealsAndASeatThatLeftNeverActs) {
-    GameState state = Referee(MadeOnline(GameName::Torva, 2)).Poll();
+    GameState state = Referee(MadeByMaker(GameName::Torva, 2)).Poll();
     ASSERT_EQ(state.gameTurn.gameturnevent, ToInt(GameTurnEvent::firstturn));
     auto answering = [&state] {
         std::vector<int> seats;

@@ -2,6 +2,7 @@
 #include "tests/server/support/MadeOnline.h"
 
 #include "app/GameWorld.h"
+#include "engine/DateTime.h"
 #include "engine/TempFolder.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
@@ -14,6 +15,8 @@ GameState MadeOnline(GameName variant, int seats, const Player& maker, std::uint
     options.world.dataFolder = folder.path();
     options.world.seed = seed;
     options.world.echoLog = false;
+    // A fixed moment: the dates written into the state must not make two runs differ.
+    options.world.fixedTime = datetime::Parse("2026/12/23 10:00:00");
     GameWorld world(options);
     Player& local = world.core().localplayer;
     local.dataplayer.playername = maker.dataplayer.playername;
