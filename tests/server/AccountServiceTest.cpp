@@ -22,6 +22,7 @@
 #include "server/ServerConfig.h"
 #include "server/ServerContext.h"
 #include "server/ServerLog.h"
+#include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
 
@@ -37,30 +38,7 @@ const std::string kRegister = "/multiv4/multilogin/accountregistration.php";
 const std::string kReset = "/multiv4/multilogin/passworddrop.php";
 const std::string kConfirm = "/multiv4/multilogin/confirm.php";
 
-std::string Escape(const std::string& text) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
-
-std::string FormBody(const Fields& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty()) body += '&';
-        body += Escape(name) + "=" + Escape(value);
-    }
-    return body;
-}
+std::string FormBody(const Fields& fields) { return HandlerHarness::Encode(fields); }
 
 std::string KeyOf(const std::string& letter) {
     const std::string marker = "confirm.php?key=";
@@ -116,7 +94,7 @@ protected:
         HttpRequest request;
         request.method = "GET";
         request.path = kConfirm;
-        request.query = "key=" + Escape(key);
+        request.query = HandlerHarness::Encode({{"key", key}});
         request.peer = "192.0.2.1";
         return router_->Handle(request);
     }

@@ -19,6 +19,7 @@
 #include "server/ServerContext.h"
 #include "server/ServerLog.h"
 #include "server/StateText.h"
+#include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
 
@@ -29,20 +30,6 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kCode = "test-access-code";
 constexpr const char* kGameName = "torva";
-
-std::string Encode(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            out += escape;
-        }
-    }
-    return out;
-}
 
 std::string Path(const char* file) {
     return std::string(kGameDirectory) + "/" + file;
@@ -71,9 +58,9 @@ struct ServerUnderTest {
         request.path = path;
         request.query = "timestamp=1";
         request.contentType = "application/x-www-form-urlencoded";
-        request.body = std::string("secret_code=") + kCode;
-        for (const auto& [name, value] : fields)
-            request.body += "&" + Encode(name) + "=" + Encode(value);
+        Fields form = {{"secret_code", kCode}};
+        form.insert(form.end(), fields.begin(), fields.end());
+        request.body = HandlerHarness::Encode(form);
         return router.Handle(request);
     }
 };
