@@ -7,6 +7,7 @@
 #include "server/Database.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
+#include "server/RateLimiter.h"
 #include "server/ScoreService.h"
 #include "server/Secrets.h"
 #include "server/ServerContext.h"
@@ -39,6 +40,8 @@ bool ServerApp::Start(std::string& error) {
                                    : config_.Path(config_.database).string();
     db_ = OpenDatabase(target, error);
     if (!db_) return false;
+    // Counters of windows long past would start afresh anyway; without this they pile up.
+    RateLimiter::Prune(*db_, clock_.Now() - 3600);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);
     RegisterHandlers();
 
