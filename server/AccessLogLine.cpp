@@ -1,7 +1,7 @@
 // The per-request log line.
 #include "server/AccessLogLine.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace torva::server {
 namespace {
@@ -30,12 +30,17 @@ std::string FormatAccessLogLine(std::string_view method, std::string_view path, 
     AppendField(line, method);
     line += ' ';
     AppendField(line, path);
+    // to_chars rather than printf: this runs for every request, and printf's formatting of a
+    // double showed in profiles of the poll load.
     char numbers[48];
-    std::snprintf(numbers, sizeof numbers, " %d ", status);
-    line += numbers;
+    line += ' ';
+    line.append(numbers, std::to_chars(numbers, numbers + sizeof numbers, status).ptr);
+    line += ' ';
     AppendField(line, code);
-    std::snprintf(numbers, sizeof numbers, " %.1fms", milliseconds);
-    line += numbers;
+    line += ' ';
+    const auto written = std::to_chars(numbers, numbers + sizeof numbers, milliseconds, std::chars_format::fixed, 1);
+    if (written.ec == std::errc()) line.append(numbers, written.ptr);
+    line += "ms";
     return line;
 }
 

@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/GameInputs.h"
 #include "server/GameRows.h"
+#include "server/Identity.h"
 #include "server/ReplyCodes.h"
 #include "server/SeatChanges.h"
 #include "server/ServerClock.h"
@@ -14,16 +15,18 @@ namespace torva::server {
 
 namespace {
 
-// One statement: the game, the sender's seat, when the next active seat runs out of time, and the
-// seat's next undelivered chat line.
+// One statement: the game, the sender's seat, when the next active seat runs out of time, the
+// seat's next undelivered chat line, and the sender's token hashes (one statement is one
+// transaction begun and one trip to the database per poll, not two).
 constexpr const char* kReadSql =
     "SELECT g.status, g.step_time, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message, "
     "s.seat, s.last_poll, "
     "(SELECT MIN(o.last_poll + CASE WHEN g.status = 0 AND o.seat = 0 THEN CAST($3 AS BIGINT) "
     "ELSE CAST($4 AS BIGINT) END) FROM seats o "
     "WHERE o.game_id = g.id AND o.netindex IS NOT NULL AND o.left_game = 0), "
-    "c.id, c.to_netindex, c.text, c.from_netindex "
+    "c.id, c.to_netindex, c.text, c.from_netindex, p.regtoken_hash, p.gametoken_hash "
     "FROM games g "
+    "LEFT JOIN players p ON p.netindex = $2 "
     "LEFT JOIN seats s ON s.game_id = g.id AND s.netindex = $2 "
     "LEFT JOIN chat c ON c.id = (SELECT MIN(m.id) FROM chat m WHERE m.game_id = g.id AND m.id > "
     "s.chat_seen) "
@@ -54,7 +57,19 @@ std::optional<GameTable::Found> GameTable::Read(long long gameId, long long neti
     found.chat.netindex = result.Text(0, 10).value_or("");
     found.chat.text = result.Text(0, 11).value_or("");
     found.chat.fromindex = result.Text(0, 12).value_or("");
+    found.regtokenHash = result.Text(0, 13).value_or("");
+    found.gametokenHash = result.Text(0, 14).value_or("");
     return found;
+}
+
+std::optional<HttpReply> GameTable::Unproven(const Request& request, const std::optional<Found>& found) const {
+    const std::string regtoken = request.form.Text("regtoken");
+    if (found) {
+        if (Identity::Matches(regtoken, "", found->regtokenHash, found->gametokenHash)) return std::nullopt;
+        return CodeReply(codes::kNotAllowed);
+    }
+    if (ctx_.identity.Prove(request.form.Text("netindex"), regtoken, "")) return std::nullopt;
+    return CodeReply(codes::kNotAllowed);
 }
 
 GameMessage GameTable::Deliver(long long gameId, const Found& found, long long now) const {
@@ -80,13 +95,13 @@ GameMessage GameTable::Deliver(long long gameId, const Found& found, long long n
 }
 
 HttpReply GameTable::Poll(const Request& request) const {
-    const auto player =
-        ctx_.identity.Prove(request.form.Text("netindex"), request.form.Text("regtoken"), "");
+    const auto player = Identity::ParseNetIndex(request.form.Text("netindex"));
     if (!player) return CodeReply(codes::kNotAllowed);
     const auto gameId = GameInputs::GameId(request.form.Text("game_id"));
+    auto found = gameId ? Read(*gameId, *player) : std::nullopt;
+    if (auto refused = Unproven(request, found)) return *refused;
     if (!gameId) return CodeReply(codes::kGameGone);
     const long long now = ctx_.clock.Now();
-    auto found = Read(*gameId, *player);
     if (found && Playing(found->status) && found->nextDeadline && *found->nextDeadline <= now) {
         const PollLimits limits{ctx_.config.leftAfterSeconds, ctx_.config.waitingExpirySeconds};
         ctx_.db.Transaction(

@@ -1,6 +1,7 @@
-// The table poll: a seated player's once-a-second request for its game's whole state. Kept to a
-// few indexed reads: the state is stored reply-ready and only the game id, the seconds of the
-// current wait and the seat's next chat line are spliced in.
+// The table poll: a seated player's once-a-second request for its game's whole state. Kept to one
+// indexed read (the sender's token hashes come with the game's row): the state is stored
+// reply-ready and only the game id, the seconds of the current wait and the seat's next chat line
+// are spliced in.
 #pragma once
 
 #include <optional>
@@ -21,8 +22,11 @@ public:
     HttpReply Poll(const Request& request) const;
 
 private:
-    // What one read finds: the game, the sender's seat in it and the seat's next chat line.
+    // What one read finds: the game, the sender's token hashes, its seat in the game and the seat's
+    // next chat line.
     struct Found {
+        std::string regtokenHash;
+        std::string gametokenHash;
         int status = 0;
         long long stepTime = 0;
         StateText state;
@@ -34,6 +38,9 @@ private:
     };
 
     std::optional<Found> Read(long long gameId, long long netindex) const;
+    // The reply when the sender is not proven, or none when it is; `found` is the read, none when it
+    // found no game (then the sender is proven on its own, as it comes first).
+    std::optional<HttpReply> Unproven(const Request& request, const std::optional<Found>& found) const;
     // The seat's chat line, when this poll is the one that delivers it; records the poll time.
     GameMessage Deliver(long long gameId, const Found& found, long long now) const;
 

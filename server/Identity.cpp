@@ -24,10 +24,17 @@ std::optional<long long> Identity::Prove(std::string_view netindex, std::string_
     const SqlResult found =
         db_.Exec("SELECT regtoken_hash, gametoken_hash FROM players WHERE netindex = $1", {*player});
     if (!found.ok || found.Empty()) return std::nullopt;
-    const bool byAccount = Secrets::TokenMatches(regtoken, found.Text(0, 0).value_or(""));
-    const bool byGame = Secrets::TokenMatches(gametoken, found.Text(0, 1).value_or(""));
-    if (!byAccount && !byGame) return std::nullopt;
+    if (!Matches(regtoken, gametoken, found.Text(0, 0).value_or(""), found.Text(0, 1).value_or(""))) {
+        return std::nullopt;
+    }
     return player;
+}
+
+bool Identity::Matches(std::string_view regtoken, std::string_view gametoken, std::string_view regtokenHash,
+                       std::string_view gametokenHash) {
+    const bool byAccount = Secrets::TokenMatches(regtoken, regtokenHash);
+    const bool byGame = Secrets::TokenMatches(gametoken, gametokenHash);
+    return byAccount || byGame;
 }
 
 std::optional<long long> Identity::ProveGameToken(std::string_view netindex, std::string_view gametoken) const {

@@ -21,6 +21,11 @@ public:
     // The player when `netindex` names one and the game token matches.
     std::optional<long long> ProveGameToken(std::string_view netindex, std::string_view gametoken) const;
 
+    // Whether either token matches its stored hash (for a handler that reads the hashes in the same
+    // statement as its own rows); an empty token or hash never matches.
+    static bool Matches(std::string_view regtoken, std::string_view gametoken, std::string_view regtokenHash,
+                        std::string_view gametokenHash);
+
 private:
     Database& db_;
 };

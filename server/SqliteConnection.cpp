@@ -23,6 +23,13 @@ constexpr const char* kSetUp[] = {
     "PRAGMA synchronous=FULL",
 };
 
+// SQLite's memory statistics take one process-wide lock on every allocation, which every
+// connection's thread then queues on; nothing here reads them. Only possible before the library
+// starts, so done once, before the first connection.
+bool TurnOffMemoryStatistics() {
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
 bool IsBusy(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -38,6 +45,7 @@ bool OnlySpace(const char* text) {
 
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path,
                                                          std::string& error) {
+    [[maybe_unused]] static const bool configured = TurnOffMemoryStatistics();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);

@@ -273,6 +273,40 @@ TEST_P(GameServiceTest, TableShowsTheServersPlayersWithoutTokens) {
     EXPECT_EQ(forged.body, "1002");
 }
 
+// The poll proves its sender from the same read that finds the game; the sender is still judged
+// first, whether or not the game is there.
+TEST_P(GameServiceTest, TableProvesTheSenderWhateverTheGame) {
+    const std::string game = RunningGame(3);
+    const std::string wrong(64, '0');
+    struct Case {
+        std::string id;
+        std::string netindex;
+        std::string regtoken;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {game, P(1).netindexText, wrong, "1002"},
+        {game, P(1).netindexText, "", "1002"},
+        {game, P(1).netindexText, P(1).gametoken, "1002"},  // the poll takes the account token only
+        {game, "987654321", P(1).regtoken, "1002"},
+        {game, "abc", P(1).regtoken, "1002"},
+        {game, P(3).netindexText, P(3).regtoken, "1003"},
+        {"999999", P(1).netindexText, wrong, "1002"},
+        {"999999", P(1).netindexText, P(1).regtoken, "1001"},
+        {"abc", P(1).netindexText, wrong, "1002"},
+        {"abc", P(1).netindexText, P(1).regtoken, "1001"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const HttpReply reply = Post("gametable.php", {{"game_id", c.id},
+                                                       {"turnscount", "0"},
+                                                       {"regtoken", c.regtoken},
+                                                       {"netindex", c.netindex}});
+        EXPECT_EQ(reply.body, c.reply) << "case " << i;
+    }
+    EXPECT_TRUE(Table(game, 1).has_value());
+}
+
 TEST_P(GameServiceTest, StepIsAcceptedOnceAtItsIndex) {
     const std::string game = RunningGame(2);
     GameState step = *Table(game, 0);

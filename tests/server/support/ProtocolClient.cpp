@@ -17,11 +17,15 @@ ProtocolClient::ProtocolClient(const std::string& baseUrl, const std::string& ca
 
 void ProtocolClient::Rebase(const std::string& baseUrl) { http_ = std::make_unique<HttpsClient>(baseUrl, caFile_); }
 
-HttpsClient::Result ProtocolClient::Send(const std::string& path, const Form& fields) {
+ProtocolClient::Form ProtocolClient::WithAccessCode(const Form& fields) const {
     Form form;
     form.emplace_back("secret_code", accessCode_);
     form.insert(form.end(), fields.begin(), fields.end());
-    HttpsClient::Result result = http_->Post(path + "?timestamp=638700000000000000", form);
+    return form;
+}
+
+HttpsClient::Result ProtocolClient::Send(const std::string& path, const Form& fields) {
+    HttpsClient::Result result = http_->Post(path + "?timestamp=638700000000000000", WithAccessCode(fields));
     lastBody = result.body;
     return result;
 }
@@ -130,17 +134,25 @@ std::optional<NetGameLobby> ProtocolClient::Lobby(int variant) {
                                                                   {"ver", "1"}}));
 }
 
+ProtocolClient::Form ProtocolClient::TableFields(int turnscount) const {
+    return {{"game_id", gameId},
+            {"turnscount", std::to_string(turnscount)},
+            {"regtoken", login.regtoken},
+            {"netindex", login.netindex}};
+}
+
+ProtocolClient::Form ProtocolClient::StepFields(const GameState& state) const {
+    NetDataLogin sender = login;
+    sender.error.reset();
+    return {{"data", json::Write(state)}, {"turnnetdatalogin", json::Write(sender)}};
+}
+
 std::optional<GameState> ProtocolClient::Table(int turnscount) {
-    return ReadReply<GameState>(Send(kGame + "/gametable.php", {{"game_id", gameId},
-                                                                {"turnscount", std::to_string(turnscount)},
-                                                                {"regtoken", login.regtoken},
-                                                                {"netindex", login.netindex}}));
+    return ReadReply<GameState>(Send(kGame + "/gametable.php", TableFields(turnscount)));
 }
 
 HttpsClient::Result ProtocolClient::Step(const GameState& state) {
-    NetDataLogin sender = login;
-    sender.error.reset();
-    return Send(kGame + "/gameturn.php", {{"data", json::Write(state)}, {"turnnetdatalogin", json::Write(sender)}});
+    return Send(kGame + "/gameturn.php", StepFields(state));
 }
 
 HttpsClient::Result ProtocolClient::Close() {

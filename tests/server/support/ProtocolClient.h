@@ -23,6 +23,13 @@ public:
 
     // The bare reply of a form request to a protocol path (the access code goes first).
     HttpsClient::Result Send(const std::string& path, const Form& fields);
+    // The whole form Send posts: the access code, then the fields.
+    Form WithAccessCode(const Form& fields) const;
+
+    // The fields of a table poll and of a step as Table and Step send them (for load tools that
+    // replay them).
+    Form TableFields(int turnscount = 0) const;
+    Form StepFields(const GameState& state) const;
 
     std::optional<NetDataLogin> Login(const std::string& email, const std::string& password);
     // The guest sign-in with the identity held; keeps the identity it answers.
