@@ -53,6 +53,16 @@ public:
     // One statement in a transaction of its own. Safe from every thread.
     SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) override = 0;
 
+    // A statement that only reads, on its own: the same answer as Exec. After SoleWriter, a back
+    // end may remember the answer until this object next commits a change.
+    virtual SqlResult ExecRead(std::string_view sql, const std::vector<SqlParam>& params = {}) {
+        return Exec(sql, params);
+    }
+    // Promises that every change to the database goes through this object from now on (the
+    // caller holds the database for its process alone). A back end shared by several processes
+    // ignores it.
+    virtual void SoleWriter() {}
+
     // Runs `body` in one transaction on one connection: commits when it returns true, rolls back
     // when it returns false. When the database reports a conflict (SQLite busy, a PostgreSQL
     // serialization failure or deadlock) the whole body runs again, a few times at most. Returns

@@ -39,7 +39,7 @@ bool Playing(int status) {
 }  // namespace
 
 std::optional<GameTable::Found> GameTable::Read(long long gameId, long long netindex) const {
-    const SqlResult result = ctx_.db.Exec(
+    const SqlResult result = ctx_.db.ExecRead(
         kReadSql, {gameId, netindex, static_cast<long long>(ctx_.config.waitingExpirySeconds),
                    static_cast<long long>(ctx_.config.leftAfterSeconds)});
     if (!result.ok || result.Empty()) return std::nullopt;

@@ -40,6 +40,11 @@ bool ServerApp::Start(std::string& error) {
                                    : config_.Path(config_.database).string();
     db_ = OpenDatabase(target, error);
     if (!db_) return false;
+    if (db_->dialect() == Dialect::Sqlite) {
+        // SQLite is served by one process: holding that as a fact lets it remember reads.
+        if (!databaseLock_.Take(target + ".lock", error)) return false;
+        db_->SoleWriter();
+    }
     // Counters of windows long past would start afresh anyway; without this they pile up.
     RateLimiter::Prune(*db_, clock_.Now() - 3600);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);

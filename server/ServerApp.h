@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "server/ProcessLock.h"
 #include "server/Router.h"
 #include "server/ServerClock.h"
 #include "server/ServerConfig.h"
@@ -51,6 +52,7 @@ private:
     ServerLog& log_;
     ServerClock clock_;
     Router router_;
+    ProcessLock databaseLock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<ServerContext> context_;
     std::unique_ptr<AccountService> accounts_;

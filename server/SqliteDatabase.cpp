@@ -40,6 +40,17 @@ SqlResult SqliteDatabase::Exec(std::string_view sql, const std::vector<SqlParam>
         result = connection->Exec(sql, params);
         if (result.ok || !connection->Busy()) break;
     }
+    if (result.ok && result.affected > 0) reads_.Changed();
+    return result;
+}
+
+SqlResult SqliteDatabase::ExecRead(std::string_view sql, const std::vector<SqlParam>& params) {
+    if (!soleWriter_) return Exec(sql, params);
+    const std::string key = ReadCache::Key(sql, params);
+    if (const auto remembered = reads_.Find(key)) return *remembered;
+    const std::uint64_t generation = reads_.Generation();
+    SqlResult result = Exec(sql, params);
+    if (result.ok) reads_.Store(key, generation, result);
     return result;
 }
 
@@ -50,6 +61,7 @@ bool SqliteDatabase::Transaction(const std::function<bool(DbSession&)>& body) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) Backoff(attempt);
         const Outcome outcome = RunOnce(*connection, body);
+        if (outcome == Outcome::Committed) reads_.Changed();
         if (outcome != Outcome::Busy) return outcome == Outcome::Committed;
     }
     return false;

@@ -3,11 +3,13 @@
 // wait for each other instead of failing halfway.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "server/ConnectionPool.h"
 #include "server/Database.h"
+#include "server/ReadCache.h"
 #include "server/SqliteConnection.h"
 
 namespace torva::server {
@@ -20,6 +22,9 @@ public:
 
     Dialect dialect() const override { return Dialect::Sqlite; }
     SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) override;
+    // Remembered until the next committed change, once this is the sole writer.
+    SqlResult ExecRead(std::string_view sql, const std::vector<SqlParam>& params = {}) override;
+    void SoleWriter() override { soleWriter_ = true; }
     bool Transaction(const std::function<bool(DbSession&)>& body) override;
 
 private:
@@ -31,6 +36,8 @@ private:
     Outcome RunOnce(SqliteConnection& connection, const std::function<bool(DbSession&)>& body);
 
     Pool pool_;
+    ReadCache reads_;
+    std::atomic<bool> soleWriter_{false};
 };
 
 }  // namespace torva::server

@@ -248,6 +248,32 @@ TEST_P(DatabaseTest, TransactionsCommitOrLeaveNothing) {
     EXPECT_EQ(Count("t"), 2);
 }
 
+// A read may be remembered, but never past a change: after every kind of committed write it
+// answers what the database holds, and a write that was rolled back changes nothing.
+TEST_P(DatabaseTest, AReadAnswersWhatTheDatabaseHoldsAfterEveryChange) {
+    MakeTable("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    db().SoleWriter();
+    const std::string read = "SELECT v FROM t WHERE id = $1";
+    auto value = [&] { return db().ExecRead(read, {1LL}).Text(0, 0).value_or("none"); };
+    EXPECT_EQ(value(), "none");
+    db().Exec("INSERT INTO t (id, v) VALUES (1, 'a')");
+    EXPECT_EQ(value(), "a");
+    EXPECT_EQ(value(), "a");
+    db().Exec("UPDATE t SET v = 'b' WHERE id = 1");
+    EXPECT_EQ(value(), "b");
+    db().Transaction([](DbSession& session) { return session.Exec("UPDATE t SET v = 'c' WHERE id = 1").ok; });
+    EXPECT_EQ(value(), "c");
+    db().Transaction([](DbSession& session) {
+        session.Exec("UPDATE t SET v = 'lost' WHERE id = 1");
+        return false;
+    });
+    EXPECT_EQ(value(), "c");
+    EXPECT_EQ(db().ExecRead(read, {std::string("1")}).Text(0, 0).value_or("none"), "c")
+        << "a text parameter is its own read";
+    db().Exec("DELETE FROM t WHERE id = 1");
+    EXPECT_EQ(value(), "none");
+}
+
 // Many threads over two pools run `attempt` at once; returns the sum of what they won.
 int Race(Database& first, Database& second, const std::function<int(Database&, int)>& attempt) {
     constexpr int kThreadsPerPool = 6;

@@ -98,6 +98,16 @@ TEST_F(ServerProgramTest, InitThenRunServesAGamePlayedToTheEndAndStopsOnSigterm)
     }
 }
 
+TEST_F(ServerProgramTest, ASecondProcessOnTheSameSqliteFileIsRefused) {
+    ServerProcess first;
+    ASSERT_TRUE(Run(first)) << first.output();
+    ServerProcess second;
+    EXPECT_FALSE(Run(second, {"--port", "0"}));
+    EXPECT_NE(second.output().find("another torva-server serves this database"), std::string::npos)
+        << second.output();
+    EXPECT_EQ(first.Stop(SIGTERM), 0);
+}
+
 TEST_F(ServerProgramTest, AKilledServerServesTheLastAcceptedStepAfterARestart) {
     ServerProcess server;
     ASSERT_TRUE(Run(server)) << server.output();
