@@ -2,16 +2,21 @@
 // new ones are made on demand up to a limit, and a thread that finds none free waits for one.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace torva::server {
+
+// The wait before run `attempt` of a statement or transaction that met a conflict: 10, 20, 40 ms...
+inline void RetryBackoff(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt)); }
 
 template <class Connection>
 class ConnectionPool {

@@ -1,9 +1,6 @@
 // The PostgreSQL back end over a pool of connections.
 #include "server/PostgresDatabase.h"
 
-#include <chrono>
-#include <thread>
-
 #include "server/PostgresSession.h"
 
 namespace torva::server {
@@ -15,10 +12,6 @@ constexpr int kAttempts = 5;
 // Connections one process holds at most; a server has many more clients than this, but each
 // statement holds its connection only briefly.
 constexpr std::size_t kMaxConnections = 16;
-
-void Backoff(int attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
-}
 
 }  // namespace
 
@@ -39,7 +32,7 @@ SqlResult PostgresDatabase::Exec(std::string_view sql, const std::vector<SqlPara
     if (!connection) return result;
     bool reset = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) Backoff(attempt);
+        if (attempt > 0) RetryBackoff(attempt);
         result = connection->Exec(sql, params);
         if (result.ok) break;
         if (connection->Broken()) {
@@ -60,7 +53,7 @@ bool PostgresDatabase::Transaction(const std::function<bool(DbSession&)>& body) 
     if (!connection) return false;
     bool committed = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) Backoff(attempt);
+        if (attempt > 0) RetryBackoff(attempt);
         if (connection->Broken() && !connection->Reset()) break;
         const Outcome outcome = RunOnce(*connection, body);
         if (outcome != Outcome::Retry) {

@@ -1,9 +1,6 @@
 // The SQLite back end over a pool of connections to one file.
 #include "server/SqliteDatabase.h"
 
-#include <chrono>
-#include <thread>
-
 #include "server/SqliteSession.h"
 
 namespace torva::server {
@@ -14,10 +11,6 @@ namespace {
 constexpr int kAttempts = 5;
 // Enough for every thread of a busy server; a thread beyond waits for a free connection.
 constexpr std::size_t kMaxConnections = 64;
-
-void Backoff(int attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
-}
 
 }  // namespace
 
@@ -36,7 +29,7 @@ SqlResult SqliteDatabase::Exec(std::string_view sql, const std::vector<SqlParam>
     Pool::Lease connection = pool_.Acquire(result.error);
     if (!connection) return result;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) Backoff(attempt);
+        if (attempt > 0) RetryBackoff(attempt);
         result = connection->Exec(sql, params);
         if (result.ok || !connection->Busy()) break;
     }
@@ -59,7 +52,7 @@ bool SqliteDatabase::Transaction(const std::function<bool(DbSession&)>& body) {
     Pool::Lease connection = pool_.Acquire(error);
     if (!connection) return false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) Backoff(attempt);
+        if (attempt > 0) RetryBackoff(attempt);
         const Outcome outcome = RunOnce(*connection, body);
         if (outcome == Outcome::Committed) reads_.Changed();
         if (outcome != Outcome::Busy) return outcome == Outcome::Committed;
