@@ -12,6 +12,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -36,6 +37,9 @@ bool InRange(double seconds) { return seconds > 0 && seconds <= kMaxSeconds; }
 
 bool CheckOptions(const HttpServerOptions& options, std::string& error) {
     if (options.threads < 1 || options.threads > kMaxThreads) return error = "threads out of range", false;
+    if (options.handlerThreads < 0 || options.handlerThreads > kMaxThreads) {
+        return error = "handler threads out of range", false;
+    }
     if (options.bodyLimit == 0 || options.bodyLimit > kMaxBodyLimit) return error = "body limit out of range", false;
     if (!InRange(options.headerTimeoutSeconds) || !InRange(options.idleTimeoutSeconds) ||
         !InRange(options.stopGraceSeconds)) {
@@ -76,6 +80,8 @@ struct HttpServer::Core {
     std::optional<net::ssl::context> tls;
     std::vector<std::unique_ptr<Io>> ios;  // ios[0] also runs the acceptor and the stop watch
     std::vector<WorkGuard> keepRunning;    // until Stop, so a thread without connections waits
+    // After the io_contexts, so it is gone before them: its tasks post replies to them.
+    std::unique_ptr<net::thread_pool> handlerPool;
     std::size_t nextIo = 0;
     tcp::acceptor acceptor;
     net::steady_timer acceptRetry;
@@ -207,6 +213,10 @@ bool HttpServer::Start(std::string& error) {
         if (!ConfigureTlsContext(*core.tls, core.options.certFile, core.options.keyFile, error)) return false;
     }
     if (!core.Listen(error)) return false;
+    if (core.options.handlerThreads > 0) {
+        core.handlerPool = std::make_unique<net::thread_pool>(static_cast<std::size_t>(core.options.handlerThreads));
+        core.context.handlers = core.handlerPool.get();
+    }
     core.started = true;
     core.Accept();
     try {
@@ -244,6 +254,8 @@ void HttpServer::Wait() {
     for (std::thread& thread : core_->threads) {
         if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
     }
+    // Handlers still running post replies to stopped io_contexts, where they are dropped.
+    if (core_->handlerPool) core_->handlerPool->join();
 }
 
 }  // namespace torva::server

@@ -20,13 +20,18 @@ struct HttpServerOptions {
     bool tls = true;
     std::string certFile, keyFile;  // PEM chain and key, for tls
     int threads = 4;
+    // 0: handlers run on the I/O threads. Otherwise a pool of this many threads runs them, so more
+    // requests can wait on a database than there are I/O threads, and a slow one holds up no other
+    // connection.
+    int handlerThreads = 0;
     std::size_t bodyLimit = 256 * 1024;
     double headerTimeoutSeconds = 10;  // from a request's first byte (or the connection) to its header's end
     double idleTimeoutSeconds = 60;    // a keep-alive connection waiting for its next request
     double stopGraceSeconds = 10;      // how long Stop lets requests in flight finish
 };
 
-// Called on an I/O thread, several at once: it must be thread-safe. It may block briefly.
+// Called on an I/O thread or a handler thread, several at once: it must be thread-safe. It may
+// block briefly.
 using RequestHandler = std::function<HttpReply(const HttpRequest&)>;
 
 class HttpServer {

@@ -216,8 +216,20 @@ void HttpSession<Stream>::Handle() {
     clientHttp10_ = message.version() == 10;
     headRequest_ = message.method() == http::verb::head;
     const bool keepAlive = parser_->keep_alive() && !context_.stopping;
-    reply_ = CallHandler();
-    WriteReply(keepAlive);
+    if (context_.handlers == nullptr) {
+        reply_ = CallHandler();
+        return WriteReply(keepAlive);
+    }
+    // The connection does nothing else while it replies, so the handler thread has the request
+    // and the reply to itself; the tracked executor keeps this connection's thread running until
+    // the reply is back.
+    auto back = net::prefer(executor_, net::execution::outstanding_work.tracked);
+    net::post(*context_.handlers, [self = this->shared_from_this(), back, keepAlive] {
+        self->reply_ = self->CallHandler();
+        net::post(back, [self, keepAlive] {
+            if (self->phase_ != Phase::Closed) self->WriteReply(keepAlive);
+        });
+    });
 }
 
 template <class Stream>

@@ -1,6 +1,8 @@
 // Wires the server's parts together.
 #include "server/ServerApp.h"
 
+#include <algorithm>
+
 #include "server/AccountService.h"
 #include "server/AvatarService.h"
 #include "server/CabinetPage.h"
@@ -57,6 +59,10 @@ bool ServerApp::Start(std::string& error) {
     options.certFile = config_.Path(config_.certFile).string();
     options.keyFile = config_.Path(config_.keyFile).string();
     options.threads = config_.threads;
+    const bool postgres = db_->dialect() == Dialect::Postgres;
+    options.handlerThreads = config_.handlerThreads >= 0 ? config_.handlerThreads
+                             : postgres                  ? std::min(8 * config_.threads, 256)
+                                                         : 0;
     options.bodyLimit = config_.bodyLimit;
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
     http_ = std::make_unique<HttpServer>(options, [this](const HttpRequest& request) { return Handle(request); },

@@ -29,7 +29,7 @@ struct Arguments {
 const std::map<std::string, bool>& KnownOptions() {  // name → takes a value
     static const std::map<std::string, bool> options = {
         {"--db", true}, {"--address", true}, {"--port", true}, {"--public-url", true},
-        {"--threads", true}, {"--plain-http", false}};
+        {"--threads", true}, {"--handler-threads", true}, {"--plain-http", false}};
     return options;
 }
 
@@ -58,6 +58,14 @@ bool ReadPort(const std::string& text, unsigned short& port) {
     return failure == std::errc() && end == text.data() + text.size();
 }
 
+bool ReadCount(const std::string& text, int lowest, int highest, int& out) {
+    int value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return false;
+    out = value;
+    return true;
+}
+
 std::optional<ServerConfig> LoadFolder(const Arguments& args, std::ostream& err) {
     std::string error;
     auto config = ServerConfig::Load(std::filesystem::path(args.folder) / ServerFolder::kSettingsFile, error);
@@ -79,11 +87,14 @@ bool ApplyRunOptions(const Arguments& args, ServerConfig& config, std::ostream& 
         err << "torva-server: --port needs a number from 0 to 65535\n";
         return false;
     }
-    if (const auto threads = args.options.find("--threads"); threads != args.options.end()) {
-        const auto [end, failure] = std::from_chars(threads->second.data(),
-                                                    threads->second.data() + threads->second.size(), config.threads);
-        if (failure != std::errc() || config.threads < 1 || config.threads > 256) {
-            err << "torva-server: --threads needs a number from 1 to 256\n";
+    const std::pair<const char*, int ServerConfig::*> counts[] = {{"--threads", &ServerConfig::threads},
+                                                                  {"--handler-threads", &ServerConfig::handlerThreads}};
+    for (const auto& [name, member] : counts) {
+        const auto given = args.options.find(name);
+        if (given == args.options.end()) continue;
+        const int lowest = member == &ServerConfig::threads ? 1 : 0;
+        if (!ReadCount(given->second, lowest, 256, config.*member)) {
+            err << "torva-server: " << name << " needs a number from " << lowest << " to 256\n";
             return false;
         }
     }
@@ -168,11 +179,14 @@ std::string ServerCommand::HelpText() {
            "      --address   the address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
            "      --port      the port (default 8443)\n"
            "      --public-url the address clients and letter links use (default from the above)\n"
-           "  torva-server run DIR [--db URL] [--address A] [--port P] [--threads N] [--plain-http]\n"
+           "  torva-server run DIR [--db URL] [--address A] [--port P] [--threads N]\n"
+           "                   [--handler-threads N] [--plain-http]\n"
            "      Serves the folder until SIGTERM or SIGINT; then finishes the requests in flight.\n"
            "      --db        a postgresql://user@host:port/name address to share one database\n"
            "                  between several server processes, or another SQLite file\n"
            "      --address, --port override the settings; --threads the number of I/O threads\n"
+           "      --handler-threads the threads that run requests apart from the I/O threads (0:\n"
+           "                  none; by default none on SQLite and 8 per I/O thread on PostgreSQL)\n"
            "      --plain-http serve plain HTTP, allowed only on a loopback address (for a TLS\n"
            "                  proxy in front)\n"
            "  torva-server complaints DIR [--db URL]\n"

@@ -51,6 +51,7 @@ const std::map<std::string, Setter>& Setters() {
         {"cert_file", Text(&ServerConfig::certFile)},
         {"key_file", Text(&ServerConfig::keyFile)},
         {"threads", Number(&ServerConfig::threads)},
+        {"handler_threads", Number(&ServerConfig::handlerThreads)},
         {"access_code", Text(&ServerConfig::accessCode)},
         {"database", Text(&ServerConfig::database)},
         {"outbox", Text(&ServerConfig::outbox)},
@@ -123,6 +124,8 @@ std::string ServerConfig::Text() const {
     out << "# torva-server settings. This file holds the access code: keep it private.\n"
         << "address = " << address << "\nport = " << port << "\ntls = " << (tls ? "true" : "false")
         << "\ncert_file = " << certFile << "\nkey_file = " << keyFile << "\nthreads = " << threads
+        << "\n# handler threads: -1 chooses (none on SQLite, 8 per thread on PostgreSQL)"
+        << "\nhandler_threads = " << handlerThreads
         << "\naccess_code = " << accessCode << "\ndatabase = " << database << "\noutbox = " << outbox
         << "\npublic_url = " << publicUrl << "\n# smtp_url = smtps://mail.example.org:465\n"
         << "# smtp_user =\n# smtp_password =\nsmtp_from = " << smtpFrom << "\nbody_limit = " << bodyLimit

@@ -19,6 +19,10 @@ struct ServerConfig {
     std::string certFile = "server.crt";
     std::string keyFile = "server.key";
     int threads = 4;
+    // Threads that run the request handlers apart from the I/O threads; -1 chooses: none on SQLite
+    // (its reads are quick and local), 8 per I/O thread on PostgreSQL (every read waits on a
+    // round trip to the database).
+    int handlerThreads = -1;
 
     std::string accessCode;  // the shared code every client sends as "secret_code"
     std::string database = "torva.sqlite";  // an SQLite file, or a postgresql:// address

@@ -295,32 +295,64 @@ TEST_F(HttpServerTest, StartFailsOnAMissingCertificateOrABusyPort) {
 }
 
 // Stop while a handler is still working: its reply is still written, then the server ends.
+// On the I/O thread or on the handler pool alike, a request in flight when Stop comes is answered.
 TEST_F(HttpServerTest, StopLetsARequestInFlightFinish) {
+    for (const int handlerThreads : {0, 3}) {
+        SCOPED_TRACE(handlerThreads);
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> first{true};
+        slow_ = [&](const HttpRequest& request) {
+            if (request.path != "/slow" || !first.exchange(false)) return;
+            entered.set_value();
+            released.wait();
+        };
+        HttpServerOptions options = Options();
+        options.stopGraceSeconds = 60;
+        options.handlerThreads = handlerThreads;
+        HttpServer& server = Start(options);
+        std::future<HttpsClient::Result> reply = std::async(std::launch::async, [url = Url(), ca = cert_] {
+            return HttpsClient(url, ca).Post("/slow", {{"k", "v"}});
+        });
+        entered.get_future().wait();
+        server.Stop();
+        release.set_value();
+        const HttpsClient::Result result = reply.get();
+        ASSERT_TRUE(result.transportOk);
+        EXPECT_EQ(result.status, 200);
+        EXPECT_EQ(result.body, "echo:k=v");
+        server.Wait();
+        EXPECT_TRUE(log_.Contains("POST /slow 200"));
+        EXPECT_FALSE(Client().Get("/gone").transportOk);
+        server_.reset();
+        slow_ = nullptr;
+    }
+}
+
+// With a handler pool, a handler that waits (on a database, say) holds up no other connection of
+// its I/O thread: with one I/O thread, a second client is answered while the first still waits.
+TEST_F(HttpServerTest, AWaitingHandlerOnThePoolHoldsUpNoOtherConnection) {
     std::promise<void> entered;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> first{true};
     slow_ = [&](const HttpRequest& request) {
-        if (request.path != "/slow" || !first.exchange(false)) return;
+        if (request.path != "/slow") return;
         entered.set_value();
         released.wait();
     };
     HttpServerOptions options = Options();
-    options.stopGraceSeconds = 60;
-    HttpServer& server = Start(options);
-    std::future<HttpsClient::Result> reply = std::async(std::launch::async, [url = Url(), ca = cert_] {
-        return HttpsClient(url, ca).Post("/slow", {{"k", "v"}});
+    options.threads = 1;
+    options.handlerThreads = 2;
+    Start(options);
+    std::future<HttpsClient::Result> waiting = std::async(std::launch::async, [url = Url(), ca = cert_] {
+        return HttpsClient(url, ca).Post("/slow", {{"k", "1"}});
     });
     entered.get_future().wait();
-    server.Stop();
+    const HttpsClient::Result other = Client().Post("/quick", {{"k", "2"}});
+    EXPECT_EQ(other.body, "echo:k=2");
     release.set_value();
-    const HttpsClient::Result result = reply.get();
-    ASSERT_TRUE(result.transportOk);
-    EXPECT_EQ(result.status, 200);
-    EXPECT_EQ(result.body, "echo:k=v");
-    server.Wait();
-    EXPECT_TRUE(log_.Contains("POST /slow 200"));
-    EXPECT_FALSE(Client().Get("/gone").transportOk);
+    EXPECT_EQ(waiting.get().body, "echo:k=1");
 }
 
 // Stop closes a keep-alive connection that waits between requests instead of waiting out its idle
