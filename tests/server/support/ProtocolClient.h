@@ -41,7 +41,8 @@ public:
 
     // The player's record as the client holds it (what join and make send).
     Player Self() const;
-    // A waiting online game as the menu prepares it: this player in seat 0, the others free.
+    // A bare waiting online game: this player in seat 0, the others free, no card dealt yet (the
+    // game's own menu makes a fuller one: MadeOnline).
     GameState NewGameState(int variant, int seats) const;
     std::optional<DataConnect> Make(const GameState& state);
     std::optional<DataConnect> Join(const std::string& gameId);
