@@ -31,6 +31,9 @@ public:
     bool Conflict() const { return state_ == "40001" || state_ == "40P01"; }
     // The connection is lost; Reset before using it again.
     bool Broken() const;
+    // The last failure may pass when the transaction runs again: another transaction got in its
+    // way, or the connection was lost.
+    bool WorthRetrying() const { return Conflict() || Broken(); }
     // Connects again; the statements prepared before are gone with the old session.
     bool Reset();
 

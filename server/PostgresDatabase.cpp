@@ -1,7 +1,7 @@
 // The PostgreSQL back end over a pool of connections.
 #include "server/PostgresDatabase.h"
 
-#include "server/PostgresSession.h"
+#include "server/TransactionSession.h"
 
 namespace torva::server {
 
@@ -70,14 +70,8 @@ PostgresDatabase::Outcome PostgresDatabase::RunOnce(PostgresConnection& connecti
     if (!connection.Exec("BEGIN ISOLATION LEVEL READ COMMITTED", {}).ok) {
         return connection.Broken() ? Outcome::Retry : Outcome::RolledBack;
     }
-    PostgresSession session(connection);
-    bool commit = false;
-    try {
-        commit = body(session);
-    } catch (...) {
-        commit = false;
-    }
-    if (commit && !session.Failed()) {
+    TransactionSession<PostgresConnection> session(connection);
+    if (session.Run(body)) {
         if (connection.Exec("COMMIT", {}).ok) return Outcome::Committed;
         // A lost connection during COMMIT leaves the outcome unknown: never run the body again.
         if (connection.Broken()) return Outcome::RolledBack;

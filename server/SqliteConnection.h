@@ -29,6 +29,8 @@ public:
 
     // The last Exec failed because another connection held the database.
     bool Busy() const { return busy_; }
+    // The last failure may pass when the transaction runs again.
+    bool WorthRetrying() const { return busy_; }
     // A transaction is open (SQLite ends one itself after some failures).
     bool InTransaction() const;
 

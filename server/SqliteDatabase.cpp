@@ -1,7 +1,7 @@
 // The SQLite back end over a pool of connections to one file.
 #include "server/SqliteDatabase.h"
 
-#include "server/SqliteSession.h"
+#include "server/TransactionSession.h"
 
 namespace torva::server {
 
@@ -66,21 +66,15 @@ SqliteDatabase::Outcome SqliteDatabase::RunOnce(SqliteConnection& connection,
     if (!connection.Exec("BEGIN IMMEDIATE", {}).ok) {
         return connection.Busy() ? Outcome::Busy : Outcome::RolledBack;
     }
-    SqliteSession session(connection);
-    bool commit = false;
-    try {
-        commit = body(session);
-    } catch (...) {
-        commit = false;
-    }
-    if (commit && !session.Failed()) {
+    TransactionSession<SqliteConnection> session(connection);
+    if (session.Run(body)) {
         if (connection.Exec("COMMIT", {}).ok) return Outcome::Committed;
         const bool busy = connection.Busy();
         if (connection.InTransaction()) connection.Exec("ROLLBACK", {});
         return busy ? Outcome::Busy : Outcome::RolledBack;
     }
     if (connection.InTransaction()) connection.Exec("ROLLBACK", {});
-    return session.Busy() ? Outcome::Busy : Outcome::RolledBack;
+    return session.Retry() ? Outcome::Busy : Outcome::RolledBack;
 }
 
 }  // namespace torva::server
