@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "engine/audio/SoundOutput.h"
-#include "menus/ThemeArt.h"
-#include "table/CardArt.h"
+#include "ui/art/ThemeArt.h"
+#include "table/art/CardArt.h"
 
 namespace torva {
 

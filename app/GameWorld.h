@@ -12,7 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/audio/ClipSynth.h"
-#include "menus/Language.h"
+#include "ui/Language.h"
 
 namespace torva {
 

@@ -5,7 +5,7 @@
 
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "table/CardArt.h"
+#include "table/art/CardArt.h"
 
 namespace torva {
 

@@ -5,7 +5,7 @@
 #include "engine/DropDown.h"
 #include "engine/Image.h"
 #include "menus/MenuLook.h"
-#include "menus/ThemeController.h"
+#include "ui/ThemeController.h"
 #include "menus/ToggleSingle.h"
 
 namespace torva {

@@ -8,7 +8,7 @@
 
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/SdlPainter.h"
-#include "table/CardArt.h"
+#include "table/art/CardArt.h"
 
 namespace torva {
 namespace {

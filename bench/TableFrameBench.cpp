@@ -12,7 +12,7 @@
 #include "core/CoreController.h"
 #include "engine/TempFolder.h"
 #include "flow/GameController.h"
-#include "flow/TapController.h"
+#include "input/TapController.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "table/GUIField.h"

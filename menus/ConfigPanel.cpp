@@ -6,9 +6,9 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 #include "menus/SelectedScroll.h"
-#include "menus/UIOnClick.h"
+#include "ui/UIOnClick.h"
 #include "table/CardNames.h"
 
 namespace torva {

@@ -4,7 +4,7 @@
 #include "core/GameState.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "menus/Awaiting.h"
+#include "ui/Awaiting.h"
 #include "menus/IconTypeGameController.h"
 #include "table/PlayerIconGUI.h"
 

@@ -9,9 +9,9 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
-#include "menus/AudioController.h"
+#include "ui/AudioController.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 #include "table/CardNames.h"
 #include "table/PlayerIconGUI.h"
 

@@ -7,7 +7,7 @@
 #include "core/GameState.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "menus/LocalizationText.h"
+#include "ui/LocalizationText.h"
 
 namespace torva {
 

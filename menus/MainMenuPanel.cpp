@@ -8,10 +8,10 @@
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "menus/Language.h"
-#include "menus/LocalizationText.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 #include "menus/ToggleSingle.h"
 #include "menus/TogglesController.h"
 

@@ -8,17 +8,17 @@
 #include "engine/Button.h"
 #include "engine/CheckBox.h"
 #include "engine/Image.h"
-#include "menus/AudioController.h"
+#include "ui/AudioController.h"
 #include "menus/ConfigPanel.h"
-#include "menus/Language.h"
-#include "menus/LocalizationText.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
 #include "menus/MenuController.h"
 #include "menus/PlayerNamePanel.h"
 #include "menus/SelectedScroll.h"
 #include "menus/SubmenuPanel.h"
-#include "table/AskPanel.h"
+#include "ui/AskPanel.h"
 #include "table/CardNames.h"
-#include "table/PopupMessage.h"
+#include "ui/PopupMessage.h"
 
 namespace torva {
 

@@ -10,14 +10,14 @@
 #include "engine/Label.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
-#include "menus/AudioController.h"
-#include "menus/Language.h"
-#include "menus/LocalizationText.h"
+#include "ui/AudioController.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuGameSettings.h"
 #include "menus/TogglesController.h"
-#include "table/AskPanel.h"
+#include "ui/AskPanel.h"
 #include "table/GuiController.h"
 
 namespace torva {

@@ -10,12 +10,12 @@
 #include "engine/DropDown.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "menus/LocalizationText.h"
+#include "ui/LocalizationText.h"
 #include "menus/MenuController.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 #include "menus/TogglesController.h"
-#include "menus/UIOnClick.h"
+#include "ui/UIOnClick.h"
 
 namespace torva {
 

@@ -3,7 +3,7 @@
 
 #include "engine/Button.h"
 #include "engine/Label.h"
-#include "menus/UIOnClick.h"
+#include "ui/UIOnClick.h"
 
 namespace torva::menulook {
 

@@ -11,15 +11,15 @@
 #include "engine/Label.h"
 #include "engine/PreferenceStore.h"
 #include "menus/AdElementRewardWaiter.h"
-#include "menus/AudioController.h"
-#include "menus/LocalizationText.h"
+#include "ui/AudioController.h"
+#include "ui/LocalizationText.h"
 #include "menus/MenuLook.h"
 #include "menus/RewardedAdvert.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 #include "menus/Tutorial.h"
-#include "table/AskPanel.h"
+#include "ui/AskPanel.h"
 #include "table/PlayerIconGUI.h"
-#include "table/SmoothDigit.h"
+#include "ui/SmoothDigit.h"
 
 namespace torva {
 

@@ -7,8 +7,8 @@
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
 #include "menus/NetScoreGUI.h"
-#include "menus/ScreenTexts.h"
-#include "table/AnimeFadeGroup.h"
+#include "ui/ScreenTexts.h"
+#include "ui/AnimeFadeGroup.h"
 
 namespace torva {
 

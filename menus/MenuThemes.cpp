@@ -7,8 +7,8 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
-#include "menus/ThemeController.h"
+#include "ui/ScreenTexts.h"
+#include "ui/ThemeController.h"
 
 namespace torva {
 

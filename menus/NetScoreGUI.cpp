@@ -3,8 +3,8 @@
 
 #include "core/CoreController.h"
 #include "engine/Label.h"
-#include "menus/LocalizationText.h"
-#include "menus/LongName.h"
+#include "ui/LocalizationText.h"
+#include "ui/LongName.h"
 #include "menus/TextFieldResult.h"
 
 namespace torva {

@@ -6,9 +6,9 @@
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "menus/LocalizationText.h"
+#include "ui/LocalizationText.h"
 #include "table/PlayerIconGUI.h"
-#include "table/ratingstarcontroller.h"
+#include "ui/ratingstarcontroller.h"
 
 namespace torva {
 

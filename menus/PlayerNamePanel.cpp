@@ -9,11 +9,11 @@
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
 #include "engine/TextInput.h"
-#include "menus/LocalizationText.h"
+#include "ui/LocalizationText.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
-#include "table/PopupMessage.h"
+#include "ui/ScreenTexts.h"
+#include "ui/PopupMessage.h"
 
 namespace torva {
 

@@ -6,7 +6,7 @@
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "table/AnimeScaleGUI.h"
+#include "ui/AnimeScaleGUI.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerIconGUI.h"
 

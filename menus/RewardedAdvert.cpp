@@ -1,7 +1,7 @@
 // The part every advertising platform shares: the sound service hears of the advert's screen.
 #include "menus/RewardedAdvert.h"
 
-#include "menus/AudioController.h"
+#include "ui/AudioController.h"
 
 namespace torva {
 

@@ -6,7 +6,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva {
 

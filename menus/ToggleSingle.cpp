@@ -3,7 +3,7 @@
 
 #include "engine/Button.h"
 #include "engine/Image.h"
-#include "table/AnimeFaderGUI.h"
+#include "ui/AnimeFaderGUI.h"
 
 namespace torva {
 

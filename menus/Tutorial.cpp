@@ -7,9 +7,9 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
-#include "menus/LocalizationText.h"
+#include "ui/LocalizationText.h"
 #include "menus/MenuLook.h"
-#include "menus/ScreenTexts.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva {
 

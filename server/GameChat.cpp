@@ -1,7 +1,7 @@
 // The chat request.
 #include "server/GameChat.h"
 
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Database.h"
 #include "server/GameInputs.h"
 #include "server/GameRows.h"

@@ -1,7 +1,7 @@
 // Make, join and lobby requests.
 #include "server/GameLobby.h"
 
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Database.h"
 #include "server/GameInputs.h"
 #include "server/GameRows.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/GameState.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Router.h"
 #include "server/StateText.h"
 

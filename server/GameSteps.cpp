@@ -2,7 +2,7 @@
 #include "server/GameSteps.h"
 
 #include "core/StateValidator.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Database.h"
 #include "server/GameRows.h"
 #include "server/ReplyCodes.h"

@@ -13,7 +13,7 @@
 
 #include "engine/DateTime.h"
 #include "engine/Json.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Database.h"
 #include "server/GameResultScorer.h"
 #include "server/Identity.h"

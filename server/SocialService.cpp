@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Database.h"
 #include "server/PlayerRecords.h"
 #include "server/ReplyCodes.h"

@@ -10,7 +10,7 @@
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "menus/AudioController.h"
+#include "ui/AudioController.h"
 #include "table/CardImages.h"
 #include "table/GuiCard.h"
 

@@ -2,8 +2,8 @@
 #include "table/GUIPlacePlayers.h"
 
 #include "core/CoreController.h"
-#include "menus/LocalizationText.h"
-#include "table/AnimeFaderGUI.h"
+#include "ui/LocalizationText.h"
+#include "ui/AnimeFaderGUI.h"
 #include "table/PlayerIconGUI.h"
 
 namespace torva {

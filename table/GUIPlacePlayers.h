@@ -13,7 +13,7 @@
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "table/PlayerGUI.h"
-#include "table/Shine.h"
+#include "ui/Shine.h"
 
 namespace torva {
 

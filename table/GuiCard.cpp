@@ -5,9 +5,9 @@
 
 #include "engine/Scene.h"
 #include "table/CardNames.h"
-#include "table/AnimeMoveGUI.h"
-#include "table/AnimeRotateGUI.h"
-#include "table/AnimeScaleGUI.h"
+#include "ui/AnimeMoveGUI.h"
+#include "ui/AnimeRotateGUI.h"
+#include "ui/AnimeScaleGUI.h"
 
 namespace torva {
 

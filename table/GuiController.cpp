@@ -9,14 +9,14 @@
 #include "engine/Label.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
-#include "menus/AudioController.h"
-#include "menus/LocalizationText.h"
-#include "table/AnimeScaleGUI.h"
-#include "table/AskPanel.h"
+#include "ui/AudioController.h"
+#include "ui/LocalizationText.h"
+#include "ui/AnimeScaleGUI.h"
+#include "ui/AskPanel.h"
 #include "table/CardNames.h"
 #include "table/GUIField.h"
 #include "table/GUIPlacePlayers.h"
-#include "table/PopupMessage.h"
+#include "ui/PopupMessage.h"
 
 namespace torva {
 

@@ -6,11 +6,11 @@
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "menus/LocalizationText.h"
-#include "menus/LongName.h"
-#include "table/AnimeScaleGUI.h"
+#include "ui/LocalizationText.h"
+#include "ui/LongName.h"
+#include "ui/AnimeScaleGUI.h"
 #include "table/PlayerIconGUI.h"
-#include "table/Shine.h"
+#include "ui/Shine.h"
 
 namespace torva {
 

@@ -8,9 +8,9 @@
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "table/AnimateIcon.h"
-#include "table/AnimeFaderGUI.h"
-#include "table/AnimeFillGUI.h"
+#include "ui/AnimateIcon.h"
+#include "ui/AnimeFaderGUI.h"
+#include "ui/AnimeFillGUI.h"
 
 namespace torva {
 

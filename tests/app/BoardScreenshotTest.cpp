@@ -15,13 +15,13 @@
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
 #include "engine/TempFolder.h"
-#include "menus/Language.h"
+#include "ui/Language.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "menus/PlayerGUITable.h"
 #include "tests/app/HeadlessApp.h"
-#include "tests/draw/DrawSupport.h"
+#include "tests/support/DrawSupport.h"
 #include "tests/e2e/TableDriver.h"
 
 namespace torva::test {

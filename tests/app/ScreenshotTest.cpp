@@ -12,17 +12,17 @@
 #include "menus/MenuScore.h"
 #include "menus/SubmenuPanel.h"
 #include "menus/MenuThemes.h"
-#include "menus/ThemeController.h"
+#include "ui/ThemeController.h"
 #include "engine/PreferenceStore.h"
-#include "table/AskPanel.h"
-#include "table/PopupMessage.h"
+#include "ui/AskPanel.h"
+#include "ui/PopupMessage.h"
 #include "engine/Button.h"
 #include "engine/TempFolder.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "tests/e2e/TableDriver.h"
 #include "tests/app/HeadlessApp.h"
-#include "tests/draw/DrawSupport.h"
+#include "tests/support/DrawSupport.h"
 
 namespace torva::test {
 namespace {

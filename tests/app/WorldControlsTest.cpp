@@ -10,7 +10,7 @@
 #include "app/GameWorld.h"
 #include "engine/Button.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "menus/UIOnClick.h"
+#include "ui/UIOnClick.h"
 #include "tests/e2e/TableDriver.h"
 
 namespace torva::test {

@@ -17,7 +17,7 @@
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "menus/SubmenuPanel.h"
-#include "table/AskPanel.h"
+#include "ui/AskPanel.h"
 #include "tests/e2e/TableDriver.h"
 
 namespace torva::test {

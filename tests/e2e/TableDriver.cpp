@@ -5,8 +5,8 @@
 #include "core/CoreController.h"
 #include "engine/Button.h"
 #include "engine/Scene.h"
-#include "flow/ActionGUIButton.h"
-#include "flow/TapController.h"
+#include "input/ActionGUIButton.h"
+#include "input/TapController.h"
 #include "table/GUIField.h"
 #include "table/GuiCard.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Label.h"
-#include "table/CardArt.h"
-#include "tests/draw/DrawSupport.h"
+#include "table/art/CardArt.h"
+#include "tests/support/DrawSupport.h"
 #include "tests/menus/ScreenChecks.h"
 #include "tests/menus/ConfigWorld.h"
 

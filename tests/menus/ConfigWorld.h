@@ -12,7 +12,7 @@
 #include "menus/PlayerNamePanel.h"
 #include "menus/SelectedScroll.h"
 #include "menus/SubmenuPanel.h"
-#include "table/PopupMessage.h"
+#include "ui/PopupMessage.h"
 #include "tests/menus/MenuWorld.h"
 
 namespace torva::test {

@@ -11,7 +11,7 @@
 
 #include "engine/Label.h"
 #include "engine/Scene.h"
-#include "tests/draw/DrawSupport.h"
+#include "tests/support/DrawSupport.h"
 
 namespace torva::test {
 

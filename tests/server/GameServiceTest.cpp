@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Json.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/Database.h"
 #include "server/GameService.h"
 #include "server/Router.h"

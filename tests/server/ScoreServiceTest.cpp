@@ -11,7 +11,7 @@
 
 #include "core/ScoreController.h"
 #include "engine/Json.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/PlayerRecords.h"
 #include "server/ReplyCodes.h"
 #include "server/GameResultScorer.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Json.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "server/ComplaintList.h"
 #include "server/PlayerRecords.h"
 #include "server/ReplyCodes.h"

@@ -17,7 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "menus/AudioController.h"
+#include "ui/AudioController.h"
 #include "table/CardImages.h"
 #include "table/GuiCard.h"
 #include "tests/support/TestWorld.h"

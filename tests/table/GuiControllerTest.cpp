@@ -15,10 +15,10 @@
 #include "engine/Label.h"
 #include "engine/TempFolder.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "menus/Language.h"
+#include "ui/Language.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
-#include "table/PopupMessage.h"
+#include "ui/PopupMessage.h"
 #include "tests/e2e/TableDriver.h"
 
 namespace torva::test {

@@ -20,7 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/TempFolder.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "menus/AudioController.h"
+#include "ui/AudioController.h"
 #include "tools/Simulator.h"
 
 namespace torva::test {

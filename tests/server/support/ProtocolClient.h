@@ -10,7 +10,7 @@
 
 #include "core/GameState.h"
 #include "core/ScoreController.h"
-#include "online/NetRecords.h"
+#include "core/NetRecords.h"
 #include "tests/server/support/HttpsClient.h"
 
 namespace torva::test {

@@ -1,0 +1,98 @@
+// The rows of the screens' own labels.
+#include "ui/ScreenTexts.h"
+
+#include <array>
+
+namespace torva {
+
+namespace {
+
+// One row per label; keys are lower case words joined by underscores.
+constexpr std::array kRows = {
+    ScreenTexts::Entry{"play", "Играть", "Play"},
+    ScreenTexts::Entry{"close", "Закрыть", "Close"},
+    ScreenTexts::Entry{"back", "Назад", "Back"},
+    ScreenTexts::Entry{"app_title", "Торва", "Torva"},
+    ScreenTexts::Entry{"app_subtitle", "Карточные игры на 36 карт", "Card games on a 36-card deck"},
+    ScreenTexts::Entry{"game_variant", "Вариант игры", "Game variant"},
+    ScreenTexts::Entry{"mode_single", "Против роботов", "Against robots"},
+    ScreenTexts::Entry{"mode_friend", "С друзьями", "With friends"},
+    ScreenTexts::Entry{"mode_net", "Онлайн", "Online"},
+    ScreenTexts::Entry{"net_unavailable", "Онлайн-игра пока недоступна",
+                       "Online play is not available yet"},
+    ScreenTexts::Entry{"players_count", "Игроков", "Players"},
+    ScreenTexts::Entry{"turn_timer", "Время на ход", "Time per move"},
+    ScreenTexts::Entry{"timer_off", "Нет", "Off"},
+    ScreenTexts::Entry{"seconds_short", "с", "s"},
+    ScreenTexts::Entry{"leave", "Выход", "Leave"},
+    ScreenTexts::Entry{"pass", "Пас", "Pass"},
+    ScreenTexts::Entry{"cover", "Крыть", "Cover"},
+    ScreenTexts::Entry{"discard", "Сбросить", "Discard"},
+    ScreenTexts::Entry{"take_back", "Вернуть", "Take back"},
+    ScreenTexts::Entry{"go", "Ходить", "Play"},
+    ScreenTexts::Entry{"in_suit", "В масть", "In suit"},
+    ScreenTexts::Entry{"results", "Итоги", "Results"},
+    ScreenTexts::Entry{"play_again", "Ещё раз", "Play again"},
+    ScreenTexts::Entry{"to_menu", "В меню", "Menu"},
+    ScreenTexts::Entry{"look", "Оформление", "Look"},
+    ScreenTexts::Entry{"menu_look", "Вид", "Look"},
+    ScreenTexts::Entry{"menu_shop", "Монеты и помощь", "Coins and help"},
+    ScreenTexts::Entry{"menu_best", "Лучшие игроки", "Best players"},
+    ScreenTexts::Entry{"game_menu_short", "Меню", "Menu"},
+    ScreenTexts::Entry{"table_colour", "Цвет стола", "Table colour"},
+    ScreenTexts::Entry{"screens_theme", "Тема экранов", "Screens' theme"},
+    ScreenTexts::Entry{"theme_baize", "Сукно", "Baize"},
+    ScreenTexts::Entry{"theme_night", "Ночь", "Night"},
+    ScreenTexts::Entry{"theme_walnut", "Орех", "Walnut"},
+    ScreenTexts::Entry{"next", "Далее", "Next"},
+    ScreenTexts::Entry{"shop_title", "Ваши монеты", "Your coins"},
+    ScreenTexts::Entry{"get_coin", "+1 монета за рекламу", "+1 coin for an advert"},
+    ScreenTexts::Entry{"coin_note", "Одна монета за каждую просмотренную рекламу",
+                       "One coin for every advert you watch"},
+    ScreenTexts::Entry{"help_title", "Помощь", "Help"},
+    ScreenTexts::Entry{"help_registration", "Регистрация", "Registration"},
+    ScreenTexts::Entry{"help_password", "Сброс пароля", "Password reset"},
+    ScreenTexts::Entry{"help_social", "Общение и кабинет", "Social and account"},
+    ScreenTexts::Entry{"help_rules", "Правила игр", "Rules of the games"},
+    ScreenTexts::Entry{"advert_tag", "Реклама", "Advert"},
+    ScreenTexts::Entry{"advert_slogan", "Торва и Кревель: зовите друзей за один экран",
+                       "Torva and Krevel: call your friends round one screen"},
+    ScreenTexts::Entry{"advert_wait", "Монета через", "Your coin in"},
+    ScreenTexts::Entry{"advert_done", "Монета ваша: закройте рекламу",
+                       "The coin is yours: close the advert"},
+    ScreenTexts::Entry{"statistics", "Статистика", "Statistics"},
+    ScreenTexts::Entry{"board_empty", "Здесь пока никого нет: сыграйте партию до конца",
+                       "Nobody here yet: play a game to its end"},
+    ScreenTexts::Entry{"board_exp", "Опыт", "Exp"},
+    ScreenTexts::Entry{"board_wins", "Побед", "Wins"},
+    // The configuration panels and the in-game menu.
+    ScreenTexts::Entry{"settings", "Настройки", "Settings"},
+    ScreenTexts::Entry{"switch_sfx", "Звуки", "Sounds"},
+    ScreenTexts::Entry{"switch_music", "Музыка", "Music"},
+    ScreenTexts::Entry{"switch_vibro", "Вибрация", "Vibration"},
+    ScreenTexts::Entry{"switch_robots_top", "Роботы в таблице лучших",
+                       "Robots in the best players"},
+    ScreenTexts::Entry{"switch_turn_fx", "Сигнал моего хода", "Signal of my turn"},
+    ScreenTexts::Entry{"switch_mark_cards", "Отмечать карты для хода", "Mark the cards to play"},
+    ScreenTexts::Entry{"card_back", "Рубашка карт", "Card back"},
+    ScreenTexts::Entry{"card_face", "Лицо карт", "Card faces"},
+    ScreenTexts::Entry{"language_now", "Язык: Русский", "Language: English"},
+    ScreenTexts::Entry{"player_names", "Имена игроков", "Players' names"},
+    ScreenTexts::Entry{"erase_saves", "Удалить сохранённые игры", "Erase the saved games"},
+    ScreenTexts::Entry{"game_menu", "Меню игры", "Game menu"},
+    ScreenTexts::Entry{"leave_game", "Покинуть игру", "Leave the game"},
+    ScreenTexts::Entry{"resume", "Вернуться к игре", "Back to the game"},
+};
+
+}  // namespace
+
+std::span<const ScreenTexts::Entry> ScreenTexts::Table() { return kRows; }
+
+std::string ScreenTexts::Get(std::string_view key) const {
+    for (const Entry& row : kRows) {
+        if (row.key == key) return std::string(language_.selectlang() == Language::kEnglish ? row.en : row.ru);
+    }
+    return std::string(key);
+}
+
+}  // namespace torva
