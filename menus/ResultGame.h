@@ -9,7 +9,7 @@
 
 #include "engine/Event.h"
 #include "engine/Node.h"
-#include "table/Layout.h"
+#include "ui/Layout.h"
 #include "table/PlayerGUI.h"
 
 namespace torva {

@@ -18,7 +18,7 @@
 #include "ui/LocalizationText.h"
 #include "ui/LongName.h"
 #include "table/GUIPlacePlayers.h"
-#include "table/Layout.h"
+#include "ui/Layout.h"
 #include "table/PlayerGUI.h"
 #include "table/PlayerIconGUI.h"
 #include "tests/support/TestWorld.h"

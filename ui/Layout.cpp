@@ -1,5 +1,5 @@
 // The row grid.
-#include "table/Layout.h"
+#include "ui/Layout.h"
 
 namespace torva::Layout {
 
