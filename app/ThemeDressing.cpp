@@ -6,7 +6,7 @@
 #include "engine/Image.h"
 #include "menus/MenuLook.h"
 #include "ui/ThemeController.h"
-#include "menus/ToggleSingle.h"
+#include "ui/ToggleSingle.h"
 
 namespace torva {
 

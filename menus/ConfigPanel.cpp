@@ -7,7 +7,7 @@
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
 #include "ui/ScreenTexts.h"
-#include "menus/SelectedScroll.h"
+#include "ui/SelectedScroll.h"
 #include "ui/UIOnClick.h"
 #include "table/CardNames.h"
 

@@ -12,8 +12,8 @@
 #include "ui/LocalizationText.h"
 #include "menus/MenuLook.h"
 #include "ui/ScreenTexts.h"
-#include "menus/ToggleSingle.h"
-#include "menus/TogglesController.h"
+#include "ui/ToggleSingle.h"
+#include "ui/TogglesController.h"
 
 namespace torva {
 

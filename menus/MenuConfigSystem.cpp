@@ -14,7 +14,7 @@
 #include "ui/LocalizationText.h"
 #include "menus/MenuController.h"
 #include "menus/PlayerNamePanel.h"
-#include "menus/SelectedScroll.h"
+#include "ui/SelectedScroll.h"
 #include "menus/SubmenuPanel.h"
 #include "ui/AskPanel.h"
 #include "table/CardNames.h"

@@ -16,7 +16,7 @@
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuGameSettings.h"
-#include "menus/TogglesController.h"
+#include "ui/TogglesController.h"
 #include "ui/AskPanel.h"
 #include "table/GuiController.h"
 

@@ -14,7 +14,7 @@
 #include "menus/MenuController.h"
 #include "menus/MenuLook.h"
 #include "ui/ScreenTexts.h"
-#include "menus/TogglesController.h"
+#include "ui/TogglesController.h"
 #include "ui/UIOnClick.h"
 
 namespace torva {

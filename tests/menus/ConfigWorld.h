@@ -10,7 +10,7 @@
 #include "engine/TextInput.h"
 #include "menus/ConfigPanel.h"
 #include "menus/PlayerNamePanel.h"
-#include "menus/SelectedScroll.h"
+#include "ui/SelectedScroll.h"
 #include "menus/SubmenuPanel.h"
 #include "ui/PopupMessage.h"
 #include "tests/menus/MenuWorld.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/HScrollView.h"
+#include "ui/HScrollView.h"
 #include "tests/menus/ConfigWorld.h"
 
 namespace torva::test {

@@ -21,8 +21,8 @@
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "ui/ScreenTexts.h"
-#include "menus/ToggleSingle.h"
-#include "menus/TogglesController.h"
+#include "ui/ToggleSingle.h"
+#include "ui/TogglesController.h"
 #include "ui/AskPanel.h"
 #include "tests/flow/FlowWorld.h"
 

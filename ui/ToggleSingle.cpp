@@ -1,5 +1,5 @@
 // A radio button with its mark and flash.
-#include "menus/ToggleSingle.h"
+#include "ui/ToggleSingle.h"
 
 #include "engine/Button.h"
 #include "engine/Image.h"

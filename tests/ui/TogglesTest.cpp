@@ -7,8 +7,8 @@
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "menus/ToggleSingle.h"
-#include "menus/TogglesController.h"
+#include "ui/ToggleSingle.h"
+#include "ui/TogglesController.h"
 
 namespace torva::test {
 namespace {

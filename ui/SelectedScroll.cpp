@@ -1,11 +1,11 @@
 // The horizontal picker.
-#include "menus/SelectedScroll.h"
+#include "ui/SelectedScroll.h"
 
 #include <algorithm>
 
 #include "engine/Button.h"
 #include "engine/Image.h"
-#include "menus/HScrollView.h"
+#include "ui/HScrollView.h"
 
 namespace torva {
 

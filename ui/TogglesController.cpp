@@ -1,8 +1,8 @@
 // The radio group.
-#include "menus/TogglesController.h"
+#include "ui/TogglesController.h"
 
 #include "engine/Button.h"
-#include "menus/ToggleSingle.h"
+#include "ui/ToggleSingle.h"
 
 namespace torva {
 

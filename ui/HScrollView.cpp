@@ -1,5 +1,5 @@
 // Horizontal scroll views.
-#include "menus/HScrollView.h"
+#include "ui/HScrollView.h"
 
 #include <algorithm>
 
