@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file includes from a folder above its own. The folders are layers, lowest first;
 # a file may include from its own folder and from those listed before it. The server stands beside
-# the game: it may use engine/ and core/ only, and inside it services/ never see the transport.
+# the game: it may use engine/ and core/ only; inside it every file sits in one of its layer folders,
+# and services/ and storage/ never see the transport: a file there that includes Boost fails too.
 #   bash scripts/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -16,12 +17,13 @@ for layer in "${game_layers[@]}"; do
     below+="$layer "
     allowed[$layer]="$below"
 done
-below=" engine core server "
+below=" engine core "
 for layer in "${server_layers[@]}"; do
     below+="$layer "
     allowed[$layer]="$below"
 done
-allowed[server]=" engine core server "
+# The server layers that must not include Boost (the transport's library).
+boost_free=(server/storage server/services)
 
 # The layer of an include path or a file: its longest listed folder prefix.
 layer_of() {
@@ -34,8 +36,22 @@ layer_of() {
 
 status=0
 while IFS= read -r file; do
+    # No server file stays flat: it belongs in the layer whose services it needs.
+    if [[ "$file" == server/* && "$file" != server/*/* ]]; then
+        echo "$file: a server file outside the layer folders (${server_layers[*]})"
+        status=1
+        continue
+    fi
     own="$(layer_of "$file")"
     [ -n "$own" ] || continue
+    for layer in "${boost_free[@]}"; do
+        [ "$own" = "$layer" ] || continue
+        while IFS=: read -r line included; do
+            echo "$file:$line: includes <$included>; $own/ never includes Boost (the transport's)"
+            status=1
+        done < <(grep -n -o -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]boost/[^>"]+' "$file" \
+                 | sed -E 's/^([0-9]+):.*[<"](boost\/.*)$/\1:\2/')
+    done
     while IFS=: read -r line included; do
         target="$(layer_of "$included")"
         # Includes of folders outside the layers (tests/, system headers) are not ours to order.
@@ -47,7 +63,10 @@ while IFS= read -r file; do
             esac
             target="$top"
         fi
-        if [[ "${allowed[$own]}" != *" $target "* ]]; then
+        if [ "$target" = server ]; then
+            echo "$file:$line: includes \"$included\", a flat server/ path; server files live in its layer folders"
+            status=1
+        elif [[ "${allowed[$own]}" != *" $target "* ]]; then
             echo "$file:$line: includes \"$included\" from $target/, above $own/"
             status=1
         fi

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/Json.h"
-#include "server/ServerConfig.h"
+#include "server/services/ServerConfig.h"
 #include "tests/server/support/ProtocolClient.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "core/GameState.h"
 #include "core/ScoreController.h"
-#include "server/Form.h"
-#include "server/StateText.h"
-#include "server/UntrustedJson.h"
+#include "server/services/Form.h"
+#include "server/services/UntrustedJson.h"
+#include "server/storage/StateText.h"
 
 namespace torva::server {
 namespace {

@@ -1,8 +1,8 @@
 // The self-signed certificate maker: the key stays private, and real TLS clients accept the
 // certificate for exactly the names it was made for.
 #include "engine/TempFolder.h"
-#include "server/Certificate.h"
-#include "server/HttpServer.h"
+#include "server/http/Certificate.h"
+#include "server/http/HttpServer.h"
 #include "tests/server/support/HttpsClient.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/Migrator.h"
-#include "server/Schema.h"
+#include "server/storage/Migrator.h"
+#include "server/storage/Schema.h"
 #include "tests/server/support/TestDatabases.h"
 
 namespace torva::server {

@@ -1,7 +1,7 @@
 // Which texts count as account addresses, and the one spelling they are stored in.
 #include <gtest/gtest.h>
 
-#include "server/EmailAddress.h"
+#include "server/services/EmailAddress.h"
 
 namespace torva::server {
 namespace {

@@ -2,8 +2,8 @@
 // body and header limits, dropped slow clients, plain HTTP's loopback rule, the graceful stop and the
 // log line.
 #include "engine/TempFolder.h"
-#include "server/Certificate.h"
-#include "server/HttpServer.h"
+#include "server/http/Certificate.h"
+#include "server/http/HttpServer.h"
 #include "tests/server/support/HttpsClient.h"
 #include "tests/server/support/RawSocket.h"
 

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "engine/TempFolder.h"
-#include "server/Mailer.h"
-#include "server/Secrets.h"
-#include "server/ServerConfig.h"
-#include "server/ServerLog.h"
+#include "server/services/Mailer.h"
+#include "server/services/Secrets.h"
+#include "server/services/ServerConfig.h"
+#include "server/services/ServerLog.h"
 
 namespace torva::server {
 namespace {

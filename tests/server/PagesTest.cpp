@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "server/AvatarPainter.h"
-#include "server/AvatarService.h"
-#include "server/CabinetPage.h"
-#include "server/HtmlText.h"
+#include "server/services/AvatarPainter.h"
+#include "server/services/AvatarService.h"
+#include "server/services/CabinetPage.h"
+#include "server/services/HtmlText.h"
 #include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"

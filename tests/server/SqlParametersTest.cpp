@@ -1,5 +1,5 @@
 // Counting a statement's parameters, outside quotes and comments.
-#include "server/SqlParameters.h"
+#include "server/storage/SqlParameters.h"
 
 #include <gtest/gtest.h>
 

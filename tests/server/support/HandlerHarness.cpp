@@ -5,7 +5,7 @@
 
 #include "core/GameState.h"
 #include "engine/Json.h"
-#include "server/StateText.h"
+#include "server/storage/StateText.h"
 
 namespace torva::server {
 

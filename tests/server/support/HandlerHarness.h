@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "server/Database.h"
-#include "server/HttpMessage.h"
-#include "server/Router.h"
-#include "server/ServerClock.h"
-#include "server/ServerConfig.h"
-#include "server/ServerContext.h"
-#include "server/ServerLog.h"
+#include "server/services/HttpMessage.h"
+#include "server/services/Router.h"
+#include "server/services/ServerClock.h"
+#include "server/services/ServerConfig.h"
+#include "server/services/ServerContext.h"
+#include "server/services/ServerLog.h"
+#include "server/storage/Database.h"
 
 namespace torva::server {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <regex>
 
-#include "server/ServerFolder.h"
+#include "server/program/ServerFolder.h"
 
 namespace torva::test {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/TempFolder.h"
-#include "server/ServerApp.h"
-#include "server/ServerLog.h"
+#include "server/program/ServerApp.h"
+#include "server/services/ServerLog.h"
 #include "tests/server/support/ProtocolClient.h"
 
 namespace torva::test {

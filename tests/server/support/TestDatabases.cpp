@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "server/PostgresDatabase.h"
-#include "server/SqliteDatabase.h"
+#include "server/storage/PostgresDatabase.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace torva::server {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/TempFolder.h"
-#include "server/Database.h"
+#include "server/storage/Database.h"
 
 namespace torva::server {
 

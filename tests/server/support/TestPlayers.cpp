@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "server/Database.h"
-#include "server/Secrets.h"
+#include "server/services/Secrets.h"
+#include "server/storage/Database.h"
 
 namespace torva::server {
 

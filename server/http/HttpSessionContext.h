@@ -1,0 +1,25 @@
+// What every connection of one server shares: the options, the handler, the log, the list of open
+// connections, the stop flag and the handler pool. Owned by the server, which outlives its connections.
+#pragma once
+
+#include "server/http/ConnectionRegistry.h"
+#include "server/http/HttpServer.h"
+
+#include <atomic>
+
+#include <boost/asio/thread_pool.hpp>
+
+namespace torva::server {
+
+struct HttpSessionContext {
+    const HttpServerOptions& options;
+    const RequestHandler& handler;
+    ServerLog& log;
+    ConnectionRegistry& registry;
+    const std::atomic<bool>& stopping;
+    // Runs the handlers when the options ask for a pool; none: they run on the I/O threads. Set
+    // before the first connection is accepted.
+    boost::asio::thread_pool* handlers = nullptr;
+};
+
+}  // namespace torva::server

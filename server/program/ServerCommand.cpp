@@ -1,0 +1,223 @@
+// Parses the command line and runs a command. `run` serves until SIGTERM or SIGINT and then lets
+// the requests in flight finish.
+#include "server/program/ServerCommand.h"
+
+#include <signal.h>
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "server/program/ServerApp.h"
+#include "server/program/ServerFolder.h"
+#include "server/services/ComplaintList.h"
+#include "server/services/ServerConfig.h"
+#include "server/services/ServerLog.h"
+#include "server/storage/Database.h"
+
+namespace torva::server {
+
+namespace {
+
+struct Arguments {
+    std::string command;
+    std::string folder;
+    std::map<std::string, std::string> options;  // "--db" → value; flags map to ""
+};
+
+const std::map<std::string, bool>& KnownOptions() {  // name → takes a value
+    static const std::map<std::string, bool> options = {
+        {"--db", true}, {"--address", true}, {"--port", true}, {"--public-url", true},
+        {"--threads", true}, {"--handler-threads", true}, {"--plain-http", false}};
+    return options;
+}
+
+std::optional<Arguments> Parse(const std::vector<std::string>& list, std::string& error) {
+    Arguments parsed;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string& word = list[i];
+        if (word.rfind("--", 0) == 0) {
+            const auto known = KnownOptions().find(word);
+            if (known == KnownOptions().end()) return error = "unknown option " + word, std::nullopt;
+            if (known->second && i + 1 >= list.size()) return error = word + " needs a value", std::nullopt;
+            parsed.options[word] = known->second ? list[++i] : "";
+        } else if (parsed.command.empty()) {
+            parsed.command = word;
+        } else if (parsed.folder.empty()) {
+            parsed.folder = word;
+        } else {
+            return error = "unexpected argument " + word, std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+bool ReadPort(const std::string& text, unsigned short& port) {
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return failure == std::errc() && end == text.data() + text.size();
+}
+
+bool ReadCount(const std::string& text, int lowest, int highest, int& out) {
+    int value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return false;
+    out = value;
+    return true;
+}
+
+std::optional<ServerConfig> LoadFolder(const Arguments& args, std::ostream& err) {
+    std::string error;
+    auto config = ServerConfig::Load(std::filesystem::path(args.folder) / ServerFolder::kSettingsFile, error);
+    if (!config) {
+        err << "torva-server: " << error << "\n";
+        return std::nullopt;
+    }
+    config->folder = std::filesystem::absolute(args.folder);
+    if (const auto db = args.options.find("--db"); db != args.options.end()) config->database = db->second;
+    return config;
+}
+
+// Options of `run` that override the settings file.
+bool ApplyRunOptions(const Arguments& args, ServerConfig& config, std::ostream& err) {
+    if (const auto address = args.options.find("--address"); address != args.options.end()) {
+        config.address = address->second;
+    }
+    if (const auto port = args.options.find("--port"); port != args.options.end() && !ReadPort(port->second, config.port)) {
+        err << "torva-server: --port needs a number from 0 to 65535\n";
+        return false;
+    }
+    const std::pair<const char*, int ServerConfig::*> counts[] = {{"--threads", &ServerConfig::threads},
+                                                                  {"--handler-threads", &ServerConfig::handlerThreads}};
+    for (const auto& [name, member] : counts) {
+        const auto given = args.options.find(name);
+        if (given == args.options.end()) continue;
+        const int lowest = member == &ServerConfig::threads ? 1 : 0;
+        if (!ReadCount(given->second, lowest, 256, config.*member)) {
+            err << "torva-server: " << name << " needs a number from " << lowest << " to 256\n";
+            return false;
+        }
+    }
+    if (args.options.count("--plain-http") != 0) config.tls = false;
+    return true;
+}
+
+int Init(const Arguments& args, std::ostream& out, std::ostream& err) {
+    ServerFolderOptions options;
+    if (const auto address = args.options.find("--address"); address != args.options.end()) {
+        options.address = address->second;
+    }
+    if (const auto port = args.options.find("--port"); port != args.options.end() && !ReadPort(port->second, options.port)) {
+        err << "torva-server: --port needs a number from 0 to 65535\n";
+        return 2;
+    }
+    if (const auto url = args.options.find("--public-url"); url != args.options.end()) options.publicUrl = url->second;
+    std::string report;
+    std::string error;
+    if (!ServerFolder::Init(args.folder, options, report, error)) {
+        err << "torva-server: " << error << "\n";
+        return 1;
+    }
+    out << report;
+    return 0;
+}
+
+int Serve(const Arguments& args, std::ostream& err) {
+    auto config = LoadFolder(args, err);
+    if (!config || !ApplyRunOptions(args, *config, err)) return 2;
+    // The signals wait for this thread alone: the transport's threads must never take them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    ServerLog log(true);
+    ServerApp app(*config, log);
+    std::string error;
+    if (!app.Start(error)) {
+        err << "torva-server: " << error << "\n";
+        return 1;
+    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    log.Write(std::string("stopping on ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") +
+              ": finishing the requests in flight");
+    app.Stop();
+    app.Wait();
+    log.Write("stopped");
+    return 0;
+}
+
+int Complaints(const Arguments& args, std::ostream& out, std::ostream& err) {
+    auto config = LoadFolder(args, err);
+    if (!config) return 2;
+    const std::string target = config->database.find("://") != std::string::npos
+                                   ? config->database
+                                   : config->Path(config->database).string();
+    std::string error;
+    const auto db = OpenDatabase(target, error);
+    if (!db) {
+        err << "torva-server: " << error << "\n";
+        return 1;
+    }
+    out << ComplaintList::ComplaintsText(*db);
+    return 0;
+}
+
+}  // namespace
+
+std::string ServerCommand::HelpText() {
+    return "torva-server: the game server of Torva's online play.\n"
+           "\n"
+           "Usage:\n"
+           "  torva-server init DIR [--address A] [--port P] [--public-url URL]\n"
+           "      Makes a ready server folder DIR: the settings file torva-server.conf (with a new\n"
+           "      random 37-character access code), a self-signed certificate and key, the SQLite\n"
+           "      database and the outbox folder for letters. Prints the client settings to use.\n"
+           "      --address   the address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
+           "      --port      the port (default 8443)\n"
+           "      --public-url the address clients and letter links use (default from the above)\n"
+           "  torva-server run DIR [--db URL] [--address A] [--port P] [--threads N]\n"
+           "                   [--handler-threads N] [--plain-http]\n"
+           "      Serves the folder until SIGTERM or SIGINT; then finishes the requests in flight.\n"
+           "      --db        a postgresql://user@host:port/name address to share one database\n"
+           "                  between several server processes, or another SQLite file\n"
+           "      --address, --port override the settings; --threads the number of I/O threads\n"
+           "      --handler-threads the threads that run requests apart from the I/O threads (0:\n"
+           "                  none; by default none on SQLite and 8 per I/O thread on PostgreSQL)\n"
+           "      --plain-http serve plain HTTP, allowed only on a loopback address (for a TLS\n"
+           "                  proxy in front)\n"
+           "  torva-server complaints DIR [--db URL]\n"
+           "      Lists the players' complaints, newest first.\n"
+           "  torva-server --help\n"
+           "      Shows this text.\n"
+           "\n"
+           "Letters (account confirmation, password reset) go to the SMTP server named by smtp_url in\n"
+           "the settings; without one, each letter is a file in the outbox folder and the log names it.\n";
+}
+
+int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+        out << HelpText();
+        return arguments.empty() ? 2 : 0;
+    }
+    std::string error;
+    const auto args = Parse(arguments, error);
+    if (!args) {
+        err << "torva-server: " << error << "\n" << "Try torva-server --help\n";
+        return 2;
+    }
+    if (args->folder.empty()) {
+        err << "torva-server: " << args->command << " needs a folder. Try torva-server --help\n";
+        return 2;
+    }
+    if (args->command == "init") return Init(*args, out, err);
+    if (args->command == "run") return Serve(*args, err);
+    if (args->command == "complaints") return Complaints(*args, out, err);
+    err << "torva-server: unknown command " << args->command << ". Try torva-server --help\n";
+    return 2;
+}
+
+}  // namespace torva::server

@@ -1,0 +1,90 @@
+// Creates a server folder.
+#include "server/program/ServerFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "server/http/Certificate.h"
+#include "server/services/Secrets.h"
+#include "server/services/ServerConfig.h"
+#include "server/storage/Database.h"
+
+namespace torva::server {
+
+namespace {
+
+// Written owner-only from the first byte on: the settings hold the access code.
+bool WritePrivateFile(const std::filesystem::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = written == text.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool PrepareFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code failure;
+    if (std::filesystem::exists(folder, failure) && !std::filesystem::is_empty(folder, failure)) {
+        error = folder.string() + " exists and is not empty";
+        return false;
+    }
+    std::filesystem::create_directories(folder, failure);
+    if (failure) {
+        error = "cannot create " + folder.string() + ": " + failure.message();
+        return false;
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, failure);
+    return true;
+}
+
+}  // namespace
+
+bool ServerFolder::Init(const std::filesystem::path& folder, const ServerFolderOptions& options, std::string& report,
+                        std::string& error) {
+    if (!Secrets::Init()) {
+        error = "no secure random source";
+        return false;
+    }
+    if (!PrepareFolder(folder, error)) return false;
+    ServerConfig config;
+    config.folder = std::filesystem::absolute(folder);
+    config.address = options.address;
+    config.port = options.port;
+    config.publicUrl = options.publicUrl;
+    config.accessCode = Secrets::NewAccessCode(37);
+
+    std::vector<std::string> names = {"localhost", "127.0.0.1", "::1"};
+    if (options.address != "0.0.0.0" && options.address != "::" && options.address != "127.0.0.1") {
+        names.push_back(options.address);
+    }
+    if (!MakeSelfSignedCertificate(config.Path(config.certFile).string(), config.Path(config.keyFile).string(), names,
+                                   3650, error)) {
+        return false;
+    }
+    std::error_code failure;
+    std::filesystem::create_directories(config.Path(config.outbox), failure);
+    if (failure) {
+        error = "cannot create the outbox: " + failure.message();
+        return false;
+    }
+    if (!OpenDatabase(config.Path(config.database).string(), error)) return false;
+    if (!WritePrivateFile(config.folder / kSettingsFile, config.Text())) {
+        error = "cannot write " + (config.folder / kSettingsFile).string();
+        return false;
+    }
+    report = "Server folder ready: " + config.folder.string() + "\n\nSet the game's online client to:\n" +
+             "  host         = " + config.PublicUrl() + "\n" + "  secret_code  = " + config.accessCode + "\n" +
+             "  ca_file      = " + config.Path(config.certFile).string() + "\n\nStart it with: torva-server run " +
+             config.folder.string() + "\n";
+    return true;
+}
+
+}  // namespace torva::server

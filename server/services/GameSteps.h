@@ -1,0 +1,36 @@
+// Accepting a step of a running game: the whole new state from a seated player, taken only at the
+// game's current step index, so a repeated or late step changes nothing.
+#pragma once
+
+#include <optional>
+
+#include "core/GameState.h"
+#include "server/services/Router.h"
+
+namespace torva::server {
+
+class DbSession;
+struct ServerContext;
+
+class GameSteps {
+public:
+    explicit GameSteps(ServerContext& context) : ctx_(context) {}
+
+    HttpReply Step(const Request& request) const;
+
+    // Whether a sent state keeps the stored game's shape (seats, variant) and hangs together.
+    static bool KeepsShape(const GameState& stored, const GameState& sent);
+    // The state to store: the sent one with the server's players (their identities and statuses)
+    // and the next step index.
+    static GameState Accepted(const GameState& stored, GameState sent, long long nextStep);
+
+private:
+    // The running game the player sits in and its seat; none when there is none or it has left.
+    std::optional<std::pair<long long, long long>> ActiveSeat(long long netindex) const;
+    bool Store(DbSession& db, long long gameId, long long seat, long long netindex,
+               const GameState& sent) const;
+
+    ServerContext& ctx_;
+};
+
+}  // namespace torva::server

@@ -1,0 +1,50 @@
+// The table poll: a seated player's once-a-second request for its game's whole state. Kept to one
+// indexed read (the sender's token hashes come with the game's row): the state is stored
+// reply-ready and only the game id, the seconds of the current wait and the seat's next chat line
+// are spliced in.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/GameState.h"
+#include "server/services/Router.h"
+#include "server/storage/StateText.h"
+
+namespace torva::server {
+
+struct ServerContext;
+
+class GameTable {
+public:
+    explicit GameTable(ServerContext& context) : ctx_(context) {}
+
+    HttpReply Poll(const Request& request) const;
+
+private:
+    // What one read finds: the game, the sender's token hashes, its seat in the game and the seat's
+    // next chat line.
+    struct Found {
+        std::string regtokenHash;
+        std::string gametokenHash;
+        int status = 0;
+        long long stepTime = 0;
+        StateText state;
+        std::optional<long long> seat;
+        long long lastPoll = 0;
+        std::optional<long long> nextDeadline;  // the earliest time an active seat counts as left
+        std::optional<long long> chatId;
+        GameMessage chat;
+    };
+
+    std::optional<Found> Read(long long gameId, long long netindex) const;
+    // The reply when the sender is not proven, or none when it is; `found` is the read, none when it
+    // found no game (then the sender is proven on its own, as it comes first).
+    std::optional<HttpReply> Unproven(const Request& request, const std::optional<Found>& found) const;
+    // The seat's chat line, when this poll is the one that delivers it; records the poll time.
+    GameMessage Deliver(long long gameId, const Found& found, long long now) const;
+
+    ServerContext& ctx_;
+};
+
+}  // namespace torva::server

@@ -1,0 +1,62 @@
+// Routes a request to its handler. Form paths live under the two protocol directories: they take a
+// POST form whose "secret_code" must match the server's access code before any handler runs. Page
+// paths (the account page, pictures, letter links) take no access code.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Json.h"
+#include "server/services/Form.h"
+#include "server/services/HttpMessage.h"
+
+namespace torva::server {
+
+inline constexpr std::string_view kLoginDirectory = "/multiv4/multilogin";
+inline constexpr std::string_view kGameDirectory = "/multiv4/multigame";
+
+struct Request {
+    const HttpRequest& http;
+    const Form& form;  // the POST form (or, for a page, the query's fields)
+};
+
+using Handler = std::function<HttpReply(const Request&)>;
+
+class Router {
+public:
+    explicit Router(std::string accessCode) : accessCode_(std::move(accessCode)) {}
+
+    // A protocol path such as "/multiv4/multigame/gametable.php".
+    void Form(const std::string& path, Handler handler) { forms_[path] = std::move(handler); }
+    // A page path, exact ("/cabinet.php") or, when it ends in '*', a prefix ("/image/users/av*").
+    void Page(const std::string& path, Handler handler) { pages_[path] = std::move(handler); }
+
+    // Never throws: a handler's exception becomes a 500.
+    HttpReply Handle(const HttpRequest& request) const;
+
+private:
+    HttpReply HandleForm(const HttpRequest& request, const Handler& handler) const;
+    HttpReply HandlePage(const HttpRequest& request, const Handler& handler) const;
+    const Handler* FindPage(const std::string& path) const;
+
+    std::string accessCode_;
+    std::map<std::string, Handler, std::less<>> forms_;
+    std::map<std::string, Handler, std::less<>> pages_;
+};
+
+// Reply helpers.
+HttpReply CodeReply(std::string_view code, int status = 200);
+HttpReply TextReply(std::string body, std::string contentType, int status = 200);
+
+template <json::Record T>
+HttpReply RecordReply(const T& record, std::string_view code) {
+    HttpReply reply;
+    reply.body = json::Write(record);
+    reply.code = std::string(code);
+    return reply;
+}
+
+}  // namespace torva::server

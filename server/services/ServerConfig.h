@@ -1,0 +1,56 @@
+// The settings of one server, read from its configuration file ("name = value" lines, '#' starts
+// a comment). Paths are taken relative to the server folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "server/services/Secrets.h"
+
+namespace torva::server {
+
+struct ServerConfig {
+    std::filesystem::path folder;  // the server folder the file lives in
+
+    std::string address = "127.0.0.1";
+    unsigned short port = 8443;
+    bool tls = true;
+    std::string certFile = "server.crt";
+    std::string keyFile = "server.key";
+    int threads = 4;
+    // Threads that run the request handlers apart from the I/O threads; -1 chooses: none on SQLite
+    // (its reads are quick and local), 8 per I/O thread on PostgreSQL (every read waits on a
+    // round trip to the database).
+    int handlerThreads = -1;
+
+    std::string accessCode;  // the shared code every client sends as "secret_code"
+    std::string database = "torva.sqlite";  // an SQLite file, or a postgresql:// address
+    std::string outbox = "outbox";          // letters go here when no SMTP server is set
+    std::string publicUrl;  // the address clients reach, for links in letters; from address and port when empty
+
+    std::string smtpUrl;  // "smtps://host:465" or "smtp://host:587"; empty: letters go to the outbox
+    std::string smtpUser;
+    std::string smtpPassword;
+    std::string smtpFrom = "torva@localhost";
+
+    std::size_t bodyLimit = 256 * 1024;
+    double headerTimeoutSeconds = 10;
+    int minNetVersion = 0;         // a guest login with a lower "netversion" gets "1000"
+    int leftAfterSeconds = 15;     // a seated player whose polls stopped this long has left
+    int waitingExpirySeconds = 60; // a waiting game whose maker stopped polling this long ends
+    int linkExpirySeconds = 24 * 3600;
+    int rateLimitPerMinute = 10;   // login, registration and reset, per address and per account
+    PasswordCost passwordCost;
+
+    // Resolves a path setting against the folder.
+    std::filesystem::path Path(const std::string& setting) const;
+    std::string PublicUrl() const;
+
+    // Reads the file; none, with `error` naming the line, when a line does not read.
+    static std::optional<ServerConfig> Load(const std::filesystem::path& file, std::string& error);
+    // The text of a configuration file holding these settings.
+    std::string Text() const;
+};
+
+}  // namespace torva::server

@@ -1,0 +1,102 @@
+// Reading, locking and writing the games and seats tables.
+#include "server/storage/GameRows.h"
+
+#include "server/storage/Database.h"
+
+namespace torva::server {
+
+namespace {
+
+constexpr const char* kReturnedColumns =
+    " RETURNING status, step, seats, maker, onlyfriends, variant, created, state, state_at_id, "
+    "state_at_seconds, state_at_message";
+
+std::optional<GameRow> RowOf(const SqlResult& result, long long id) {
+    if (!result.ok || result.Empty()) return std::nullopt;
+    auto state =
+        StateText::FromParts(result.Text(0, 7).value_or(""), result.Int(0, 8).value_or(-1),
+                             result.Int(0, 9).value_or(-1), result.Int(0, 10).value_or(-1));
+    if (!state) return std::nullopt;
+    GameRow row;
+    row.id = id;
+    row.status = static_cast<int>(result.Int(0, 0).value_or(game_status::kEnded));
+    row.step = result.Int(0, 1).value_or(0);
+    row.seats = static_cast<int>(result.Int(0, 2).value_or(0));
+    row.maker = result.Int(0, 3).value_or(0);
+    row.onlyfriends = result.Int(0, 4).value_or(0) != 0;
+    row.variant = static_cast<int>(result.Int(0, 5).value_or(0));
+    row.created = result.Int(0, 6).value_or(0);
+    row.state = std::move(*state);
+    return row;
+}
+
+}  // namespace
+
+std::optional<GameRow> GameRows::Lock(DbSession& db, long long id) {
+    const std::string sql =
+        std::string("UPDATE games SET version = version + 1 WHERE id = $1") + kReturnedColumns;
+    return RowOf(db.Exec(sql, {id}), id);
+}
+
+std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long long step) {
+    const std::string sql =
+        std::string(
+            "UPDATE games SET version = version + 1 WHERE id = $1 AND status = 1 AND step = $2") +
+        kReturnedColumns;
+    return RowOf(db.Exec(sql, {id, step}), id);
+}
+
+std::optional<long long> GameRows::Insert(DbSession& db, const std::string& gamename,
+                                          const GameState& state, long long maker, long long now) {
+    const auto text = StateText::FromState(state);
+    if (!text) return std::nullopt;
+    const GameSettings& settings = state.gameSettings;
+    const SqlResult added = db.Exec(
+        "INSERT INTO games (gamename, variant, seats, maker, onlyfriends, status, step, state, "
+        "state_at_id, "
+        "state_at_seconds, state_at_message, created, step_time) "
+        "VALUES ($1, $2, $3, $4, $5, 0, 0, $6, $7, $8, $9, $10, $10) RETURNING id",
+        {gamename, static_cast<long long>(settings.indexgamename),
+         static_cast<long long>(state.players.Count()), maker,
+         static_cast<long long>(settings.onlyfriends ? 1 : 0), text->text(), text->atId(),
+         text->atSeconds(), text->atMessage(), now});
+    const auto id = added.Int(0, 0);
+    if (!added.ok || !id) return std::nullopt;
+    for (int seat = 0; seat < state.players.Count(); ++seat) {
+        SqlParam player;  // NULL: a free seat
+        if (seat == 0) player = maker;
+        const SqlResult seated = db.Exec(
+            "INSERT INTO seats (game_id, seat, netindex, left_game, last_poll, chat_seen) VALUES "
+            "($1, $2, $3, 0, $4, 0)",
+            {*id, static_cast<long long>(seat), player, now});
+        if (!seated.ok) return std::nullopt;
+    }
+    return id;
+}
+
+bool GameRows::Store(DbSession& db, long long id, const GameState& state, int status,
+                     std::optional<long long> stepTime) {
+    const auto text = StateText::FromState(state);
+    if (!text) return false;
+    SqlParam time;  // NULL keeps the stored time
+    if (stepTime) time = *stepTime;
+    const SqlResult stored = db.Exec(
+        "UPDATE games SET state = $2, state_at_id = $3, state_at_seconds = $4, state_at_message = "
+        "$5, "
+        "status = $6, step = $7, step_time = COALESCE(CAST($8 AS BIGINT), step_time) WHERE id = $1",
+        {id, text->text(), text->atId(), text->atSeconds(), text->atMessage(),
+         static_cast<long long>(status), static_cast<long long>(state.gameTurn.gameturnindex),
+         time});
+    return stored.ok && stored.affected == 1;
+}
+
+std::optional<int> GameRows::SeatOf(DbSession& db, long long id, long long netindex) {
+    const SqlResult found =
+        db.Exec("SELECT seat FROM seats WHERE game_id = $1 AND netindex = $2 ORDER BY seat LIMIT 1",
+                {id, netindex});
+    const auto seat = found.Int(0, 0);
+    if (!found.ok || !seat) return std::nullopt;
+    return static_cast<int>(*seat);
+}
+
+}  // namespace torva::server

@@ -1,0 +1,57 @@
+// The stored games: one row per game holding its state as reply-ready text, and one row per seat.
+// Every change of a game first locks its row (by raising its version), so changes of one game
+// from several threads or processes happen one after another.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/GameState.h"
+#include "server/storage/StateText.h"
+
+namespace torva::server {
+
+class DbSession;
+
+namespace game_status {
+inline constexpr int kWaiting = 0;  // seats are free; listed in the lobby
+inline constexpr int kRunning = 1;  // every seat was filled; steps are accepted
+inline constexpr int kFinished =
+    2;  // the last step finished the game; its final state is still served
+inline constexpr int kEnded = 3;  // abandoned or expired: gone for everyone
+}  // namespace game_status
+
+struct GameRow {
+    long long id = 0;
+    int status = game_status::kWaiting;
+    long long step = 0;
+    int seats = 0;
+    long long maker = 0;
+    bool onlyfriends = false;
+    int variant = 0;
+    long long created = 0;
+    StateText state;
+};
+
+class GameRows {
+public:
+    // Locks the game's row for the rest of the caller's transaction and reads it; none when there
+    // is no such game (or the database fails).
+    static std::optional<GameRow> Lock(DbSession& db, long long id);
+    // The same, only when the game is running at step `step`: the one statement that decides
+    // which of several senders of one step wins.
+    static std::optional<GameRow> LockAtStep(DbSession& db, long long id, long long step);
+
+    // A new waiting game with its seats (seat 0 the maker, the others free); its id.
+    static std::optional<long long> Insert(DbSession& db, const std::string& gamename,
+                                           const GameState& state, long long maker, long long now);
+    // Stores the state (its step index from gameTurn.gameturnindex) and the status; `stepTime`,
+    // when given, becomes the time of the last accepted step.
+    static bool Store(DbSession& db, long long id, const GameState& state, int status,
+                      std::optional<long long> stepTime);
+
+    // The seat of a player in a game, freed seats not counted; none when it does not sit there.
+    static std::optional<int> SeatOf(DbSession& db, long long id, long long netindex);
+};
+
+}  // namespace torva::server
