@@ -234,7 +234,7 @@ void GameScreen::BuildControllers(Node& panels) {
 void GameScreen::RefreshTexts() {
     for (auto& [button, key] : labelled_) button->label().text = parts_.labels.Get(key);
     if (parts_.core.gameState.gameTurn.gameturnindex > 0) {
-        gameName_->text = parts_.texts.GameLabel(parts_.core.configSystem.indexgamename);
+        gameName_->text = parts_.texts.GameLabel(parts_.core.gameState.gameSettings.indexgamename);
         gui_->UpdateGameInfo();
     }
 }

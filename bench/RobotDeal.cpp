@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/NewGame.h"
+
 namespace torva::bench {
 
 namespace {
 
 constexpr int kSeats = 3;
-constexpr int kDeckSize = 36;
 constexpr int kMidDealAttempts = 100;
 
 void AppendIndexes(const Cards& cards, std::vector<int>& indexes) {
@@ -20,31 +21,13 @@ void AppendIndexes(const Cards& cards, std::vector<int>& indexes) {
 }  // namespace
 
 void RobotDeal::PrepareGame() {
-    GameState& state = State();
-    state.gameSettings = GameSettings{};
-    state.gameSettings.indexmaxplayers = kSeats - 2;
-    state.gameSettings.indexgamename = ToInt(GameName::Torva);
-    state.gameSettings.maxcardsinhand = 3;
-    state.gameSettings.maxcardsindeck = kDeckSize;
-
-    // What the menu resets before a new game.
-    GameTurn& turn = state.gameTurn;
-    turn.gameturnindex = 2;  // the counter stands at 2 when the first deal is dealt
-    turn.gameFinishStatus.finishgame = 0;
-    turn.rubber = 1;
-    turn.playerturnindex = -1;
-    turn.playertrickindex = -1;
-    turn.gameHistory = GameHistory{};
-    turn.gameturnevent = ToInt(GameTurnEvent::firstturn);
-    core_.logic.ActiveLogic();
-
-    core_.playersController.PreparePlayers();
-    core_.playersController.PrepareTurn();
     static constexpr const char* kNames[kSeats] = {"Anfisa", "Bogdan", "Vlas"};
-    for (Player& player : state.players.playerslist) {
-        player.dataplayer.playertype = ToInt(PlayerType::CPU);
-        player.dataplayer.playername = kNames[player.dataplayer.playerindex % kSeats];
-    }
+    GameSetup setup;
+    setup.variant = GameName::Torva;
+    for (const char* name : kNames) setup.seats.push_back({PlayerType::CPU, name});
+    NewGame(core_).Start(setup);
+    // The flow has committed its first steps by the time the first deal is dealt.
+    State().gameTurn.gameturnindex = 2;
     dealOver_ = true;
 }
 

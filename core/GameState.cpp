@@ -1,19 +1,9 @@
 // The small operations that the game records carry themselves.
 #include "core/GameState.h"
 
-#include <algorithm>
+#include "core/GameVariant.h"
 
 namespace torva {
-
-namespace {
-
-// The entry of `table` at `index`, or the nearest entry when the index lies outside.
-template <size_t N>
-int NearestEntry(const std::array<int, N>& table, int index) {
-    return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
-}
-
-}  // namespace
 
 int Cards::Find(const Card& card) const {
     for (size_t i = 0; i < cardslist.size(); ++i) {
@@ -86,10 +76,10 @@ bool Players::Remove(int index) {
 }
 
 int GameSettings::MaxPenalytScore() const {
-    return NearestEntry(std::array<int, 3>{6, 8, 12}, indexpenaltyscore);
+    return VariantOf(GameName::Krevel).Length(indexpenaltyscore);
 }
 
-int GameSettings::MaxRubber() const { return NearestEntry(std::array<int, 2>{11, 21}, indexrubber); }
+int GameSettings::MaxRubber() const { return VariantOf(GameName::Torva).Length(indexrubber); }
 
 int GameSettings::CountTimer() const {
     if (indextimerstarted < 0 || indextimerstarted >= static_cast<int>(kTimerList.size())) return 0;

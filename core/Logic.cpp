@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CoreController.h"
+#include "core/GameVariant.h"
 #include "engine/Log.h"
 
 namespace torva {
@@ -260,9 +261,15 @@ std::optional<ComboPlayerCards> Logic::PlayerWithCombo() {
         return best(std::move(holders), ToInt(GameHistoryEnyEvent::torva));
     }
     const int hand = state.gameSettings.maxcardsinhand;
-    if (state.gameSettings.indexgamename == ToInt(GameName::Krevel)) {
+    const GameVariant* variant = VariantOf(state.gameSettings);
+    auto knows = [&](GameHistoryEnyEvent combo) {
+        return variant != nullptr && variant->KnowsCombo(combo);
+    };
+    if (knows(GameHistoryEnyEvent::fourends)) {
         if (auto found = firstMoskva(kAceFace, 4, ToInt(GameHistoryEnyEvent::fourends))) return found;
         if (auto found = firstMoskva(kTenFace, 4, ToInt(GameHistoryEnyEvent::fourends))) return found;
+    }
+    if (knows(GameHistoryEnyEvent::fourforehead)) {
         if (auto holders = collect(&Logic::isFourforehead); !holders.empty()) {
             return best(std::move(holders), ToInt(GameHistoryEnyEvent::fourforehead));
         }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/CoreController.h"
+#include "core/GameVariant.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -59,10 +60,15 @@ void ScoreController::DropSubscorePlayers() {
 }
 
 void ScoreController::CheckConditionScorePlayers() {
-    if (State().gameSettings.indexgamename == ToInt(GameName::Krevel)) {
-        CheckKrevel();
-    } else if (State().gameSettings.indexgamename == ToInt(GameName::Torva)) {
-        CheckTorva();
+    const GameVariant* variant = VariantOf(State().gameSettings);
+    if (variant == nullptr) return;
+    switch (variant->id) {
+        case GameName::Torva:
+            CheckTorva();
+            break;
+        case GameName::Krevel:
+            CheckKrevel();
+            break;
     }
 }
 
@@ -149,11 +155,12 @@ int ScoreController::SortBestExp(const Player& a, const Player& b) {
 std::vector<Player*> ScoreController::PreResultatPlayerScore() {
     std::vector<Player*> order;
     for (Player& player : State().players.playerslist) order.push_back(&player);
-    const int variant = State().gameSettings.indexgamename;
-    if (variant == ToInt(GameName::Torva)) {
+    const GameVariant* variant = VariantOf(State().gameSettings);
+    if (variant == nullptr) return order;  // seat order
+    if (variant->resultOrder == ResultOrder::HighestWins) {
         std::stable_sort(order.begin(), order.end(),
                          [](const Player* a, const Player* b) { return SortBestScores(*a, *b) < 0; });
-    } else if (variant == ToInt(GameName::Krevel)) {
+    } else {
         std::stable_sort(order.begin(), order.end(), [](const Player* a, const Player* b) {
             return SortDownBestScores(*a, *b) < 0;
         });
@@ -180,11 +187,13 @@ void ScoreController::CalculateScores() {
         }
     }
 
-    const bool krevel = State().gameSettings.indexgamename == ToInt(GameName::Krevel);
+    // Where the lowest score wins, a player gains the points of all the others.
+    const GameVariant* variant = VariantOf(State().gameSettings);
+    const bool lowWins = variant != nullptr && variant->resultOrder == ResultOrder::LowestWins;
     for (Player* player : order) {
         if (player->IsOutGame()) continue;
         const long long score = player->datagamescore.score;
-        const long long gain = krevel ? total - score : score;
+        const long long gain = lowWins ? total - score : score;
         Data& entry = FindNetScoreOnField(*player);
         if (player->datagamescore.resultat == ToInt(ScoreResultat::win)) {
             if (gain <= 0) {

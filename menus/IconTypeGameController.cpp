@@ -5,6 +5,7 @@
 
 #include "core/Enums.h"
 #include "core/GameState.h"
+#include "core/GameVariant.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "ui/LocalizationText.h"
@@ -32,9 +33,10 @@ IconTypeGameController::IconTypeGameController(Node& node, LocalizationText& tex
 void IconTypeGameController::UpdateIcons(const GameSettings& gameSettings) {
     playercount.text = std::to_string(gameSettings.MaxPlayers());
     fieldsize.text = texts_.GameLabel(gameSettings.indexgamename);
-    const bool krevel = gameSettings.indexgamename != ToInt(GameName::Torva);
-    gametime.text =
-        std::to_string(krevel ? gameSettings.MaxPenalytScore() : gameSettings.MaxRubber());
+    // A record naming no variant (an online row) shows its penalty limit.
+    const GameVariant* variant = VariantOf(gameSettings);
+    gametime.text = std::to_string(variant != nullptr ? variant->GameLength(gameSettings)
+                                                      : gameSettings.MaxPenalytScore());
 }
 
 IconTypeGameController& prefIconTypeGame(Node& parent, LocalizationText& texts) {

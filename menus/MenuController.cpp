@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/CoreController.h"
+#include "core/GameVariant.h"
+#include "core/NewGame.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -25,9 +27,6 @@ namespace torva {
 namespace {
 
 constexpr int kDeckSize = 36;
-constexpr int kTorvaHand = 3;
-constexpr int kKrevelHand = 4;
-constexpr int kNetTimerIndex = 2;  // 30 seconds a move
 
 }  // namespace
 
@@ -83,10 +82,8 @@ void MenuController::RefreshTexts() {
 void MenuController::Start() {
     coreController.saveController.ConfigLoad();
     ConfigSystem& config = coreController.configSystem;
-    // The stored variant comes from the preference store; only the two variants exist.
-    if (config.indexgamename != ToInt(GameName::Krevel)) {
-        config.indexgamename = ToInt(GameName::Torva);
-    }
+    // The stored variant comes from the preference store; a number of no variant chooses Torva.
+    if (!GameNameOf(config.indexgamename)) config.indexgamename = ToInt(GameName::Torva);
     versionthis().text = "v." + coreController.versiontext();
     language_.SetSelectLang(config.systemlanguage);
     RefreshTexts();
@@ -119,7 +116,9 @@ void MenuController::ActionPreparePanelStartSetting(int g_type) {
     settings.trumpcount = 1;
     menuGameSettings_->ShowSettings();
     settings.maxcardsindeck = kDeckSize;
-    settings.maxcardsinhand = variant == ToInt(GameName::Krevel) ? kKrevelHand : kTorvaHand;
+    if (const GameVariant* described = VariantOf(settings)) {
+        settings.maxcardsinhand = described->handSize;
+    }
 
     if (g_type != ToInt(GameType::Single)) return;  // online opens its own panel; Friend its caller
     if (coreController.saveController.GameStateCheck()) {
@@ -159,15 +158,9 @@ void MenuController::ContinueSavedGame() {
 // --- starting a game --------------------------------------------------------------------------
 
 void MenuController::ActionStartSettingGame() {
-    DropCountsGame();
-    GameState& state = coreController.gameState;
-    state.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
-    ClampPlayersToNames();
-    coreController.playersController.PreparePlayers();
-    coreController.playersController.PrepareTurn();
-    game_.PrepareFirstDeck();
-    NamePlayers();
-    const int type = state.gameSettings.indexgametype;
+    if (guiController != nullptr) guiController->ActivePimmoVoice = 0;
+    if (!NewGame(coreController).Start(SetupOfSettings())) return;
+    const int type = coreController.gameState.gameSettings.indexgametype;
     if (type == ToInt(GameType::Net)) SetUpNet();
     if (type == ToInt(GameType::Single)) SetUpSingle();
     server_.ServerSendBegin();
@@ -177,42 +170,44 @@ void MenuController::ActionPlayAgain() {
     ActionStartSettingGame();
 }
 
-void MenuController::ClampPlayersToNames() {
-    GameSettings& settings = coreController.gameState.gameSettings;
+GameSetup MenuController::SetupOfSettings() const {
+    const GameSettings& settings = coreController.gameState.gameSettings;
+    GameSetup setup;
+    setup.mode = static_cast<GameType>(settings.indexgametype);
+    setup.variant = GameNameOf(settings.indexgamename).value_or(GameName::Torva);
+    setup.lengthIndex = VariantOf(setup.variant).LengthIndex(settings);
+    setup.timerIndex = settings.indextimerstarted;
+    // A stored record may ask for more players than there are names.
     const int most = MenuGameSettings::MaxPlayersIndex(coreController.configSystem);
-    settings.indexmaxplayers = std::clamp(settings.indexmaxplayers, 0, most);
+    const int seats = std::clamp(settings.indexmaxplayers, 0, most) + 2;
+    const std::vector<std::string>& names = coreController.configSystem.playernames;
+    for (int seat = 0; seat < seats; ++seat) {
+        const std::string* name = ElementAt(names, seat);
+        setup.seats.push_back({SeatKind(setup.mode, seat),
+                               name != nullptr ? *name : MenuConfigSystem::DefaultPlayerName(seat)});
+    }
+    return setup;
 }
 
-void MenuController::NamePlayers() {
-    const std::vector<std::string>& names = coreController.configSystem.playernames;
-    auto& players = coreController.gameState.players.playerslist;
-    for (size_t i = 0; i < players.size(); ++i) {
-        const std::string* name = ElementAt(names, static_cast<long long>(i));
-        players[i].dataplayer.playername =
-            name != nullptr ? *name : MenuConfigSystem::DefaultPlayerName(static_cast<int>(i));
-        players[i].datagamescore.resultat = ToInt(ScoreResultat::ingame);
-    }
+PlayerType MenuController::SeatKind(GameType mode, int seat) {
+    if (mode == GameType::Net) return PlayerType::Online;
+    if (mode == GameType::Single && seat > 0) return PlayerType::CPU;
+    return PlayerType::Human;
 }
 
 void MenuController::SetUpSingle() {
-    auto& players = coreController.gameState.players.playerslist;
-    for (Player& player : players) player.dataplayer.playertype = ToInt(PlayerType::CPU);
-    if (!players.empty()) players.front().dataplayer.playertype = ToInt(PlayerType::Human);
     // The long-term standing follows the name from game to game.
     BestPlayers best = coreController.scoreController.GetLocalBestPlayers();
-    for (Player& player : players) {
+    for (Player& player : coreController.gameState.players.playerslist) {
         if (const Player* entry = ScoreController::GetPlayerByNameFromTopList(player, best)) {
             player.datatopscore = entry->datatopscore;
         }
     }
-    // Robots never wait for a clock; the stored choice is kept for the other modes.
-    coreController.gameState.gameSettings.indextimerstarted = 0;
 }
 
 void MenuController::SetUpNet() {
     auto& players = coreController.gameState.players.playerslist;
     for (Player& player : players) {
-        player.dataplayer.playertype = ToInt(PlayerType::Online);
         player.dataplayer.playername = "...";
         player.netdatalogin.netindex = "none";
     }
@@ -222,7 +217,6 @@ void MenuController::SetUpNet() {
         local.datagamescore = first->datagamescore;
         *first = local;
     }
-    coreController.gameState.gameSettings.indextimerstarted = kNetTimerIndex;
     menuGameSettings_->ShowPanelStartSetting(false);
     // Closing the game on the server arrives with the online client; cancel only closes this.
     askPanel_.SetAskPanel(
@@ -231,19 +225,8 @@ void MenuController::SetUpNet() {
 }
 
 void MenuController::DropCountsGame() {
-    FlagsLocal& flags = coreController.flagslocal;
-    flags.guiready = false;
-    flags.turnscount = 0;
-    flags.stopgame = false;
-    GameTurn& turn = coreController.gameState.gameTurn;
-    turn.gameturnindex = 0;
-    turn.gameFinishStatus.finishgame = 0;
-    turn.rubber = 1;
-    turn.playerturnindex = -1;
-    turn.playertrickindex = -1;
-    turn.gameHistory = GameHistory{};
+    NewGame(coreController).DropCounts();
     if (guiController != nullptr) guiController->ActivePimmoVoice = 0;
-    coreController.logic.ActiveLogic();
 }
 
 }  // namespace torva

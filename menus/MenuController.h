@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "core/NewGame.h"
+
 #include "engine/Node.h"
 
 namespace torva {
@@ -67,8 +69,10 @@ private:
     // The latest saved state becomes the current one; false (and nothing in force) when it
     // cannot be read or is refused.
     bool LoadSavedGame();
-    void ClampPlayersToNames();
-    void NamePlayers();
+    // The new game the prepared settings describe: a seat per chosen player, named by the
+    // configuration's names.
+    GameSetup SetupOfSettings() const;
+    static PlayerType SeatKind(GameType mode, int seat);
     void SetUpSingle();
     void SetUpNet();
     void RefreshTexts();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CoreController.h"
+#include "core/GameVariant.h"
 #include "engine/Button.h"
 #include "engine/DropDown.h"
 #include "engine/Image.h"
@@ -25,8 +26,6 @@ using namespace menulook;
 
 constexpr int kFewestPlayers = 2;
 constexpr int kMostPlayers = 4;
-constexpr int kRubberOptions = 2;
-constexpr int kPenaltyOptions = 3;
 constexpr float kFirstRow = 288;
 constexpr float kRowStep = 124;
 
@@ -35,6 +34,25 @@ template <class Value>
 std::vector<std::string> Options(int count, Value value) {
     std::vector<std::string> options;
     for (int i = 0; i < count; ++i) options.push_back(value(i));
+    return options;
+}
+
+// The variant the panel shows: that of the settings, Torva for a record that names none.
+const GameVariant& ShownVariant(const GameSettings& settings) {
+    const GameVariant* variant = VariantOf(settings);
+    return variant != nullptr ? *variant : VariantOf(GameName::Torva);
+}
+
+// The lengths the row of `kind` offers: the shown variant's when it is of that kind, else those
+// of the first variant of that kind.
+std::vector<std::string> LengthOptions(const GameVariant& shown, LengthKind kind) {
+    const GameVariant* source = shown.lengthKind == kind ? &shown : nullptr;
+    for (const GameVariant& variant : GameVariants()) {
+        if (source == nullptr && variant.lengthKind == kind) source = &variant;
+    }
+    std::vector<std::string> options;
+    if (source == nullptr) return options;
+    for (const int length : source->lengths) options.push_back(std::to_string(length));
     return options;
 }
 
@@ -155,9 +173,9 @@ void MenuGameSettings::ShowSettings() {
     Show(*timer_, settings.indextimerstarted);
     Show(*rubber_, settings.indexrubber);
     Show(*penalty_, settings.indexpenaltyscore);
-    const bool krevel = settings.indexgamename == ToInt(GameName::Krevel);
-    rubberRow_.node->SetActive(!krevel);
-    penaltyRow_.node->SetActive(krevel);
+    const LengthKind kind = ShownVariant(settings).lengthKind;
+    rubberRow_.node->SetActive(kind == LengthKind::DealsWon);
+    penaltyRow_.node->SetActive(kind == LengthKind::PenaltyLimit);
     // Against robots the turn is never timed; the stored choice stays for the other modes.
     timerRow_.node->SetActive(settings.indexgametype != ToInt(GameType::Single));
     LayOutRows();
@@ -175,8 +193,8 @@ void MenuGameSettings::LayOutRows() {
 
 void MenuGameSettings::RefreshTexts() {
     const GameSettings& settings = coreController.gameState.gameSettings;
-    title_->text =
-        settings.indexgamename == ToInt(GameName::Krevel) ? texts_.index96_1() : texts_.index96();
+    const GameVariant& shown = ShownVariant(settings);
+    title_->text = texts_.ByKey(shown.nameKey);
     const char* modes[] = {"mode_single", "mode_friend", "mode_net"};
     const int type = settings.indexgametype;
     subtitle_->text = type >= 0 && type < 3 ? screenTexts_.Get(modes[type]) : std::string();
@@ -184,16 +202,8 @@ void MenuGameSettings::RefreshTexts() {
     rubberRow_.caption->text = texts_.index94();
     penaltyRow_.caption->text = texts_.index94_1();
     timerRow_.caption->text = screenTexts_.Get("turn_timer");
-    rubber_->SetOptions(Options(kRubberOptions, [](int i) {
-        GameSettings s;
-        s.indexrubber = i;
-        return std::to_string(s.MaxRubber());
-    }));
-    penalty_->SetOptions(Options(kPenaltyOptions, [](int i) {
-        GameSettings s;
-        s.indexpenaltyscore = i;
-        return std::to_string(s.MaxPenalytScore());
-    }));
+    rubber_->SetOptions(LengthOptions(shown, LengthKind::DealsWon));
+    penalty_->SetOptions(LengthOptions(shown, LengthKind::PenaltyLimit));
     const std::string off = screenTexts_.Get("timer_off");
     const std::string unit = " " + screenTexts_.Get("seconds_short");
     timer_->SetOptions(Options(static_cast<int>(kTimerList.size()), [&](int i) {
@@ -205,7 +215,7 @@ void MenuGameSettings::RefreshTexts() {
 }
 
 void MenuGameSettings::ActionToggleGame(int _index) {
-    if (_index != ToInt(GameName::Torva) && _index != ToInt(GameName::Krevel)) return;
+    if (!GameNameOf(_index)) return;
     toggleSelectGame_.SetValueWithoutNotify(_index);
     coreController.configSystem.indexgamename = _index;
     coreController.saveController.ConfigSave();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/CoreController.h"
+#include "core/GameVariant.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Random.h"
@@ -105,7 +106,7 @@ void GuiController::ActionSetGUIBeginGame() {
     SetTimerText("", Color{0, 0, 0, 0});
     views_.timer.SetActive(false);
     places_.MakePlayers();
-    views_.countcards.text = texts_.GameLabel(core_.configSystem.indexgamename);
+    views_.countcards.text = texts_.GameLabel(core_.gameState.gameSettings.indexgamename);
     field_.MakesOnField();
     SetPrepareBegin();
     places_.SetPlacePlayers();
@@ -124,13 +125,13 @@ void GuiController::ActionSetGUIBeginGame() {
 void GuiController::UpdateGameInfo() {
     const GameState& state = core_.gameState;
     std::string text;
-    if (core_.configSystem.indexgamename == ToInt(GameName::Krevel)) {
-        text = texts_.index94_1() + "\n" +
-               std::to_string(core_.scoreController.GetMaxPenaltyPlayers()) + "/" +
-               std::to_string(state.gameSettings.MaxPenalytScore());
-    } else if (core_.configSystem.indexgamename == ToInt(GameName::Torva)) {
-        text = texts_.index94() + "\n" + std::to_string(state.gameTurn.rubber) + "/" +
-               std::to_string(state.gameSettings.MaxRubber());
+    if (const GameVariant* variant = VariantOf(state.gameSettings)) {
+        // Deals won count up by the rubber; a penalty limit is watched by the highest penalty.
+        const int reached = variant->lengthKind == LengthKind::DealsWon
+                                ? state.gameTurn.rubber
+                                : core_.scoreController.GetMaxPenaltyPlayers();
+        text = texts_.ByKey(variant->lengthKey) + "\n" + std::to_string(reached) + "/" +
+               std::to_string(variant->GameLength(state.gameSettings));
     }
     if (views_.countrobber.text == text) return;
     views_.countrobber.text = text;

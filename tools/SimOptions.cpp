@@ -6,6 +6,8 @@
 #include <map>
 #include <string_view>
 
+#include "core/GameVariant.h"
+
 namespace torva {
 
 namespace {
@@ -56,7 +58,41 @@ std::optional<std::string> Collect(const std::vector<std::string>& args,
     return std::nullopt;
 }
 
+// "0, 1 or 2": the length indexes a variant offers.
+std::string IndexList(const GameVariant& variant) {
+    const int count = static_cast<int>(variant.lengths.size());
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 == count ? " or " : ", ";
+        list += std::to_string(i);
+    }
+    return list;
+}
+
+// "torva or krevel".
+std::string VariantChoice() {
+    const auto& variants = GameVariants();
+    std::string list;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        if (i > 0) list += i + 1 == variants.size() ? " or " : ", ";
+        list += VariantWord(variants[i].id);
+    }
+    return list;
+}
+
+std::string LengthWant(const GameVariant& variant) {
+    const char* index = variant.lengthKind == LengthKind::DealsWon ? "rubber index" : "penalty score index";
+    return IndexList(variant) + " (" + index + ") for " + VariantWord(variant.id);
+}
+
 }  // namespace
+
+std::string VariantWord(GameName variant) {
+    std::string word(VariantOf(variant).title);
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return word;
+}
 
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
     SimParse result;
@@ -73,27 +109,24 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
         }
     }
     SimOptions options;
-    const std::string& variant = values["--variant"];
-    if (variant == "torva") {
-        options.variant = GameName::Torva;
-    } else if (variant == "krevel") {
-        options.variant = GameName::Krevel;
-    } else {
-        result.error = Bad("--variant", variant, "torva or krevel");
+    const std::string& word = values["--variant"];
+    const auto& variants = GameVariants();
+    const auto named = std::find_if(variants.begin(), variants.end(),
+                                    [&](const GameVariant& v) { return VariantWord(v.id) == word; });
+    if (named == variants.end()) {
+        result.error = Bad("--variant", word, VariantChoice());
         return result;
     }
+    options.variant = named->id;
     const auto players = Number(values["--players"], 2, 6);
     if (!players) {
         result.error = Bad("--players", values["--players"], "2 to 6");
         return result;
     }
-    const int maxLength = options.variant == GameName::Torva ? 1 : 2;
+    const int maxLength = static_cast<int>(named->lengths.size()) - 1;
     const auto length = Number(values["--length"], 0, maxLength);
     if (!length) {
-        result.error =
-            Bad("--length", values["--length"],
-                options.variant == GameName::Torva ? "0 or 1 (rubber index) for torva"
-                                                   : "0, 1 or 2 (penalty score index) for krevel");
+        result.error = Bad("--length", values["--length"], LengthWant(*named));
         return result;
     }
     const auto games = Number(values["--games"], 1, kMaxGames);

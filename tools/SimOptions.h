@@ -31,6 +31,9 @@ struct SimParse {
 // Reads the arguments after the program name.
 SimParse ParseSimOptions(const std::vector<std::string>& args);
 
+// The variant's name on the command line: "torva", "krevel".
+std::string VariantWord(GameName variant);
+
 // The text of --help.
 std::string SimUsage();
 

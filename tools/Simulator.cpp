@@ -1,5 +1,5 @@
-// The self-play runs: one fresh world per game, set up as the menu sets up a robot-only single
-// game, driven frame by frame on the virtual clock until the flow shows the result.
+// The self-play runs: one fresh world per game, a robot-only single game set up by the new-game
+// operation, driven frame by frame on the virtual clock until the flow shows the result.
 #include "tools/Simulator.h"
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "app/GameScreen.h"
 #include "app/GameWorld.h"
 #include "core/CoreController.h"
+#include "core/NewGame.h"
 #include "core/StateValidator.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
@@ -20,7 +21,6 @@
 #include "engine/TempFolder.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
-#include "menus/MenuController.h"
 
 namespace torva {
 
@@ -82,32 +82,16 @@ void WriteStateLine(const CoreController& core, std::ostream& states) {
     }
 }
 
-void SetUpGame(const SimOptions& options, CoreController& core) {
-    GameState& s = core.gameState;
-    s.gameSettings.indexgametype = ToInt(GameType::Single);
-    s.gameSettings.indexgamename = ToInt(options.variant);
-    s.gameSettings.indexmaxplayers = options.players - 2;
-    s.gameSettings.indextimerstarted = 0;  // no limit
-    if (options.variant == GameName::Torva) {
-        s.gameSettings.indexrubber = options.length;
-    } else {
-        s.gameSettings.indexpenaltyscore = options.length;
+// A robot-only game against robots: every seat, the first too, is played by the robot.
+GameSetup SetupOf(const SimOptions& options) {
+    GameSetup setup;
+    setup.mode = GameType::Single;
+    setup.variant = options.variant;
+    setup.lengthIndex = options.length;
+    for (int seat = 0; seat < options.players; ++seat) {
+        setup.seats.push_back({PlayerType::CPU, "CPU" + std::to_string(seat)});
     }
-    core.flagslocal = FlagsLocal{};
-    core.localplayer.dataplayer.playerindex = 0;
-    s.gameTurn.gameturnindex = 0;
-    s.gameTurn.gameFinishStatus.finishgame = 0;
-    s.gameTurn.rubber = 1;
-    s.gameTurn.playerturnindex = s.gameTurn.playertrickindex = -1;
-    s.gameTurn.gameHistory = GameHistory{};
-    core.logic.ActiveLogic();
-    s.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
-    core.playersController.PreparePlayers();
-    core.playersController.PrepareTurn();
-    for (Player& player : s.players.playerslist) {
-        player.dataplayer.playertype = ToInt(PlayerType::CPU);
-        player.dataplayer.playername = "CPU" + std::to_string(player.dataplayer.playerindex);
-    }
+    return setup;
 }
 
 // The events of a committed state that are combinations led: all but "no score", the deal and 31.
@@ -131,9 +115,11 @@ void Simulator::PlayGame(int game, PreferenceStore& store, SimSummary& summary,
     GameWorld world(WorldFor(GameSeed(options_.seed, game), store, clips_));
     world.server().Committed.Add([&] { NoteCommitted(game, world.core(), summary, states); });
     GameState& state = world.core().gameState;
-    world.menu().DropCountsGame();
-    SetUpGame(options_, world.core());
-    world.table().game().PrepareFirstDeck();
+    if (!NewGame(world.core()).Start(SetupOf(options_))) {
+        if (summary.firstProblem.empty()) summary.firstProblem = "the game could not be set up";
+        ++summary.stuck;
+        return;
+    }
     world.server().ServerSendBegin();
 
     long long frames = 0;
@@ -190,8 +176,7 @@ SimSummary Simulator::Run(std::ostream* states) {
 
 std::string FormatSummary(const SimOptions& options, const SimSummary& summary) {
     std::ostringstream out;
-    const bool torva = options.variant == GameName::Torva;
-    out << "torva-sim: " << (torva ? "torva" : "krevel") << ", " << options.players
+    out << "torva-sim: " << VariantWord(options.variant) << ", " << options.players
         << " players, length " << options.length << ", seed " << options.seed << "\n";
     out << "games         " << summary.games << " (" << summary.stuck << " stuck)\n";
     out << "deals         " << summary.deals << "\n";

@@ -2,9 +2,11 @@
 #include "ui/LocalizationText.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "core/Enums.h"
+#include "core/GameVariant.h"
 
 namespace torva {
 namespace {
@@ -341,14 +343,8 @@ std::string LocalizationText::ResultLabel(int resultat) const {
 }
 
 std::string LocalizationText::GameLabel(int game) const {
-    switch (game) {
-        case 0:
-            return index96();
-        case 1:
-            return index96_1();
-        default:
-            return {};
-    }
+    const std::optional<GameName> name = GameNameOf(game);
+    return name ? ByKey(VariantOf(*name).nameKey) : std::string();
 }
 
 std::string LocalizationText::GetLevelName(int level) const {

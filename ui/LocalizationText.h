@@ -52,7 +52,7 @@ public:
 
     // A DataGameScore.resultat code (ScoreResultat) → its word; unknown → "".
     std::string ResultLabel(int resultat) const;
-    // ConfigSystem.indexgamename → the variant's name; unknown → "".
+    // A stored variant number (indexgamename) → the variant's name; unknown → "".
     std::string GameLabel(int game) const;
     // ConfigSystem.indexlevelbot → the robot level's name; unknown (0 too) → "Auto".
     std::string GetLevelName(int level) const;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "core/Enums.h"
+#include "core/GameVariant.h"
 #include "server/services/HtmlText.h"
 
 namespace torva::server {
@@ -95,9 +96,8 @@ std::string Head(const Texts& texts) {
 const char* const kFoot = "</main></body></html>\n";
 
 std::string VariantName(int field) {
-    if (field == ToInt(GameName::Torva)) return "Torva";
-    if (field == ToInt(GameName::Krevel)) return "Krevel";
-    return std::to_string(field);
+    const std::optional<GameName> name = GameNameOf(field);
+    return name ? std::string(VariantOf(*name).title) : std::to_string(field);
 }
 
 std::string Cell(const std::string& text) { return "<td>" + text + "</td>"; }
@@ -124,8 +124,7 @@ std::string ScoreTable(const Texts& texts, const std::vector<Data>& scores) {
     std::string html = std::string("<h2>") + texts.scores + "</h2>\n<table><tr><th>" + texts.variant + "</th><th>" +
                        texts.won + "</th><th>" + texts.lost + "</th><th>" + texts.exp + "</th><th>" + texts.elo +
                        "</th><th>" + texts.rating + "</th></tr>\n";
-    html += ScoreRow(texts, ToInt(GameName::Torva), scores);
-    html += ScoreRow(texts, ToInt(GameName::Krevel), scores);
+    for (const GameVariant& variant : GameVariants()) html += ScoreRow(texts, ToInt(variant.id), scores);
     return html + "</table>\n";
 }
 

@@ -2,6 +2,7 @@
 #include "server/services/GameInputs.h"
 
 #include "core/GameState.h"
+#include "core/GameVariant.h"
 #include "server/services/Form.h"
 #include "server/services/Identity.h"
 
@@ -36,9 +37,10 @@ std::optional<long long> GameInputs::GameId(std::string_view text) {
 }
 
 std::optional<int> GameInputs::Variant(std::string_view text) {
-    if (text == "0") return 0;
-    if (text == "1") return 1;
-    return std::nullopt;
+    if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
+    const int variant = text[0] - '0';
+    if (!GameNameOf(variant)) return std::nullopt;
+    return variant;
 }
 
 bool GameInputs::GameName(std::string_view text) {
@@ -60,7 +62,7 @@ bool GameInputs::NewGame(const GameState& state) {
     const GameSettings& settings = state.gameSettings;
     const int seats = state.players.Count();
     return Within(seats, 2, 4) && seats == settings.MaxPlayers() &&
-           Within(settings.indexmaxplayers, 0, 2) && Within(settings.indexgamename, 0, 1) &&
+           Within(settings.indexmaxplayers, 0, 2) && VariantOf(settings) != nullptr &&
            Within(settings.indextimerstarted, 0, static_cast<int>(kTimerList.size()) - 1) &&
            Within(settings.indexpenaltyscore, 0, 2) && Within(settings.indexrubber, 0, 1) &&
            Within(settings.indexlevelbot, 0, 3);

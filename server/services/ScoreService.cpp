@@ -13,6 +13,7 @@
 
 #include "engine/DateTime.h"
 #include "engine/Json.h"
+#include "core/GameVariant.h"
 #include "core/NetRecords.h"
 #include "server/services/GameResultScorer.h"
 #include "server/services/Identity.h"
@@ -31,9 +32,9 @@ namespace {
 
 // The variants a score table exists for, and the title of each table.
 std::optional<std::string> VariantTitle(int variant) {
-    if (variant == ToInt(GameName::Torva)) return "Torva";
-    if (variant == ToInt(GameName::Krevel)) return "Krevel";
-    return std::nullopt;
+    const std::optional<GameName> name = GameNameOf(variant);
+    if (!name) return std::nullopt;
+    return std::string(VariantOf(*name).title);
 }
 
 // A whole number in decimal digits of a known variant; none otherwise.

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/CoreController.h"
+#include "core/GameVariant.h"
+#include "core/NewGame.h"
 #include "core/StateValidator.h"
 #include "engine/Scheduler.h"
 #include "flow/FlowObserver.h"
@@ -84,8 +88,8 @@ private:
     GameState& state_;
 };
 
-// How a new game is set up, as the menu does it.
-struct GameSetup {
+// A new game in short: the kind of seat 0 and of every other seat.
+struct FlowSetup {
     GameType type = GameType::Friend;
     GameName name = GameName::Torva;
     int seats = 2;
@@ -110,30 +114,17 @@ public:
     GameTurn& turn() { return world.state().gameTurn; }
     int Stage() { return turn().gameturnevent; }
 
-    // Resets the counters, prepares the seats and the deck and begins the game.
-    void NewGame(const GameSetup& setup) {
-        GameState& s = state();
-        s.gameSettings.indexgametype = ToInt(setup.type);
-        s.gameSettings.indexgamename = ToInt(setup.name);
-        s.gameSettings.indexmaxplayers = setup.seats - 2;
-        s.gameSettings.indextimerstarted = setup.timerIndex;
-        core().flagslocal = FlagsLocal{};
-        core().localplayer.dataplayer.playerindex = 0;
-        s.gameTurn.gameturnindex = 0;
-        s.gameTurn.gameFinishStatus.finishgame = 0;
-        s.gameTurn.rubber = 1;
-        s.gameTurn.playerturnindex = s.gameTurn.playertrickindex = -1;
-        s.gameTurn.gameHistory = GameHistory{};
-        core().logic.ActiveLogic();
-        s.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
-        core().playersController.PreparePlayers();
-        core().playersController.PrepareTurn();
-        for (Player& player : s.players.playerslist) {
-            player.dataplayer.playertype = ToInt(setup.others);
-            player.dataplayer.playername = "P" + std::to_string(player.dataplayer.playerindex);
+    // Sets up a new game through the new-game operation and begins it.
+    void NewGame(const FlowSetup& setup) {
+        GameSetup made;
+        made.mode = setup.type;
+        made.variant = setup.name;
+        made.timerIndex = setup.timerIndex;
+        made.lengthIndex = VariantOf(setup.name).LengthIndex(GameSettings{});  // a fresh record's
+        for (int seat = 0; seat < setup.seats; ++seat) {
+            made.seats.push_back({seat == 0 ? setup.first : setup.others, "P" + std::to_string(seat)});
         }
-        s.players.playerslist.front().dataplayer.playertype = ToInt(setup.first);
-        game->PrepareFirstDeck();
+        ASSERT_TRUE(torva::NewGame(core()).Start(made));
         server.ServerSendBegin();
     }
 

@@ -5,6 +5,7 @@
 
 #include "core/CardsController.h"
 #include "core/Logic.h"
+#include "core/NewGame.h"
 #include "core/PlayersController.h"
 
 namespace torva::test {
@@ -140,24 +141,18 @@ bool RobotMove(CoreController& core) {
 
 bool PlayToMidTrick(CoreController& core, int seats) {
     GameState& state = core.gameState;
-    state.gameSettings = GameSettings{};
-    state.gameSettings.indexmaxplayers = seats - 2;
-    state.gameTurn = GameTurn{};
-    state.gameTurn.gameturnindex = 2;  // as at the first deal of a game
-    core.playersController.PreparePlayers();
-    core.playersController.PrepareTurn();
-    for (Player& player : state.players.playerslist) {
-        player.dataplayer.playertype = ToInt(PlayerType::CPU);
+    GameSetup setup;
+    for (int seat = 0; seat < seats; ++seat) {
+        setup.seats.push_back({PlayerType::CPU, "P" + std::to_string(seat)});
     }
-    core.cardsController.PrepareDeck();
-    core.cardsController.PrepareCardsPlayers();
+    if (!NewGame(core).Start(setup)) return false;
+    state.gameTurn.gameturnindex = 2;  // as at the first deal of a game
     core.cardsController.GiveCardsToAll();
     core.cardsController.SetTrump();
     core.playersController.FirstTurn();
     core.playersController.SetTurntypePlayers();
     core.playersController.DropStatusPlayers();
     state.gameTurn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
-    core.logic.ActiveLogic();
     return RobotMove(core) && RobotMove(core);
 }
 

@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0xb0b84916e890c857, 0x2e16b3a52c407dc7},
-        {GameName::Krevel, 3, 1, 1, 0x0c7d0f5a5c1dab53, 0x3c5328ccc9252f96},
-        {GameName::Torva, 2, 1, 7, 0x7bbe78dfe5cc7059, 0xf9318245e86f88eb},
-        {GameName::Krevel, 4, 1, 7, 0x80151e6919089391, 0x4503ed31cc295e87},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x2e16b3a52c407dc7},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x5435dec9a9d11ad6},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xf9318245e86f88eb},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x06e1c5a7125d4ada},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
