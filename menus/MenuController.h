@@ -14,7 +14,6 @@ namespace torva {
 class AskPanel;
 class AudioController;
 class CoreController;
-class GameController;
 class GuiController;
 class Label;
 class Language;
@@ -28,7 +27,7 @@ class ServerController;
 class MenuController {
 public:
     // Builds the menu layer (PanelMenu) with the main menu and the setup panel inside `parent`.
-    MenuController(CoreController& core, GameController& game, ServerController& server,
+    MenuController(CoreController& core, ServerController& server,
                    AskPanel& askPanel, const LocalizationText& texts,
                    const ScreenTexts& screenTexts, Language& language, AudioController& audio,
                    Node& parent);
@@ -77,7 +76,6 @@ private:
     void SetUpNet();
     void RefreshTexts();
 
-    GameController& game_;
     ServerController& server_;
     AskPanel& askPanel_;
     const LocalizationText& texts_;
