@@ -29,10 +29,9 @@ constexpr int kDeckSize = 36;
 
 }  // namespace
 
-MenuController::MenuController(CoreController& core, ServerController& server,
-                               AskPanel& askPanel, const LocalizationText& texts,
-                               const ScreenTexts& screenTexts, Language& language,
-                               AudioController& audio, Node& parent)
+MenuController::MenuController(CoreController& core, ServerController& server, AskPanel& askPanel,
+                               const LocalizationText& texts, const ScreenTexts& screenTexts,
+                               Language& language, AudioController& audio, Node& parent)
     : coreController(core),
       server_(server),
       askPanel_(askPanel),

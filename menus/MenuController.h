@@ -27,10 +27,9 @@ class ServerController;
 class MenuController {
 public:
     // Builds the menu layer (PanelMenu) with the main menu and the setup panel inside `parent`.
-    MenuController(CoreController& core, ServerController& server,
-                   AskPanel& askPanel, const LocalizationText& texts,
-                   const ScreenTexts& screenTexts, Language& language, AudioController& audio,
-                   Node& parent);
+    MenuController(CoreController& core, ServerController& server, AskPanel& askPanel,
+                   const LocalizationText& texts, const ScreenTexts& screenTexts,
+                   Language& language, AudioController& audio, Node& parent);
     ~MenuController();
     MenuController(const MenuController&) = delete;
     MenuController& operator=(const MenuController&) = delete;

@@ -45,13 +45,18 @@ void LeaveAnEndedGame(CoreController& core) {
     }
 }
 
-struct StartCase {
-    const char* name;
-    GameSetup setup;
-    int timerIndex;  // what the settings must hold
+// What the settings must hold after the start.
+struct Settled {
+    int timerIndex;
     int rubber;
     int penalty;
     int hand;
+};
+
+struct StartCase {
+    const char* name;
+    GameSetup setup;
+    Settled want;
 };
 
 std::vector<SeatSetup> Seats(std::vector<PlayerType> kinds) {
@@ -64,13 +69,17 @@ TEST(NewGame, EverySetupGivesAFreshGameOfItsOwn) {
     using enum PlayerType;
     const std::vector<StartCase> cases = {
         {"torva against robots, never timed",
-         {GameType::Single, GameName::Torva, Seats({Human, CPU, CPU}), 0, 5}, 0, 0, 1, 3},
+         {GameType::Single, GameName::Torva, Seats({Human, CPU, CPU}), 0, 5},
+         {0, 0, 1, 3}},
         {"krevel with friends keeps its clock",
-         {GameType::Friend, GameName::Krevel, Seats({Human, Human, Human, Human}), 0, 3}, 3, 1, 0, 4},
+         {GameType::Friend, GameName::Krevel, Seats({Human, Human, Human, Human}), 0, 3},
+         {3, 1, 0, 4}},
         {"krevel online: 30 seconds a move",
-         {GameType::Net, GameName::Krevel, Seats({Online, Online}), 2, 0}, 2, 1, 2, 4},
+         {GameType::Net, GameName::Krevel, Seats({Online, Online}), 2, 0},
+         {2, 1, 2, 4}},
         {"torva of robots only, the longest game",
-         {GameType::Single, GameName::Torva, Seats({CPU, CPU}), 1, 0}, 0, 1, 1, 3},
+         {GameType::Single, GameName::Torva, Seats({CPU, CPU}), 1, 0},
+         {0, 1, 1, 3}},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,10 +92,10 @@ TEST(NewGame, EverySetupGivesAFreshGameOfItsOwn) {
         EXPECT_EQ(settings.indexgametype, ToInt(c.setup.mode));
         EXPECT_EQ(settings.indexgamename, ToInt(c.setup.variant));
         EXPECT_EQ(settings.MaxPlayers(), static_cast<long long>(c.setup.seats.size()));
-        EXPECT_EQ(settings.indextimerstarted, c.timerIndex);
-        EXPECT_EQ(settings.indexrubber, c.rubber);
-        EXPECT_EQ(settings.indexpenaltyscore, c.penalty);
-        EXPECT_EQ(settings.maxcardsinhand, c.hand);
+        EXPECT_EQ(settings.indextimerstarted, c.want.timerIndex);
+        EXPECT_EQ(settings.indexrubber, c.want.rubber);
+        EXPECT_EQ(settings.indexpenaltyscore, c.want.penalty);
+        EXPECT_EQ(settings.maxcardsinhand, c.want.hand);
         EXPECT_EQ(settings.maxcardsindeck, 36);
         EXPECT_EQ(settings.trumpcount, 1);
 

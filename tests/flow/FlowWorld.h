@@ -122,7 +122,8 @@ public:
         made.timerIndex = setup.timerIndex;
         made.lengthIndex = VariantOf(setup.name).LengthIndex(GameSettings{});  // a fresh record's
         for (int seat = 0; seat < setup.seats; ++seat) {
-            made.seats.push_back({seat == 0 ? setup.first : setup.others, "P" + std::to_string(seat)});
+            made.seats.push_back(
+                {seat == 0 ? setup.first : setup.others, "P" + std::to_string(seat)});
         }
         ASSERT_TRUE(torva::NewGame(core()).Start(made));
         server.ServerSendBegin();
