@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/NewGame.h"
-
 #include "engine/Node.h"
 
 namespace torva {
