@@ -88,7 +88,7 @@ private:
     GameState& state_;
 };
 
-// A new game in short: the kind of seat 0 and of every other seat.
+// A new game as the flow tests write it: one kind of player for seat 0, one for every other seat.
 struct FlowSetup {
     GameType type = GameType::Friend;
     GameName name = GameName::Torva;
