@@ -102,8 +102,8 @@ void GameWorld::BuildScreens() {
     table_ = std::make_unique<GameScreen>(GameScreen::Parts{core, *scene_, tableLayer, results,
                                                             *texts_, *labels_, *audio_, *popup_,
                                                             *askPanel_, *server_});
-    menu_ = std::make_unique<MenuController>(core, table_->game(), *server_, *askPanel_, *texts_,
-                                             *labels_, language_, *audio_, menus);
+    menu_ = std::make_unique<MenuController>(core, *server_, *askPanel_, *texts_, *labels_,
+                                             language_, *audio_, menus);
     menu_->SetGuiController(&table_->gui());
     table_->SetMenu(menu_.get());
     language_.GlobalChangeLang.Add([this] { table_->RefreshTexts(); });

@@ -79,7 +79,9 @@ int GameSettings::MaxPenalytScore() const {
     return VariantOf(GameName::Krevel).Length(indexpenaltyscore);
 }
 
-int GameSettings::MaxRubber() const { return VariantOf(GameName::Torva).Length(indexrubber); }
+int GameSettings::MaxRubber() const {
+    return VariantOf(GameName::Torva).Length(indexrubber);
+}
 
 int GameSettings::CountTimer() const {
     if (indextimerstarted < 0 || indextimerstarted >= static_cast<int>(kTimerList.size())) return 0;

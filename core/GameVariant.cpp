@@ -11,13 +11,27 @@ namespace {
 constexpr std::array<int, 2> kTorvaLengths = {11, 21};
 constexpr std::array<int, 3> kKrevelLengths = {6, 8, 12};
 constexpr std::array<GameHistoryEnyEvent, 2> kKrevelCombos = {GameHistoryEnyEvent::fourends,
-                                                               GameHistoryEnyEvent::fourforehead};
+                                                              GameHistoryEnyEvent::fourforehead};
 
 constexpr std::array<GameVariant, 2> kVariants = {{
-    {GameName::Torva, "index96", "Torva", 3, LengthKind::DealsWon, "index94", kTorvaLengths,
-     ResultOrder::HighestWins, {}},
-    {GameName::Krevel, "index96_1", "Krevel", 4, LengthKind::PenaltyLimit, "index94_1",
-     kKrevelLengths, ResultOrder::LowestWins, kKrevelCombos},
+    {.id = GameName::Torva,
+     .nameKey = "index96",
+     .title = "Torva",
+     .handSize = 3,
+     .lengthKind = LengthKind::DealsWon,
+     .lengthKey = "index94",
+     .lengths = kTorvaLengths,
+     .resultOrder = ResultOrder::HighestWins,
+     .extraCombos = {}},
+    {.id = GameName::Krevel,
+     .nameKey = "index96_1",
+     .title = "Krevel",
+     .handSize = 4,
+     .lengthKind = LengthKind::PenaltyLimit,
+     .lengthKey = "index94_1",
+     .lengths = kKrevelLengths,
+     .resultOrder = ResultOrder::LowestWins,
+     .extraCombos = kKrevelCombos},
 }};
 
 }  // namespace
@@ -37,10 +51,13 @@ int GameVariant::LengthIndex(const GameSettings& settings) const {
 }
 
 void GameVariant::SetLengthIndex(GameSettings& settings, int index) const {
-    (lengthKind == LengthKind::DealsWon ? settings.indexrubber : settings.indexpenaltyscore) = index;
+    (lengthKind == LengthKind::DealsWon ? settings.indexrubber : settings.indexpenaltyscore) =
+        index;
 }
 
-std::span<const GameVariant> GameVariants() { return kVariants; }
+std::span<const GameVariant> GameVariants() {
+    return kVariants;
+}
 
 std::optional<GameName> GameNameOf(int stored) {
     for (const GameVariant& variant : kVariants) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/GameVariant.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -24,6 +25,8 @@ using namespace menulook;
 constexpr float kLogoBase = 424;  // where the fan's cards meet, from the column's top
 constexpr Vec2 kLogoCard{120, 180};
 constexpr int kAce = 14;
+constexpr float kGroupWidth = 640;  // the variant buttons' row
+constexpr float kVariantGap = 20;
 
 // The face of a card in the set of the language: Russian letters or English ones.
 std::string AceName(int suit, int lang) {
@@ -76,13 +79,18 @@ void MainMenuPanel::BuildVariantSelector(Node& column, const std::function<void(
     variantCaption_ = &MakeLabel(column, "variantCaption", kCaptionSize, kCream);
     PlaceTop(*variantCaption_, 450, {680, 48});
     Node& group = column.Add<Node>("ToggleSelectGame");
-    PlaceTop(group, 500, {640, 100});
+    PlaceTop(group, 500, {kGroupWidth, 100});
     std::vector<ToggleSingle*> toggles;
-    for (int i = 0; i < 2; ++i) {
+    // One button per variant, side by side across the group, in the order of their numbers: the
+    // toggle's value is the variant's number.
+    const auto count = static_cast<float>(GameVariants().size());
+    const float width = (kGroupWidth - kVariantGap * (count - 1)) / count;
+    for (size_t i = 0; i < GameVariants().size(); ++i) {
         Button& button = MakeButton(group, "variant" + std::to_string(i), sound);
         button.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-        button.sizeDelta = {310, 100};
-        button.anchoredPosition = {i == 0 ? -165.0f : 165.0f, 0};
+        button.sizeDelta = {width, 100};
+        button.anchoredPosition = {
+            -kGroupWidth / 2 + width / 2 + static_cast<float>(i) * (width + kVariantGap), 0};
         auto& toggle = button.AddComponent<ToggleSingle>();
         toggle.checkmark->color = kGold;
         Label& tick = toggle.checkmark->Add<Label>("tick", "\xE2\x9C\x93", kButtonTextSize);  // ✓
@@ -119,8 +127,9 @@ void MainMenuPanel::RefreshTexts() {
         logoCards_[suit]->sprite = AceName(static_cast<int>(suit), language_.selectlang());
     }
     variantCaption_->text = screenTexts_.Get("game_variant");
-    variants_[0]->label().text = texts_.index96();
-    variants_[1]->label().text = texts_.index96_1();
+    for (size_t i = 0; i < variants_.size(); ++i) {
+        variants_[i]->label().text = texts_.ByKey(GameVariants()[i].nameKey);
+    }
     single_->label().text = screenTexts_.Get("mode_single");
     friend_->label().text = screenTexts_.Get("mode_friend");
     net_->label().text = screenTexts_.Get("mode_net");

@@ -10,7 +10,6 @@
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "flow/GameController.h"
 #include "flow/ServerController.h"
 #include "ui/AudioController.h"
 #include "ui/Language.h"
@@ -30,12 +29,10 @@ constexpr int kDeckSize = 36;
 
 }  // namespace
 
-MenuController::MenuController(CoreController& core, GameController& game, ServerController& server,
-                               AskPanel& askPanel, const LocalizationText& texts,
-                               const ScreenTexts& screenTexts, Language& language,
-                               AudioController& audio, Node& parent)
+MenuController::MenuController(CoreController& core, ServerController& server, AskPanel& askPanel,
+                               const LocalizationText& texts, const ScreenTexts& screenTexts,
+                               Language& language, AudioController& audio, Node& parent)
     : coreController(core),
-      game_(game),
       server_(server),
       askPanel_(askPanel),
       texts_(texts),
@@ -116,9 +113,7 @@ void MenuController::ActionPreparePanelStartSetting(int g_type) {
     settings.trumpcount = 1;
     menuGameSettings_->ShowSettings();
     settings.maxcardsindeck = kDeckSize;
-    if (const GameVariant* described = VariantOf(settings)) {
-        settings.maxcardsinhand = described->handSize;
-    }
+    settings.maxcardsinhand = MenuGameSettings::ShownVariant(settings).handSize;
 
     if (g_type != ToInt(GameType::Single)) return;  // online opens its own panel; Friend its caller
     if (coreController.saveController.GameStateCheck()) {
@@ -174,8 +169,9 @@ GameSetup MenuController::SetupOfSettings() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
     GameSetup setup;
     setup.mode = static_cast<GameType>(settings.indexgametype);
-    setup.variant = GameNameOf(settings.indexgamename).value_or(GameName::Torva);
-    setup.lengthIndex = VariantOf(setup.variant).LengthIndex(settings);
+    const GameVariant& variant = MenuGameSettings::ShownVariant(settings);
+    setup.variant = variant.id;
+    setup.lengthIndex = variant.LengthIndex(settings);
     setup.timerIndex = settings.indextimerstarted;
     // A stored record may ask for more players than there are names.
     const int most = MenuGameSettings::MaxPlayersIndex(coreController.configSystem);
@@ -183,8 +179,10 @@ GameSetup MenuController::SetupOfSettings() const {
     const std::vector<std::string>& names = coreController.configSystem.playernames;
     for (int seat = 0; seat < seats; ++seat) {
         const std::string* name = ElementAt(names, seat);
-        setup.seats.push_back({SeatKind(setup.mode, seat),
-                               name != nullptr ? *name : MenuConfigSystem::DefaultPlayerName(seat)});
+        std::string shown = name != nullptr ? *name : MenuConfigSystem::DefaultPlayerName(seat);
+        // Online the server names the seats as they are taken.
+        if (setup.mode == GameType::Net) shown = "...";
+        setup.seats.push_back({SeatKind(setup.mode, seat), std::move(shown)});
     }
     return setup;
 }
@@ -207,10 +205,7 @@ void MenuController::SetUpSingle() {
 
 void MenuController::SetUpNet() {
     auto& players = coreController.gameState.players.playerslist;
-    for (Player& player : players) {
-        player.dataplayer.playername = "...";
-        player.netdatalogin.netindex = "none";
-    }
+    for (Player& player : players) player.netdatalogin.netindex = "none";
     if (Player* first = coreController.gameState.players.At(0)) {
         Player& local = coreController.localplayer;
         local.dataplayer.playerindex = 0;

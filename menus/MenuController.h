@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/NewGame.h"
-
 #include "engine/Node.h"
 
 namespace torva {
@@ -14,7 +13,6 @@ namespace torva {
 class AskPanel;
 class AudioController;
 class CoreController;
-class GameController;
 class GuiController;
 class Label;
 class Language;
@@ -28,10 +26,9 @@ class ServerController;
 class MenuController {
 public:
     // Builds the menu layer (PanelMenu) with the main menu and the setup panel inside `parent`.
-    MenuController(CoreController& core, GameController& game, ServerController& server,
-                   AskPanel& askPanel, const LocalizationText& texts,
-                   const ScreenTexts& screenTexts, Language& language, AudioController& audio,
-                   Node& parent);
+    MenuController(CoreController& core, ServerController& server, AskPanel& askPanel,
+                   const LocalizationText& texts, const ScreenTexts& screenTexts,
+                   Language& language, AudioController& audio, Node& parent);
     ~MenuController();
     MenuController(const MenuController&) = delete;
     MenuController& operator=(const MenuController&) = delete;
@@ -77,7 +74,6 @@ private:
     void SetUpNet();
     void RefreshTexts();
 
-    GameController& game_;
     ServerController& server_;
     AskPanel& askPanel_;
     const LocalizationText& texts_;

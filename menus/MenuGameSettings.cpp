@@ -37,12 +37,6 @@ std::vector<std::string> Options(int count, Value value) {
     return options;
 }
 
-// The variant the panel shows: that of the settings, Torva for a record that names none.
-const GameVariant& ShownVariant(const GameSettings& settings) {
-    const GameVariant* variant = VariantOf(settings);
-    return variant != nullptr ? *variant : VariantOf(GameName::Torva);
-}
-
 // The lengths the row of `kind` offers: the shown variant's when it is of that kind, else those
 // of the first variant of that kind.
 std::vector<std::string> LengthOptions(const GameVariant& shown, LengthKind kind) {
@@ -142,6 +136,11 @@ void MenuGameSettings::Subscribe() {
     penalty_->onValueChanged.Add([this](int i) { ActionDropPenaltyCount(i); });
     timer_->onValueChanged.Add([this](int i) { ActionDropSelectTimer(i); });
     toggleListener_ = toggleSelectGame_.onValueChanged.Add([this](int i) { ActionToggleGame(i); });
+}
+
+const GameVariant& MenuGameSettings::ShownVariant(const GameSettings& settings) {
+    const GameVariant* variant = VariantOf(settings);
+    return variant != nullptr ? *variant : VariantOf(GameName::Torva);
 }
 
 int MenuGameSettings::MaxPlayersIndex(const ConfigSystem& config) {

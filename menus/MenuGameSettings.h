@@ -20,6 +20,8 @@ class Panel;
 class ScreenTexts;
 class TogglesController;
 struct ConfigSystem;
+struct GameSettings;
+struct GameVariant;
 
 class MenuGameSettings {
 public:
@@ -49,6 +51,9 @@ public:
 
     // The highest players' index the stored names allow: 2 ... 4 players, never more than names.
     static int MaxPlayersIndex(const ConfigSystem& config);
+    // The variant the panel shows and a start plays: that of the settings, Torva for a record
+    // that names none.
+    static const GameVariant& ShownVariant(const GameSettings& settings);
 
     Panel& PanelStartSetting() const { return *panel_; }
     DropDown& DropSelectPlayers() const { return *players_; }

@@ -81,7 +81,8 @@ std::string VariantChoice() {
 }
 
 std::string LengthWant(const GameVariant& variant) {
-    const char* index = variant.lengthKind == LengthKind::DealsWon ? "rubber index" : "penalty score index";
+    const char* index =
+        variant.lengthKind == LengthKind::DealsWon ? "rubber index" : "penalty score index";
     return IndexList(variant) + " (" + index + ") for " + VariantWord(variant.id);
 }
 
@@ -89,8 +90,9 @@ std::string LengthWant(const GameVariant& variant) {
 
 std::string VariantWord(GameName variant) {
     std::string word(VariantOf(variant).title);
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
     return word;
 }
 
@@ -111,8 +113,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     SimOptions options;
     const std::string& word = values["--variant"];
     const auto& variants = GameVariants();
-    const auto named = std::find_if(variants.begin(), variants.end(),
-                                    [&](const GameVariant& v) { return VariantWord(v.id) == word; });
+    const auto named = std::find_if(variants.begin(), variants.end(), [&](const GameVariant& v) {
+        return VariantWord(v.id) == word;
+    });
     if (named == variants.end()) {
         result.error = Bad("--variant", word, VariantChoice());
         return result;

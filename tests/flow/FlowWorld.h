@@ -88,7 +88,7 @@ private:
     GameState& state_;
 };
 
-// A new game in short: the kind of seat 0 and of every other seat.
+// A new game as the flow tests write it: one kind of player for seat 0, one for every other seat.
 struct FlowSetup {
     GameType type = GameType::Friend;
     GameName name = GameName::Torva;
@@ -122,7 +122,8 @@ public:
         made.timerIndex = setup.timerIndex;
         made.lengthIndex = VariantOf(setup.name).LengthIndex(GameSettings{});  // a fresh record's
         for (int seat = 0; seat < setup.seats; ++seat) {
-            made.seats.push_back({seat == 0 ? setup.first : setup.others, "P" + std::to_string(seat)});
+            made.seats.push_back(
+                {seat == 0 ? setup.first : setup.others, "P" + std::to_string(seat)});
         }
         ASSERT_TRUE(torva::NewGame(core()).Start(made));
         server.ServerSendBegin();

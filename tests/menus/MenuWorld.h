@@ -40,8 +40,8 @@ public:
         recorder = device.get();
         audio = std::make_unique<AudioController>(flow.core(), std::move(device));
         ask = std::make_unique<AskPanel>(questions, [this] { audio->PlayButton(); });
-        menu = std::make_unique<MenuController>(flow.core(), *flow.game, flow.server, *ask, texts,
-                                                screenTexts, language, *audio, menus);
+        menu = std::make_unique<MenuController>(flow.core(), flow.server, *ask, texts, screenTexts,
+                                                language, *audio, menus);
     }
     ~MenuWorld() {
         menu.reset();

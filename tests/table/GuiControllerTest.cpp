@@ -63,6 +63,7 @@ protected:
     GuiController& gui() { return world->table().gui(); }
     GameState& state() { return world->core().gameState; }
     Label& Info() { return *static_cast<Label*>(world->table().root().Find("topbar/countrobber")); }
+    Label& Title() { return *static_cast<Label*>(world->table().root().Find("topbar/countcards")); }
 
     TempFolder folder{"torva-hud"};
     RecordingSoundDevice* sound = nullptr;
@@ -80,6 +81,13 @@ TEST_F(GuiControllerTest, TheGameInformationShowsTheRubberOrThePenaltiesAgainstT
     state().players.playerslist[2].datagamescore.score = 5;
     gui().UpdateGameInfo();
     EXPECT_EQ(Info().text, "Penalty\n5/12");
+
+    // Choosing the variant of the next game changes nothing of the running one.
+    world->menu().menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
+    gui().UpdateGameInfo();
+    world->table().RefreshTexts();
+    EXPECT_EQ(Info().text, "Penalty\n5/12");
+    EXPECT_EQ(Title().text, "Krevel");
 }
 
 TEST_F(GuiControllerTest, TheLastEventSoundsOnceAndANoScoreDealIsAnnounced) {

@@ -1,7 +1,8 @@
 // Tests of the self-play runs: short runs of both variants whose states file reads back with every
-// state playable, starts each game at step 1 and repeats by seed.
+// state playable, starts each game at step 1, deals each variant's hand and repeats by seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,6 +69,67 @@ TEST(Simulator, ShortRunsFinishIntactAndWriteReadableStates) {
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.front(), 1);
         EXPECT_EQ(gameStarts, 2);
+    }
+}
+
+struct StartCase {
+    GameName variant;
+    int players;
+    int length;
+    int hand;  // the cards of every hand after the first deal
+};
+
+// The states of one game of `c`, in commit order.
+std::vector<GameState> OneGame(const StartCase& c, const std::filesystem::path& file) {
+    SimOptions options;
+    options.variant = c.variant;
+    options.players = c.players;
+    options.length = c.length;
+    options.games = 1;
+    options.seed = 3;
+    options.statesFile = file.string();
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSimulation(options, out, err), 0) << out.str() << err.str();
+    std::vector<GameState> states;
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (auto state = json::Read<GameState>(line)) states.push_back(std::move(*state));
+    }
+    return states;
+}
+
+TEST(Simulator, EachVariantIsDealtItsOwnHandWithEveryoneInGame) {
+    const std::vector<StartCase> cases = {
+        {GameName::Torva, 3, 1, 3},
+        {GameName::Krevel, 3, 0, 4},
+        {GameName::Krevel, 4, 1, 4},
+    };
+    TempFolder folder("torva-sim-test");
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE("variant " + std::to_string(ToInt(c.variant)) + ", players " +
+                     std::to_string(c.players));
+        const std::vector<GameState> states = OneGame(c, folder.path() / "states.jsonl");
+        ASSERT_FALSE(states.empty());
+        for (const Player& player : states.front().players.playerslist) {
+            EXPECT_EQ(player.datagamescore.resultat, ToInt(ScoreResultat::ingame))
+                << "seat " << player.dataplayer.playerindex << " at the start";
+        }
+        const GameSettings& settings = states.front().gameSettings;
+        EXPECT_EQ(settings.indexgamename, ToInt(c.variant));
+        EXPECT_EQ(c.variant == GameName::Torva ? settings.indexrubber : settings.indexpenaltyscore,
+                  c.length);
+
+        const auto dealt = std::find_if(states.begin(), states.end(), [](const GameState& s) {
+            const auto& hands = s.cardsonfield.cardshandlist;
+            return std::any_of(hands.begin(), hands.end(),
+                               [](const Cards& hand) { return !hand.cardslist.empty(); });
+        });
+        ASSERT_NE(dealt, states.end()) << "no state after the first deal";
+        EXPECT_EQ(dealt->gameSettings.maxcardsinhand, c.hand);
+        ASSERT_EQ(dealt->cardsonfield.cardshandlist.size(), static_cast<size_t>(c.players));
+        for (const Cards& hand : dealt->cardsonfield.cardshandlist) {
+            EXPECT_EQ(hand.cardslist.size(), static_cast<size_t>(c.hand));
+        }
     }
 }
 
