@@ -30,18 +30,16 @@ GameController::GameController(CoreController& core, ServerController& server, S
       scheduler_(scheduler),
       observer_(observer),
       timer_(core, scheduler) {
-    timeListener_ = server_.ServerDataOnceTime.Add([this] { UpdateServerDataOnceTime(); });
-    turnListener_ = server_.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
-    timerListener_ =
-        timer_.TimerControllerLocalData.Add([this](int s) { TimerControllerLocalData(s); });
+    timeListener_ = server_.ServerDataOnceTime.Subscribe([this] { UpdateServerDataOnceTime(); });
+    turnListener_ = server_.ServerDataOnceTurn.Subscribe([this] { UpdateServerDataOnceTurn(); });
+    // The timer is a member: it and its listener go together.
+    timer_.TimerControllerLocalData.Add([this](int s) { TimerControllerLocalData(s); });
 }
 
 GameController::~GameController() {
     pendingSend_.Cancel();
     pendingRobot_.Cancel();
     coreController.logic.StopLogic();
-    server_.ServerDataOnceTime.Remove(timeListener_);
-    server_.ServerDataOnceTurn.Remove(turnListener_);
 }
 
 bool GameController::IsOnline() const {

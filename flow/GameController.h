@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Scheduler.h"
+#include "engine/Subscription.h"
 #include "flow/TimerController.h"
 
 namespace torva {
@@ -81,9 +82,8 @@ private:
     TimerController timer_;
     TaskHandle pendingSend_;
     TaskHandle pendingRobot_;
-    int turnListener_ = 0;
-    int timeListener_ = 0;
-    int timerListener_ = 0;
+    Subscription turnListener_;
+    Subscription timeListener_;
 };
 
 }  // namespace torva

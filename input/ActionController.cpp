@@ -20,7 +20,7 @@ ActionController::ActionController(CoreController& core, TapController& tap, Gam
       audio_(audio),
       scene_(scene) {
     tapController.scalefactor = 1;
-    tapController.onCompletedEvent.Add(
+    taps_ = tapController.onCompletedEvent.Subscribe(
         [this](const TapController::ResultatTurn* resultat) { OnCompletedEvent(resultat); });
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/Subscription.h"
 #include "input/TapController.h"
 
 namespace torva {
@@ -63,6 +64,7 @@ private:
     AudioController& audio_;
     Scene& scene_;
     ActionGUIButton* buttons_ = nullptr;
+    Subscription taps_;  // the tap controller may outlive this one
 };
 
 }  // namespace torva

@@ -12,12 +12,7 @@ AdElementRewardWaiter::AdElementRewardWaiter(Node& node, RewardedAdvert& advert)
     if (button_ == nullptr) return;
     face_ = button_->color;
     caption_ = button_->label().color;
-    // The listener stays for the platform's life, which may be longer than the button's.
-    advert.AdElementRewardCallBack.Add([button = node.Ref()](bool ready) {
-        Button* alive = button.as<Button>();
-        if (alive == nullptr) return;
-        if (auto* waiter = alive->GetComponent<AdElementRewardWaiter>()) waiter->SetTappable(ready);
-    });
+    reports_ = advert.AdElementRewardCallBack.Subscribe([this](bool ready) { SetTappable(ready); });
 }
 
 void AdElementRewardWaiter::SetTappable(bool ready) {

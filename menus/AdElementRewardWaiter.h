@@ -4,6 +4,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -21,6 +22,7 @@ private:
     Button* button_;
     Color face_;
     Color caption_;
+    Subscription reports_;  // the platform may outlive the button, and the button it
 };
 
 }  // namespace torva

@@ -41,9 +41,7 @@ MenuConfigSystem::MenuConfigSystem(CoreController& core, Language& language, Scr
     BuildScreens();
 }
 
-MenuConfigSystem::~MenuConfigSystem() {
-    if (languageListener_ != 0) language_.GlobalChangeLang.Remove(languageListener_);
-}
+MenuConfigSystem::~MenuConfigSystem() = default;
 
 std::string MenuConfigSystem::ProcessEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -77,7 +75,7 @@ void MenuConfigSystem::BuildScreens() {
     submenu_ = std::make_unique<SubmenuPanel>(s.parent, s.labels, sound);
     WireConfigPanel();
     WireSubmenu();
-    languageListener_ = language_.GlobalChangeLang.Add([this] { RefreshTexts(); });
+    languageListener_ = language_.GlobalChangeLang.Subscribe([this] { RefreshTexts(); });
 }
 
 void MenuConfigSystem::WireConfigPanel() {

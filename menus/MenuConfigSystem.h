@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -145,7 +146,7 @@ private:
     std::vector<NodeRef> togglesfx_;
     std::vector<NodeRef> togglemusic_;
     std::vector<NodeRef> togglevibro_;
-    int languageListener_ = 0;
+    Subscription languageListener_;
 };
 
 }  // namespace torva

@@ -50,11 +50,11 @@ MenuController::MenuController(CoreController& core, ServerController& server, A
         ActionPreparePanelStartSetting(ToInt(GameType::Friend));
         menuGameSettings_->ShowPanelStartSetting(true);
     });
-    languageListener_ = language_.GlobalChangeLang.Add([this] { RefreshTexts(); });
+    languageListener_ = language_.GlobalChangeLang.Subscribe([this] { RefreshTexts(); });
 }
 
 MenuController::~MenuController() {
-    language_.GlobalChangeLang.Remove(languageListener_);
+    languageListener_.Reset();  // before the panels its handler refreshes
     menuGameSettings_.reset();
     mainMenu_.reset();
     // The buttons' handlers point here: the panels go with this controller.

@@ -7,6 +7,7 @@
 
 #include "core/NewGame.h"
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -82,7 +83,7 @@ private:
     NodeRef panelMenuRef_;
     std::unique_ptr<MainMenuPanel> mainMenu_;
     std::unique_ptr<MenuGameSettings> menuGameSettings_;
-    int languageListener_ = 0;
+    Subscription languageListener_;
 };
 
 }  // namespace torva

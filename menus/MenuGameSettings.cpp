@@ -60,8 +60,7 @@ MenuGameSettings::MenuGameSettings(CoreController& core, MenuController& menu,
       menuController(menu),
       texts_(texts),
       screenTexts_(screenTexts),
-      toggleSelectGame_(toggleSelectGame),
-      toggleGroup_(toggleSelectGame.node().Ref()) {
+      toggleSelectGame_(toggleSelectGame) {
     panel_ = &parent.Add<Panel>("PanelStartSetting", kCloth);
     panel_->Stretch();
     Node& column = MakeColumn(*panel_, "column");
@@ -89,7 +88,6 @@ MenuGameSettings::MenuGameSettings(CoreController& core, MenuController& menu,
 }
 
 MenuGameSettings::~MenuGameSettings() {
-    if (toggleGroup_) toggleSelectGame_.onValueChanged.Remove(toggleListener_);
     // An open list lies elsewhere in the tree and would call back into this panel.
     for (DropDown* drop : {players_, rubber_, penalty_, timer_}) drop->Close();
 }
@@ -135,7 +133,8 @@ void MenuGameSettings::Subscribe() {
     rubber_->onValueChanged.Add([this](int i) { ActionDropRubberCount(i); });
     penalty_->onValueChanged.Add([this](int i) { ActionDropPenaltyCount(i); });
     timer_->onValueChanged.Add([this](int i) { ActionDropSelectTimer(i); });
-    toggleListener_ = toggleSelectGame_.onValueChanged.Add([this](int i) { ActionToggleGame(i); });
+    toggleListener_ =
+        toggleSelectGame_.onValueChanged.Subscribe([this](int i) { ActionToggleGame(i); });
 }
 
 const GameVariant& MenuGameSettings::ShownVariant(const GameSettings& settings) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -83,7 +84,6 @@ private:
     const LocalizationText& texts_;
     const ScreenTexts& screenTexts_;
     TogglesController& toggleSelectGame_;
-    NodeRef toggleGroup_;
     Panel* panel_;
     Label* title_ = nullptr;
     Label* subtitle_ = nullptr;
@@ -94,7 +94,7 @@ private:
     DropDown* timer_ = nullptr;
     Button* start_ = nullptr;
     Button* back_ = nullptr;
-    int toggleListener_ = 0;
+    Subscription toggleListener_;  // the toggles belong to the main menu and may go first
 };
 
 }  // namespace torva

@@ -99,15 +99,13 @@ MenuShop::MenuShop(CoreController& core, Node& parent, AskPanel& askPanel, Audio
     button_onecoin.AddComponent<AdElementRewardWaiter>(advert_);
     // Tappable until the platform reports otherwise: a tap with no advert loaded asks for one.
     button_onecoin.onClick.Add([this] { AskAdsShow(); });
-    rewardListener_ = advert_.UserEarnedRewardCallBack.Add([this] { InOutCoin(1); });
+    rewardListener_ = advert_.UserEarnedRewardCallBack.Subscribe([this] { InOutCoin(1); });
     tutorial_ = std::make_unique<Tutorial>(coreController, PanelTutorial, texts_, labels_,
                                            [this] { audio_.PlayButton(); });
     PanelShop.SetActive(false);
 }
 
-MenuShop::~MenuShop() {
-    advert_.UserEarnedRewardCallBack.Remove(rewardListener_);
-}
+MenuShop::~MenuShop() = default;
 
 void MenuShop::BuildHelp(Node& column) {
     helpTitle_ = &MakeLabel(column, "help_title", kCaptionSize, kCream);

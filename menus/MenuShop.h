@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "engine/Subscription.h"
+
 namespace torva {
 
 class AskPanel;
@@ -69,7 +71,7 @@ private:
     std::array<Button*, 4> help_{};
     Button* back_ = nullptr;
     std::unique_ptr<Tutorial> tutorial_;
-    int rewardListener_ = 0;
+    Subscription rewardListener_;
 };
 
 }  // namespace torva

@@ -164,8 +164,7 @@ void PlayerIconGUI::Clear() {
 }
 
 void PlayerIconGUI::SetAction(std::function<void()> call) {
-    if (action_ != 0) button_.onClick.Remove(action_);
-    action_ = call ? button_.onClick.Add(std::move(call)) : 0;
+    action_ = call ? button_.onClick.Subscribe(std::move(call)) : Subscription();
 }
 
 PlayerIconGUI& prefPlayerIcon(Node& parent, Random& random) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -95,7 +96,7 @@ private:
     AnimeFillGUI& turnfill_;
     AnimeFaderGUI& picturefade_;
     bool blinking_ = false;
-    int action_ = 0;  // the press listener's id; 0 = none
+    Subscription action_;  // the press listener; empty when none
 };
 
 // The icon template: builds the icon under `parent` and returns its PlayerIconGUI.

@@ -28,13 +28,10 @@ void BlockBG::OnEnable() {
     backdrop.color = color;
     PlaceDirectlyBehind(backdrop, node());
     Cover(backdrop);
-    // The object may be gone by the time a tap arrives: reach it through a reference.
-    backdrop.onClick.Add([object = node().Ref()] {
-        Node* shown = object.get();
-        BlockBG* self = shown != nullptr ? shown->GetComponent<BlockBG>() : nullptr;
-        if (self == nullptr || !self->hideOnTap || !shown->activeInHierarchy()) return;
-        if (self->playButton_) self->playButton_();
-        shown->SetActive(false);
+    backdropTap_ = backdrop.onClick.Subscribe([this] {
+        if (!hideOnTap || !node().activeInHierarchy()) return;
+        if (playButton_) playButton_();
+        node().SetActive(false);
     });
     backdrop.alpha = 0;
     Sequence()

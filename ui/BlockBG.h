@@ -7,6 +7,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -36,6 +37,7 @@ private:
 
     std::function<void()> playButton_;
     NodeRef backdrop_;
+    Subscription backdropTap_;  // the backdrop lies beside the element and may outlive it
 };
 
 }  // namespace torva

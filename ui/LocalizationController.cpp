@@ -10,12 +10,8 @@ namespace torva {
 
 LocalizationController::LocalizationController(Node& node, Language& language, TextPair text)
     : Component(node), local(std::move(text)), language_(language) {
-    subscription_ = language_.GlobalChangeLang.Add([this] { GlobalChangeLang(); });
+    subscription_ = language_.GlobalChangeLang.Subscribe([this] { GlobalChangeLang(); });
     GlobalChangeLang();
-}
-
-LocalizationController::~LocalizationController() {
-    Unsubscribe();
 }
 
 void LocalizationController::GlobalChangeLang() {
@@ -30,13 +26,7 @@ void LocalizationController::OnEnable() {
 
 // Destroy() removes the node only between frames; from now on the label no longer follows.
 void LocalizationController::OnDestroy() {
-    Unsubscribe();
-}
-
-void LocalizationController::Unsubscribe() {
-    if (subscription_ == 0) return;
-    language_.GlobalChangeLang.Remove(subscription_);
-    subscription_ = 0;
+    subscription_.Reset();
 }
 
 }  // namespace torva

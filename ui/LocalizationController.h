@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 #include "ui/Language.h"
 
 namespace torva {
@@ -11,7 +12,6 @@ namespace torva {
 class LocalizationController : public Component {
 public:
     LocalizationController(Node& node, Language& language, TextPair local);
-    ~LocalizationController() override;
 
     // The label's texts, Russian first.
     TextPair local;
@@ -24,10 +24,8 @@ public:
     void OnDestroy() override;
 
 private:
-    void Unsubscribe();
-
     Language& language_;
-    int subscription_ = 0;
+    Subscription subscription_;
 };
 
 }  // namespace torva

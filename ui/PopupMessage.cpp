@@ -109,11 +109,7 @@ PopupMessage::PopupMessage(CoreController& core, Node& content, Node& playersAre
       places_(std::move(places)),
       popupDestroy_(popupDestroy),
       playMessage_(std::move(playMessage)),
-      listener_(popupDestroy.Add([this](Node* view) { onPopupDestroy(view); })) {}
-
-PopupMessage::~PopupMessage() {
-    popupDestroy_.Remove(listener_);
-}
+      listener_(popupDestroy.Subscribe([this](Node* view) { onPopupDestroy(view); })) {}
 
 Color PopupMessage::TransColor(int selectcolor) {
     switch (selectcolor) {

@@ -11,6 +11,7 @@
 #include "engine/Event.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -71,7 +72,6 @@ public:
     // `content` holds the notices (they hang from its top edge); bubbles go into `playersArea`.
     PopupMessage(CoreController& core, Node& content, Node& playersArea, PlacePosition places,
                  Event<Node*>& popupDestroy, std::function<void()> playMessage);
-    ~PopupMessage();
     PopupMessage(const PopupMessage&) = delete;
     PopupMessage& operator=(const PopupMessage&) = delete;
 
@@ -108,7 +108,7 @@ private:
     PlacePosition places_;
     Event<Node*>& popupDestroy_;
     std::function<void()> playMessage_;
-    int listener_;
+    Subscription listener_;
     std::vector<NodeRef> messagelist_;
     NodeRef once_;
     NodeRef onceMessage_;

@@ -31,15 +31,8 @@ float SelectedScroll::ItemWidth(const Node& item) {
     return item.Size().x * item.scale.x;
 }
 
-void SelectedScroll::Unwire() {
-    for (const Wiring& wiring : wired_) {
-        if (auto* item = wiring.item.as<Button>()) item->onClick.Remove(wiring.listener);
-    }
-    wired_.clear();
-}
-
 void SelectedScroll::Make() {
-    Unwire();
+    wired_.clear();
     itemlist.clear();
     float right = 0;
     for (const auto& child : Buttlayer->children()) {
@@ -47,7 +40,7 @@ void SelectedScroll::Make() {
         if (item == nullptr || item->destroyed()) continue;
         const int index = Count();
         itemlist.push_back(item);
-        wired_.push_back({item->Ref(), item->onClick.Add([this, index] { Selecter(index); })});
+        wired_.push_back(item->onClick.Subscribe([this, index] { Selecter(index); }));
         item->SetAnchors({0, 0.5f}, {0, 0.5f});
         item->pivot = {0, 0.5f};
         item->anchoredPosition.x = (ItemWidth(*item) + kGap) * static_cast<float>(index) + kGap;

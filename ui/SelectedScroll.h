@@ -8,6 +8,7 @@
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "engine/Scheduler.h"
+#include "engine/Subscription.h"
 
 namespace torva {
 
@@ -47,15 +48,10 @@ public:
     Event<int> onSelected;
 
 private:
-    struct Wiring {
-        NodeRef item;
-        int listener;
-    };
-    void Unwire();
     void ScrollToTarget();
     static float ItemWidth(const Node& item);
 
-    std::vector<Wiring> wired_;
+    std::vector<Subscription> wired_;  // the items' taps
     Vec2 target_;
     TaskHandle glide_;
     int selected_ = -1;

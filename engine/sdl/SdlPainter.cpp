@@ -374,83 +374,75 @@ struct SdlPainter::Fonts {
 
 PainterResult SdlPainter::ForWindow(SDL_Window* window, bool software, const FontFiles& fonts) {
     if (!window) return {nullptr, "no window"};
-    SDL_Renderer* renderer = nullptr;
+    RendererPtr renderer;
     if (!software) {
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        renderer.reset(
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) return {nullptr, std::string("cannot make a renderer: ") + SDL_GetError()};
-    return Finish(renderer, window, nullptr, fonts);
+    return Finish(std::move(renderer), window, nullptr, fonts);
 }
 
 PainterResult SdlPainter::Headless(int width, int height, const FontFiles& fonts) {
-    SDL_Surface* base = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    SurfacePtr base(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!base) return {nullptr, std::string("cannot make a surface: ") + SDL_GetError()};
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(base);
+    RendererPtr renderer(SDL_CreateSoftwareRenderer(base.get()));
     if (!renderer) {
-        SDL_FreeSurface(base);
         return {nullptr, std::string("cannot make a software renderer: ") + SDL_GetError()};
     }
-    PainterResult result = Finish(renderer, nullptr, base, fonts);
+    PainterResult result = Finish(std::move(renderer), nullptr, std::move(base), fonts);
     if (result.painter && !result.painter->MakeTarget(width, height)) {
         return {nullptr, std::string("cannot make the offscreen picture: ") + SDL_GetError()};
     }
     return result;
 }
 
-PainterResult SdlPainter::Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
+PainterResult SdlPainter::Finish(RendererPtr renderer, SDL_Window* window, SurfacePtr base,
                                  const FontFiles& fonts) {
     auto fontSet = std::make_unique<Fonts>();
     fontSet->files = fonts;
     fontSet->syntheticBold = fonts.bold.empty() || fonts.bold == fonts.regular;
     if (fontSet->files.bold.empty()) fontSet->files.bold = fonts.regular;
     if (TTF_Init() != 0) {
-        SDL_DestroyRenderer(renderer);
-        if (base) SDL_FreeSurface(base);
+        renderer.reset();  // before the surface it draws into
         return {nullptr, std::string("cannot start SDL_ttf: ") + TTF_GetError()};
     }
-    std::unique_ptr<SdlPainter> painter(new SdlPainter(renderer, window, base, std::move(fontSet)));
+    std::unique_ptr<SdlPainter> painter(
+        new SdlPainter(std::move(renderer), window, std::move(base), std::move(fontSet)));
     if (!painter->FontFor(16, false)) {
         return {nullptr, "cannot open the font " + fonts.regular + ": " + TTF_GetError()};
     }
     return {std::move(painter), {}};
 }
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
+SdlPainter::SdlPainter(RendererPtr renderer, SDL_Window* window, SurfacePtr base,
                        std::unique_ptr<Fonts> fonts)
-    : renderer_(renderer),
+    : base_(std::move(base)),
+      renderer_(std::move(renderer)),
       window_(window),
-      base_(base),
       fonts_(std::move(fonts)),
-      swatches_(std::make_unique<Swatches>(*renderer)) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      swatches_(std::make_unique<Swatches>(*renderer_)) {
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    software_ =
+        SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
+// The textures, the renderer and its surface go after this, in the members' order.
 SdlPainter::~SdlPainter() {
-    for (auto& [key, turned] : turned_) SDL_DestroyTexture(turned.texture);
-    for (auto& [name, picture] : pictures_) ForgetPicture(picture);
-    for (auto& [key, text] : textCache_) SDL_DestroyTexture(text.texture);
-    if (target_) SDL_DestroyTexture(target_);
-    if (scratch_) SDL_DestroyTexture(scratch_);
-    swatches_.reset();  // its textures go before their renderer
     fonts_.reset();
     TTF_Quit();
-    SDL_DestroyRenderer(renderer_);
-    if (base_) SDL_FreeSurface(base_);
 }
 
 bool SdlPainter::MakeTarget(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    TexturePtr target(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, width, height));
     if (!target) return false;
-    SDL_SetRenderTarget(renderer_, target);
-    if (target_) SDL_DestroyTexture(target_);
-    target_ = target;
+    SDL_SetRenderTarget(renderer_.get(), target.get());
+    target_ = std::move(target);  // the old picture goes once it is no longer drawn into
     targetWidth_ = width;
     targetHeight_ = height;
     clips_.clear();
@@ -466,15 +458,15 @@ Vec2 SdlPainter::ScreenSize() const {
     if (!window_) return {static_cast<float>(targetWidth_), static_cast<float>(targetHeight_)};
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
     return {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
 }
 
 void SdlPainter::Clear(Color color) {
     const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawColor(renderer_.get(), c.r, c.g, c.b, c.a);
     if (hidden_.Empty()) {
-        SDL_RenderClear(renderer_);
+        SDL_RenderClear(renderer_.get());
         return;
     }
     // Filling without blending sets the pixels as clearing does, and can leave parts out.
@@ -482,21 +474,21 @@ void SdlPainter::Clear(Color color) {
     const SDL_Rect screen{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
     SDL_Rect parts[4];
     const int count = hidden_.Outside(screen, parts);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    if (count > 0) SDL_RenderFillRects(renderer_, parts, count);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+    if (count > 0) SDL_RenderFillRects(renderer_.get(), parts, count);
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
 }
 
 void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
     const SDL_Color c = ToSdl(color);
     if (std::fabs(rotation) < 0.01f) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawColor(renderer_.get(), c.r, c.g, c.b, c.a);
         // An opaque fill replaces what lies below: without blending the software renderer fills
         // whole rows at once instead of mixing each pixel (a full-screen board costs a twentieth).
-        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
         FillVisible({rect.x, rect.y, rect.w, rect.h}, c);
-        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
         return;
     }
     if (hidden_.Covers(OuterPixels(rect, rotation))) return;
@@ -511,7 +503,7 @@ void SdlPainter::FillRect(const Rect& rect, Color color, float rotation) {
         v.tex_coord = {0, 0};
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+    SDL_RenderGeometry(renderer_.get(), nullptr, vertices, 4, indices, 6);
 }
 
 void SdlPainter::FillVisible(const SDL_FRect& rect, SDL_Color colour) {
@@ -519,12 +511,12 @@ void SdlPainter::FillVisible(const SDL_FRect& rect, SDL_Color colour) {
     const bool wholePixels = whole.w >= 1 && whole.h >= 1;
     if (software_ && colour.a < 255 && wholePixels && FillFromSwatch(whole, colour)) return;
     if (hidden_.Empty() || !wholePixels) {
-        SDL_RenderFillRectF(renderer_, &rect);
+        SDL_RenderFillRectF(renderer_.get(), &rect);
         return;
     }
     SDL_Rect parts[4];
     const int count = hidden_.Outside(whole, parts);
-    if (count > 0) SDL_RenderFillRects(renderer_, parts, count);
+    if (count > 0) SDL_RenderFillRects(renderer_.get(), parts, count);
 }
 
 bool SdlPainter::FillFromSwatch(const SDL_Rect& whole, SDL_Color colour) {
@@ -554,7 +546,7 @@ void SdlPainter::CopyVisible(SDL_Texture* texture, const SDL_Rect& at, const SDL
     const int count = hidden_.Outside(shown ? *shown : at, parts);
     for (int i = 0; i < count; ++i) {
         const SDL_Rect from{parts[i].x - at.x, parts[i].y - at.y, parts[i].w, parts[i].h};
-        SDL_RenderCopy(renderer_, texture, &from, &parts[i]);
+        SDL_RenderCopy(renderer_.get(), texture, &from, &parts[i]);
     }
 }
 
@@ -594,8 +586,8 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
     }
     const Level& level = levels[pick];
     const SDL_Color c = ToSdl(tint);
-    SDL_SetTextureColorMod(level.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(level.texture, c.a);
+    SDL_SetTextureColorMod(level.texture.get(), c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(level.texture.get(), c.a);
     const SDL_Rect source{
         0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(level.width) * fill))),
         level.height};
@@ -607,9 +599,9 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
         const SDL_Rect whole = Truncated(destination);
         if (hidden_.Covers(whole)) return;
         if (software_ && fill >= 1 && whole.w == level.width && whole.h == level.height) {
-            CopyVisible(level.texture, whole);
+            CopyVisible(level.texture.get(), whole);
         } else {
-            SDL_RenderCopyF(renderer_, level.texture, &source, &destination);
+            SDL_RenderCopyF(renderer_.get(), level.texture.get(), &source, &destination);
         }
         return;
     }
@@ -634,10 +626,10 @@ void SdlPainter::DrawImage(std::string_view image, const Rect& rect, Color tint,
         vertices[i].color = c;
         vertices[i].tex_coord = {uv[i].x, uv[i].y};
     }
-    SDL_SetTextureColorMod(level.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(level.texture, 255);
+    SDL_SetTextureColorMod(level.texture.get(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(level.texture.get(), 255);
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, level.texture, vertices, 4, indices, 6);
+    SDL_RenderGeometry(renderer_.get(), level.texture.get(), vertices, 4, indices, 6);
 }
 
 namespace {
@@ -663,7 +655,7 @@ bool SdlPainter::WriteTurned(const Level& level, int width, int height, int step
 
 const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int width, int height,
                                                     int step, SDL_Color tint) {
-    const TurnKey key{level.texture, step, width, height, Packed(tint)};
+    const TurnKey key{level.texture.get(), step, width, height, Packed(tint)};
     if (auto found = turned_.find(key); found != turned_.end()) {
         turnedAges_.splice(turnedAges_.begin(), turnedAges_, found->second.age);
         return &found->second;
@@ -673,38 +665,34 @@ const SdlPainter::Turned* SdlPainter::TurnedTexture(const Level& level, int widt
     while (!turned_.empty() && turnedPixels_ + pixels > kTurnedPixelLimit) {
         const auto oldest = turned_.find(turnedAges_.back());
         turnedPixels_ -= static_cast<long>(oldest->second.width) * oldest->second.height;
-        SDL_DestroyTexture(oldest->second.texture);
         turned_.erase(oldest);
         turnedAges_.pop_back();
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+    TexturePtr texture(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
     if (!texture) return nullptr;
-    if (!WriteTurned(level, width, height, step, tint, texture)) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (!WriteTurned(level, width, height, step, tint, texture.get())) return nullptr;
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     turnedAges_.push_front(key);
     turnedPixels_ += pixels;
-    auto [it, inserted] =
-        turned_.emplace(key, Turned{texture, size.width, size.height, turnedAges_.begin()});
+    auto [it, inserted] = turned_.emplace(
+        key, Turned{std::move(texture), size.width, size.height, turnedAges_.begin()});
     return &it->second;
 }
 
 SDL_Texture* SdlPainter::Scratch(int width, int height) {
     if (scratch_ && scratchWidth_ >= width && scratchHeight_ >= height) {
         // What was drawn from it must be drawn before it is written again.
-        SDL_RenderFlush(renderer_);
-        return scratch_;
+        SDL_RenderFlush(renderer_.get());
+        return scratch_.get();
     }
-    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_.reset();  // before its larger successor is made
     scratchWidth_ = std::max(width, scratchWidth_);
     scratchHeight_ = std::max(height, scratchHeight_);
-    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 scratchWidth_, scratchHeight_);
-    if (scratch_) SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-    return scratch_;
+    scratch_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_));
+    if (scratch_) SDL_SetTextureBlendMode(scratch_.get(), SDL_BLENDMODE_BLEND);
+    return scratch_.get();
 }
 
 void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation) {
@@ -714,7 +702,7 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
     const int width = std::max(1, static_cast<int>(std::lround(rect.w)));
     const int height = std::max(1, static_cast<int>(std::lround(rect.h)));
     const int step = TurnStep(rotation);
-    const TurnKey key{level.texture, step, width, height, Packed(tint)};
+    const TurnKey key{level.texture.get(), step, width, height, Packed(tint)};
     const TurnedSize size = TurnedBounds(width, height, static_cast<float>(step) * 0.5f);
     const Vec2 center = rect.Center();
     const SDL_Rect at{static_cast<int>(std::lround(center.x - static_cast<float>(size.width) / 2)),
@@ -737,7 +725,7 @@ void SdlPainter::DrawTurned(const Level& level, const Rect& rect, SDL_Color tint
         return;
     }
     const Turned* turned = TurnedTexture(level, width, height, step, tint);
-    if (turned) CopyVisible(turned->texture, at);
+    if (turned) CopyVisible(turned->texture.get(), at);
 }
 
 int SdlPainter::TurnStep(float rotation) {
@@ -775,17 +763,15 @@ void SdlPainter::ForgetPicture(Picture& picture) {
     for (auto it = turned_.begin(); it != turned_.end();) {
         const bool stale =
             std::any_of(picture.levels.begin(), picture.levels.end(),
-                        [&](const Level& l) { return l.texture == std::get<0>(it->first); });
+                        [&](const Level& l) { return l.texture.get() == std::get<0>(it->first); });
         if (!stale) {
             ++it;
             continue;
         }
         turnedPixels_ -= static_cast<long>(it->second.width) * it->second.height;
-        SDL_DestroyTexture(it->second.texture);
         turnedAges_.erase(it->second.age);
         it = turned_.erase(it);
     }
-    for (Level& level : picture.levels) SDL_DestroyTexture(level.texture);
     picture.levels.clear();
 }
 
@@ -796,11 +782,11 @@ bool SdlPainter::RegisterImage(const std::string& name, const SDL_Surface& surfa
     Picture picture;
     picture.opaque = FindOpaqueCore(*current);
     while (current) {
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, current.get());
+        TexturePtr texture(SDL_CreateTextureFromSurface(renderer_.get(), current.get()));
         if (!texture) break;
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        Level level{texture, current->w, current->h, nullptr};
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+        Level level{std::move(texture), current->w, current->h, nullptr};
         const bool smallest = current->w < 32 || current->h < 32 || picture.levels.size() >= 4;
         SurfacePtr next = smallest ? nullptr : Halve(*current);
         // The software renderer turns pictures in our own code, which reads their pixels.
@@ -879,18 +865,17 @@ const SdlPainter::CachedText* SdlPainter::TextTexture(std::string_view text, int
     SurfacePtr surface = RenderText(text, static_cast<float>(size), bold, opaque,
                                     static_cast<float>(wrapWidth), align);
     if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer_.get(), surface.get()));
     if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     if (textCache_.size() >= kTextCacheLimit) {
         const auto oldest = textCache_.find(textAges_.back());
-        SDL_DestroyTexture(oldest->second.texture);
         textCache_.erase(oldest);
         textAges_.pop_back();
     }
     textAges_.push_front(key);
-    auto [it, inserted] =
-        textCache_.emplace(key, CachedText{texture, surface->w, surface->h, textAges_.begin()});
+    auto [it, inserted] = textCache_.emplace(
+        key, CachedText{std::move(texture), surface->w, surface->h, textAges_.begin()});
     return &it->second;
 }
 
@@ -904,10 +889,10 @@ void SdlPainter::DrawText(std::string_view text, const Rect& rect, const TextSty
                                    static_cast<float>(block->height), style.halign, style.valign);
     const float x = corner.x;
     const float y = corner.y;
-    SDL_SetTextureAlphaMod(block->texture, ToSdl(style.color).a);
+    SDL_SetTextureAlphaMod(block->texture.get(), ToSdl(style.color).a);
     const SDL_Rect at{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
                       block->width, block->height};
-    SDL_RenderCopy(renderer_, block->texture, nullptr, &at);
+    SDL_RenderCopy(renderer_.get(), block->texture.get(), nullptr, &at);
 }
 
 Vec2 SdlPainter::MeasureText(std::string_view text, float size, bool bold, float wrapWidth) {
@@ -927,9 +912,9 @@ Vec2 SdlPainter::MeasureText(std::string_view text, float size, bool bold, float
 
 void SdlPainter::ApplyClip() {
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_.get(), nullptr);
     } else {
-        SDL_RenderSetClipRect(renderer_, &clips_.back());
+        SDL_RenderSetClipRect(renderer_.get(), &clips_.back());
     }
 }
 
@@ -951,9 +936,9 @@ void SdlPainter::PopClip() {
 
 void SdlPainter::Present() {
     if (window_) {
-        SDL_RenderPresent(renderer_);
+        SDL_RenderPresent(renderer_.get());
     } else {
-        SDL_RenderFlush(renderer_);
+        SDL_RenderFlush(renderer_.get());
     }
 }
 
@@ -963,7 +948,7 @@ Color SdlPainter::ReadPixel(int x, int y) {
         return {0, 0, 0, 0};
     Uint32 pixel = 0;
     const SDL_Rect one{x, y, 1, 1};
-    if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) {
         return {0, 0, 0, 0};
     }
     auto channel = [&](int shift) { return static_cast<float>((pixel >> shift) & 0xFF) / 255.0f; };
@@ -975,7 +960,7 @@ SurfacePtr SdlPainter::Capture() {
     SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(
         0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_ARGB8888));
     if (!shot) return shot;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                              shot->pitch) != 0) {
         return nullptr;
     }

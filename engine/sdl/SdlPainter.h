@@ -21,6 +21,7 @@
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/HiddenArea.h"
 #include "engine/sdl/Surface.h"
+#include "engine/sdl/Texture.h"
 #include "engine/sdl/TurnedPicture.h"
 
 namespace torva {
@@ -90,7 +91,7 @@ public:
 
 private:
     struct Level {
-        SDL_Texture* texture = nullptr;
+        TexturePtr texture;
         int width = 0;
         int height = 0;
         SurfacePtr pixels;  // software renderer only: what the picture is turned from
@@ -108,23 +109,23 @@ private:
         }
     };
     struct CachedText {
-        SDL_Texture* texture = nullptr;
+        TexturePtr texture;
         int width = 0;
         int height = 0;
         std::list<std::string>::iterator age;
     };
     // A picture already turned, for the software renderer, where turning per draw is slow.
     struct Turned {
-        SDL_Texture* texture = nullptr;
+        TexturePtr texture;
         int width = 0;
         int height = 0;
         std::list<std::tuple<SDL_Texture*, int, int, int, Uint32>>::iterator age;
     };
     struct Fonts;
 
-    SdlPainter(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
+    SdlPainter(RendererPtr renderer, SDL_Window* window, SurfacePtr base,
                std::unique_ptr<Fonts> fonts);
-    static PainterResult Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* base,
+    static PainterResult Finish(RendererPtr renderer, SDL_Window* window, SurfacePtr base,
                                 const FontFiles& fonts);
     bool MakeTarget(int width, int height);
     TTF_Font* FontFor(int pixelSize, bool bold);
@@ -138,7 +139,7 @@ private:
     // streaming texture large enough.
     bool WriteTurned(const Level& level, int width, int height, int step, SDL_Color tint,
                      SDL_Texture* texture, const TurnedPart& part = {});
-    // A streaming texture of at least this size for a picture drawn once.
+    // A streaming texture of at least this size for a picture drawn once; kept by the painter.
     SDL_Texture* Scratch(int width, int height);
     void DrawTurned(const Level& level, const Rect& rect, SDL_Color tint, float rotation);
     // A fill of the whole pixels of `rect` in the draw colour `colour`, leaving out what is
@@ -153,10 +154,12 @@ private:
     SDL_Rect OnScreen(const SDL_Rect& at) const;
     void ApplyClip();
 
-    SDL_Renderer* renderer_;
-    SDL_Window* window_;             // null headless
-    SDL_Surface* base_;              // headless: the renderer's own tiny surface
-    SDL_Texture* target_ = nullptr;  // headless: the picture drawn into
+    // Members are destroyed in reverse order: every texture below goes before the renderer, the
+    // renderer before the surface it draws into.
+    SurfacePtr base_;  // headless: the renderer's own tiny surface
+    RendererPtr renderer_;
+    SDL_Window* window_;  // null headless
+    TexturePtr target_;   // headless: the picture drawn into
     int targetWidth_ = 0;
     int targetHeight_ = 0;
     std::unique_ptr<Fonts> fonts_;
@@ -168,7 +171,8 @@ private:
     std::unordered_map<std::string, Vec2> measures_;
     bool software_ = false;
     // Key: the level, half degrees, drawn width and height.
-    // Picture, half-degree step, width, height, tint (RGBA packed).
+    // Picture, half-degree step, width, height, tint (RGBA packed). The level's texture only
+    // names it here; its Level owns it.
     using TurnKey = std::tuple<SDL_Texture*, int, int, int, Uint32>;
     static int TurnStep(float rotation);
     // Whether the key was asked for since the list was last cleared (and remembers it).
@@ -179,7 +183,7 @@ private:
     long turnedPixels_ = 0;
     std::vector<SDL_Rect> clips_;
     HiddenArea hidden_;
-    SDL_Texture* scratch_ = nullptr;
+    TexturePtr scratch_;
     int scratchWidth_ = 0;
     int scratchHeight_ = 0;
     std::unique_ptr<Swatches> swatches_;

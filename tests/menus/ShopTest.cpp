@@ -102,6 +102,23 @@ TEST_F(ShopTest, AShopBuiltAfterTheAdvertLoadedCanStillOfferIt) {
     EXPECT_FALSE(w.Tappable(late.button_onecoin)) << "from now on it follows the reports";
 }
 
+TEST_F(ShopTest, AShopAndItsButtonGoneBeforeTheAdvertHearNoMoreOfIt) {
+    {
+        Node& layer = w.menus->Add<Node>("brief");
+        layer.Stretch();
+        MenuShop brief(w.core(), layer, *w.ask, *w.audio, *w.advert, w.texts, w.labels);
+        layer.Destroy();
+    }
+    // The button goes with the next frame; then the advert loads, is shown and earns its coin.
+    w.shop->ShowPanelShop(true);
+    w.Advance(kLoaded);
+    AcceptOffer();
+    w.Advance(kWatched);
+    w.Tap(w.advert->close());
+    EXPECT_EQ(w.StoredCoins(), 1) << "credited once, by the shop that is left";
+    EXPECT_EQ(w.Plays(w.audio->collect), 1);
+}
+
 TEST_F(ShopTest, AvailabilityFollowsLoadingAndShowing) {
     HouseAdvert advert(*w.adverts, *w.audio, w.labels);
     std::vector<bool> reports;
