@@ -18,6 +18,7 @@
 #include "server/services/UntrustedJson.h"
 #include "server/storage/Database.h"
 #include "server/storage/PlayerRecords.h"
+#include "server/storage/PlayerRows.h"
 
 namespace torva::server {
 
@@ -54,13 +55,6 @@ HttpReply LoginReply(std::string_view code, std::string netindex = {}, std::stri
 std::string Guest(long long netindex) { return "Guest" + std::to_string(netindex); }
 
 }  // namespace
-
-struct AccountService::Account {
-    long long netindex = 0;
-    long long activation = 0;
-    std::string passwordHash;
-    std::string regtokenHash;
-};
 
 AccountService::AccountService(ServerContext& context) : ctx_(context), mailer_(context.config, context.log) {}
 
@@ -205,17 +199,11 @@ bool AccountService::WithinLimits(const Request& request, std::string_view actio
     return allowed;
 }
 
-std::optional<AccountService::Account> AccountService::FindAccount(const std::string& address) const {
-    const SqlResult found = ctx_.db.Exec(
-        "SELECT netindex, activation, password_hash, regtoken_hash FROM players WHERE email = $1", {address});
-    if (!found.ok || found.Empty()) return std::nullopt;
-    const auto netindex = found.Int(0, 0);
-    if (!netindex) return std::nullopt;
-    return Account{*netindex, found.Int(0, 1).value_or(0), found.Text(0, 2).value_or(""),
-                   found.Text(0, 3).value_or("")};
+std::optional<AccountRow> AccountService::FindAccount(const std::string& address) const {
+    return PlayerRows::ByEmail(ctx_.db, address);
 }
 
-bool AccountService::PasswordHolds(const std::optional<Account>& account, const std::string& password) const {
+bool AccountService::PasswordHolds(const std::optional<AccountRow>& account, const std::string& password) const {
     if (account && !account->passwordHash.empty()) return Secrets::PasswordMatches(account->passwordHash, password);
     // As much work as a real check, so the time taken does not tell whether the address is known.
     (void)Secrets::HashPassword(password, ctx_.config.passwordCost);

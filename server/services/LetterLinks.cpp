@@ -4,6 +4,7 @@
 #include "server/services/Router.h"
 #include "server/services/Secrets.h"
 #include "server/storage/Database.h"
+#include "server/storage/LinkRows.h"
 
 namespace torva::server {
 
@@ -61,15 +62,10 @@ std::optional<FollowedLink> LetterLinks::Follow(Database& db, std::string_view k
         followed.reset();
         // Taking the link is the conditional update itself: of two racing followers one changes
         // the row and the other finds it used.
-        const SqlResult taken = session.Exec(
-            "UPDATE links SET used = 1 WHERE key_hash = $1 AND used = 0 AND expires > $2 "
-            "RETURNING kind, netindex, password_hash",
-            {keyHash, now});
-        if (!taken.ok || taken.Empty()) return false;
-        const auto netindex = taken.Int(0, 1);
-        if (!netindex) return false;
-        FollowedLink link{taken.Text(0, 0) == kReset ? LinkKind::PasswordReset : LinkKind::Activation, *netindex};
-        if (!Apply(session, link, taken.Text(0, 2))) return false;
+        const auto taken = LinkRows::Take(session, keyHash, now);
+        if (!taken) return false;
+        FollowedLink link{taken->kind == kReset ? LinkKind::PasswordReset : LinkKind::Activation, taken->netindex};
+        if (!Apply(session, link, taken->passwordHash)) return false;
         followed = link;
         return true;
     });

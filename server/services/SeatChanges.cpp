@@ -138,23 +138,17 @@ bool SeatChanges::LeaveStaleSeats(DbSession& db, long long gameId, long long now
     auto row = GameRows::Lock(db, gameId);
     if (!row || (row->status != game_status::kWaiting && row->status != game_status::kRunning))
         return false;
-    const SqlResult seats = db.Exec(
-        "SELECT seat, last_poll FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND "
-        "left_game = 0 "
-        "ORDER BY seat",
-        {gameId});
+    const auto seats = GameRows::SeatPolls(db, gameId);
     auto state = row->state.Read();
-    if (!seats.ok || !state) return false;
+    if (!seats || !state) return false;
     const bool waiting = row->status == game_status::kWaiting;
     bool changed = false;
-    for (std::size_t i = 0; i < seats.rows.size() && row->status != game_status::kEnded; ++i) {
-        const auto seat = seats.Int(i, 0);
-        const auto lastPoll = seats.Int(i, 1);
-        if (!seat || !lastPoll) return false;
+    for (std::size_t i = 0; i < seats->size() && row->status != game_status::kEnded; ++i) {
+        const SeatPollRow& seat = (*seats)[i];
         const long long limit =
-            waiting && *seat == 0 ? limits.waitingExpirySeconds : limits.leftAfterSeconds;
-        if (now - *lastPoll < limit) continue;
-        if (!LeaveSeat(db, *row, *state, static_cast<int>(*seat), now)) return false;
+            waiting && seat.seat == 0 ? limits.waitingExpirySeconds : limits.leftAfterSeconds;
+        if (now - seat.lastPoll < limit) continue;
+        if (!LeaveSeat(db, *row, *state, static_cast<int>(seat.seat), now)) return false;
         changed = true;
     }
     return !changed || GameRows::Store(db, gameId, *state, row->status, std::nullopt);

@@ -99,4 +99,59 @@ std::optional<int> GameRows::SeatOf(DbSession& db, long long id, long long netin
     return static_cast<int>(*seat);
 }
 
+std::optional<std::vector<WaitingGameRow>> GameRows::Waiting(DbSession& db,
+                                                             const std::string& gamename,
+                                                             int variant, int limit) {
+    const SqlResult found = db.Exec(
+        "SELECT g.id, g.created, s.last_poll, g.state, g.state_at_id, g.state_at_seconds, "
+        "g.state_at_message "
+        "FROM games g JOIN seats s ON s.game_id = g.id AND s.seat = 0 "
+        "WHERE g.status = 0 AND g.gamename = $1 AND g.variant = $2 ORDER BY g.id LIMIT " +
+            std::to_string(limit),
+        {gamename, static_cast<long long>(variant)});
+    if (!found.ok) return std::nullopt;
+    std::vector<WaitingGameRow> games;
+    for (std::size_t row = 0; row < found.rows.size(); ++row) {
+        auto state =
+            StateText::FromParts(found.Text(row, 3).value_or(""), found.Int(row, 4).value_or(-1),
+                                 found.Int(row, 5).value_or(-1), found.Int(row, 6).value_or(-1));
+        const auto id = found.Int(row, 0);
+        if (!state || !id) continue;
+        WaitingGameRow& game = games.emplace_back();
+        game.id = *id;
+        game.created = found.Int(row, 1);
+        game.makerPoll = found.Int(row, 2).value_or(0);
+        game.state = std::move(*state);
+    }
+    return games;
+}
+
+std::optional<RunningSeatRow> GameRows::RunningSeat(DbSession& db, long long netindex) {
+    const SqlResult found = db.Exec(
+        "SELECT s.game_id, s.seat, s.left_game FROM seats s JOIN games g ON g.id = s.game_id "
+        "WHERE s.netindex = $1 AND g.status = 1 ORDER BY s.game_id DESC LIMIT 1",
+        {netindex});
+    const auto game = found.Int(0, 0);
+    const auto seat = found.Int(0, 1);
+    if (!found.ok || !game || !seat) return std::nullopt;
+    return RunningSeatRow{*game, *seat, found.Int(0, 2).value_or(1) != 0};
+}
+
+std::optional<std::vector<SeatPollRow>> GameRows::SeatPolls(DbSession& db, long long id) {
+    const SqlResult found = db.Exec(
+        "SELECT seat, last_poll FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND "
+        "left_game = 0 "
+        "ORDER BY seat",
+        {id});
+    if (!found.ok) return std::nullopt;
+    std::vector<SeatPollRow> seats;
+    for (std::size_t row = 0; row < found.rows.size(); ++row) {
+        const auto seat = found.Int(row, 0);
+        const auto lastPoll = found.Int(row, 1);
+        if (!seat || !lastPoll) return std::nullopt;
+        seats.push_back(SeatPollRow{*seat, *lastPoll});
+    }
+    return seats;
+}
+
 }  // namespace torva::server
