@@ -17,6 +17,7 @@
 #include "server/services/ServerLog.h"
 #include "server/services/UntrustedJson.h"
 #include "server/storage/Database.h"
+#include "server/storage/GameRows.h"
 #include "server/storage/PlayerRecords.h"
 #include "server/storage/PlayerRows.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr std::size_t kMinPasswordBytes = 6;
 constexpr std::size_t kMaxPasswordBytes = 128;
 constexpr int kRateWindowSeconds = 60;
-constexpr int kActivated = 2;
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
 bool PasswordFits(const std::string& password) {
@@ -75,7 +75,7 @@ HttpReply AccountService::Login(const Request& request) const {
     if (!address || password.empty() || password.size() > kMaxPasswordBytes) return LoginReply(codes::kLoginRefused);
     const auto account = FindAccount(*address);
     // One answer for a wrong password, an unknown address and an unconfirmed account.
-    if (!PasswordHolds(account, password) || account->activation != kActivated) {
+    if (!PasswordHolds(account, password) || account->activation != account_activation::kActivated) {
         return LoginReply(codes::kLoginRefused);
     }
     // A seated player keeps its seat to the device that holds the current account token.
@@ -112,8 +112,9 @@ HttpReply AccountService::GuestLogin(const Request& request) const {
                                   "WHERE netindex = $4 RETURNING netindex",
                                   {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now, *proved})
                    : session.Exec("INSERT INTO players (name, activation, regtoken_hash, gametoken_hash, created, "
-                                  "last_seen) VALUES ('', 0, $1, $2, $3, $3) RETURNING netindex",
-                                  {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now});
+                                  "last_seen) VALUES ('', $4, $1, $2, $3, $3) RETURNING netindex",
+                                  {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now,
+                                   account_activation::kGuest});
         netindex = written.ok && !written.Empty() ? written.Int(0, 0) : std::nullopt;
         // Signing in afresh means the client has left whatever game it sat in.
         return netindex.has_value() && (!proved || LeaveAllGames(session, *proved, now));
@@ -213,8 +214,8 @@ bool AccountService::PasswordHolds(const std::optional<AccountRow>& account, con
 bool AccountService::SeatedInRunningGame(long long netindex) const {
     const SqlResult seated = ctx_.db.Exec(
         "SELECT 1 FROM seats s JOIN games g ON g.id = s.game_id "
-        "WHERE s.netindex = $1 AND s.left_game = 0 AND g.status = 1 LIMIT 1",
-        {netindex});
+        "WHERE s.netindex = $1 AND s.left_game = $2 AND g.status = $3 LIMIT 1",
+        {netindex, left_game::kNotLeft, game_status::kRunning});
     // When storage fails the seat cannot be vouched for, so the login is treated as seated.
     return !seated.ok || !seated.Empty();
 }
@@ -223,8 +224,8 @@ void AccountService::NameGuest(long long netindex, const std::string& sentName) 
     // Guests have no registered name; the first one their device sends, cleaned, becomes theirs.
     std::string name = PlayerRecords::CleanName(sentName);
     if (name.empty()) name = Guest(netindex);
-    ctx_.db.Exec("UPDATE players SET name = $1 WHERE netindex = $2 AND activation = 0 AND name = ''",
-                 {name, netindex});
+    ctx_.db.Exec("UPDATE players SET name = $1 WHERE netindex = $2 AND activation = $3 AND name = ''",
+                 {name, netindex, account_activation::kGuest});
 }
 
 std::optional<std::string> AccountService::StoreAccount(const std::string& address, const std::string& name,
@@ -236,8 +237,8 @@ std::optional<std::string> AccountService::StoreAccount(const std::string& addre
         // The unique address decides between racing registrations: the loser inserts nothing.
         const SqlResult added = session.Exec(
             "INSERT INTO players (name, activation, email, password_hash, created, last_seen) "
-            "VALUES ($1, 1, $2, $3, $4, $4) ON CONFLICT (email) DO NOTHING RETURNING netindex",
-            {name, address, passwordHash, now});
+            "VALUES ($1, $5, $2, $3, $4, $4) ON CONFLICT (email) DO NOTHING RETURNING netindex",
+            {name, address, passwordHash, now, account_activation::kUnconfirmed});
         const auto id = added.ok && !added.Empty() ? added.Int(0, 0) : std::nullopt;
         if (!id) return false;
         netindex = *id;
@@ -251,7 +252,9 @@ std::optional<std::string> AccountService::StoreAccount(const std::string& addre
 void AccountService::DropAccount(long long netindex) const {
     ctx_.db.Transaction([&](DbSession& session) {
         return session.Exec("DELETE FROM links WHERE netindex = $1", {netindex}).ok &&
-               session.Exec("DELETE FROM players WHERE netindex = $1 AND activation = 1", {netindex}).ok;
+               session.Exec("DELETE FROM players WHERE netindex = $1 AND activation = $2",
+                            {netindex, account_activation::kUnconfirmed})
+                   .ok;
     });
 }
 

@@ -63,8 +63,8 @@ bool GameSteps::Store(DbSession& db, long long gameId, long long seat, long long
     // The seat may have been left between the first look and the lock.
     const SqlResult still = db.Exec(
         "SELECT 1 FROM seats WHERE game_id = $1 AND seat = $2 AND netindex = $3 "
-        "AND left_game = 0",
-        {gameId, seat, netindex});
+        "AND left_game = $4",
+        {gameId, seat, netindex, left_game::kNotLeft});
     const auto stored = row->state.Read();
     if (!still.ok || still.Empty() || !stored || !KeepsShape(*stored, sent)) return false;
     const GameState next = Accepted(*stored, sent, row->step + 1);

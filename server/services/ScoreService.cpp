@@ -23,6 +23,8 @@
 #include "server/services/ServerLog.h"
 #include "server/services/UntrustedJson.h"
 #include "server/storage/Database.h"
+#include "server/storage/GameRows.h"
+#include "server/storage/PlayerRows.h"
 #include "server/storage/ScoreRows.h"
 
 namespace torva::server {
@@ -53,7 +55,6 @@ std::string RealText(double value) {
 
 // Finished games a player has not had counted are looked at newest first, a few at most.
 constexpr long long kCandidateLimit = 8;
-constexpr int kFinishedStatus = 2;
 
 Player TopEntry(const BestRow& row, int variant) {
     Player player;
@@ -86,7 +87,9 @@ HttpReply ScoreService::SendScore(const Request& request) const {
     const auto sent = ReadUntrusted<Data>(request.form.Text("data"));
     if (!sent || !VariantTitle(sent->field)) return CodeReply(codes::kRefused);
     const SqlResult account = ctx_.db.Exec("SELECT activation FROM players WHERE netindex = $1", {*player});
-    if (!account.ok || account.Int(0, 0).value_or(0) != 2) return CodeReply(codes::kRefused);
+    const bool activated =
+        account.Int(0, 0).value_or(account_activation::kGuest) == account_activation::kActivated;
+    if (!account.ok || !activated) return CodeReply(codes::kRefused);
 
     const int variant = sent->field;
     const auto game = FindUncountedGame(*player, variant);
@@ -106,7 +109,7 @@ HttpReply ScoreService::SendScore(const Request& request) const {
 
 std::optional<ScoreService::FinishedGame> ScoreService::FindUncountedGame(long long netindex, int variant) const {
     for (const UncountedGameRow& row :
-         ScoreRows::Uncounted(ctx_.db, netindex, variant, kFinishedStatus, kCandidateLimit)) {
+         ScoreRows::Uncounted(ctx_.db, netindex, variant, game_status::kFinished, kCandidateLimit)) {
         std::optional<GameState> state = row.state.Read();
         if (!state || state->gameTurn.gameFinishStatus.finishgame == 0) continue;
         if (row.seat < 0 || row.seat >= state->players.Count()) continue;

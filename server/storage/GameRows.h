@@ -14,6 +14,7 @@ namespace torva::server {
 
 class DbSession;
 
+// games.status
 namespace game_status {
 inline constexpr int kWaiting = 0;  // seats are free; listed in the lobby
 inline constexpr int kRunning = 1;  // every seat was filled; steps are accepted
@@ -21,6 +22,12 @@ inline constexpr int kFinished =
     2;  // the last step finished the game; its final state is still served
 inline constexpr int kEnded = 3;  // abandoned or expired: gone for everyone
 }  // namespace game_status
+
+// seats.left_game: whether the player of the seat has left the game (a free seat has not).
+namespace left_game {
+inline constexpr int kNotLeft = 0;
+inline constexpr int kLeft = 1;
+}  // namespace left_game
 
 struct GameRow {
     long long id = 0;

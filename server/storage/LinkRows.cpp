@@ -7,9 +7,9 @@ namespace torva::server {
 
 std::optional<TakenLink> LinkRows::Take(DbSession& db, const std::string& keyHash, long long now) {
     const SqlResult taken = db.Exec(
-        "UPDATE links SET used = 1 WHERE key_hash = $1 AND used = 0 AND expires > $2 "
+        "UPDATE links SET used = $3 WHERE key_hash = $1 AND used = $4 AND expires > $2 "
         "RETURNING kind, netindex, password_hash",
-        {keyHash, now});
+        {keyHash, now, link_use::kUsed, link_use::kUnused});
     if (!taken.ok || taken.Empty()) return std::nullopt;
     const auto netindex = taken.Int(0, 1);
     if (!netindex) return std::nullopt;

@@ -8,6 +8,12 @@ namespace torva::server {
 
 class DbSession;
 
+// links.used: a link works once.
+namespace link_use {
+inline constexpr int kUnused = 0;
+inline constexpr int kUsed = 1;
+}  // namespace link_use
+
 // A link just taken: what kind it is, whose account it acts on and, for a reset, the hash of the
 // new password.
 struct TakenLink {

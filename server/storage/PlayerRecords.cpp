@@ -107,8 +107,8 @@ bool PlayerRecords::HaveMet(DbSession& db, long long first, long long second) {
     const SqlResult met = db.Exec(
         "SELECT 1 FROM seats a JOIN seats b ON b.game_id = a.game_id "
         "JOIN players pa ON pa.netindex = a.netindex JOIN players pb ON pb.netindex = b.netindex "
-        "WHERE a.netindex = $1 AND b.netindex = $2 AND pa.activation = 2 AND pb.activation = 2 LIMIT 1",
-        {first, second});
+        "WHERE a.netindex = $1 AND b.netindex = $2 AND pa.activation = $3 AND pb.activation = $3 LIMIT 1",
+        {first, second, account_activation::kActivated});
     return met.ok && !met.Empty();
 }
 

@@ -14,7 +14,7 @@ std::optional<AccountRow> PlayerRows::ByEmail(DbSession& db, const std::string& 
     if (!netindex) return std::nullopt;
     AccountRow account;
     account.netindex = *netindex;
-    account.activation = found.Int(0, 1).value_or(0);
+    account.activation = found.Int(0, 1).value_or(account_activation::kGuest);
     account.passwordHash = found.Text(0, 2).value_or("");
     account.regtokenHash = found.Text(0, 3).value_or("");
     return account;
@@ -36,7 +36,7 @@ std::optional<PlayerRow> PlayerRows::Load(DbSession& db, long long netindex) {
     if (!found.ok || found.Empty()) return std::nullopt;
     PlayerRow player;
     player.name = found.Text(0, 0).value_or("");
-    player.activation = static_cast<int>(found.Int(0, 1).value_or(0));
+    player.activation = static_cast<int>(found.Int(0, 1).value_or(account_activation::kGuest));
     player.verify = static_cast<int>(found.Int(0, 2).value_or(0));
     player.turnir = static_cast<int>(found.Int(0, 3).value_or(0));
     return player;

@@ -9,6 +9,13 @@ namespace torva::server {
 
 class DbSession;
 
+// players.activation, and the activation of every player record the server sends.
+namespace account_activation {
+inline constexpr int kGuest = 0;        // signed in as a guest only: no address, no password
+inline constexpr int kUnconfirmed = 1;  // registered; its confirmation link not followed yet
+inline constexpr int kActivated = 2;    // the address is confirmed: a full account
+}  // namespace account_activation
+
 // What signing in with an address needs of its account.
 struct AccountRow {
     long long netindex = 0;

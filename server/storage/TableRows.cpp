@@ -11,9 +11,9 @@ namespace {
 constexpr const char* kReadSql =
     "SELECT g.status, g.step_time, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message, "
     "s.seat, s.last_poll, "
-    "(SELECT MIN(o.last_poll + CASE WHEN g.status = 0 AND o.seat = 0 THEN CAST($3 AS BIGINT) "
+    "(SELECT MIN(o.last_poll + CASE WHEN g.status = $5 AND o.seat = 0 THEN CAST($3 AS BIGINT) "
     "ELSE CAST($4 AS BIGINT) END) FROM seats o "
-    "WHERE o.game_id = g.id AND o.netindex IS NOT NULL AND o.left_game = 0), "
+    "WHERE o.game_id = g.id AND o.netindex IS NOT NULL AND o.left_game = $6), "
     "c.id, c.to_netindex, c.text, c.from_netindex, p.regtoken_hash, p.gametoken_hash "
     "FROM games g "
     "LEFT JOIN players p ON p.netindex = $2 "
@@ -28,7 +28,8 @@ std::optional<TableRow> TableRows::Read(Database& db, long long gameId, long lon
                                         long long waitingExpirySeconds,
                                         long long leftAfterSeconds) {
     const SqlResult result =
-        db.ExecRead(kReadSql, {gameId, netindex, waitingExpirySeconds, leftAfterSeconds});
+        db.ExecRead(kReadSql, {gameId, netindex, waitingExpirySeconds, leftAfterSeconds,
+                               game_status::kWaiting, left_game::kNotLeft});
     if (!result.ok || result.Empty()) return std::nullopt;
     auto state = StateText::FromParts(result.Text(0, 2).value_or(""), result.Int(0, 3).value_or(-1),
                                       result.Int(0, 4).value_or(-1), result.Int(0, 5).value_or(-1));
