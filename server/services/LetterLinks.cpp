@@ -66,7 +66,8 @@ std::optional<FollowedLink> LetterLinks::Follow(Database& db, std::string_view k
         // the row and the other finds it used.
         const auto taken = LinkRows::Take(session, keyHash, now);
         if (!taken) return false;
-        FollowedLink link{taken->kind == kReset ? LinkKind::PasswordReset : LinkKind::Activation, taken->netindex};
+        const LinkKind kind = taken->kind == kReset ? LinkKind::PasswordReset : LinkKind::Activation;
+        FollowedLink link{kind, taken->netindex};
         if (!Apply(session, link, taken->passwordHash)) return false;
         followed = link;
         return true;

@@ -1,4 +1,5 @@
-// Rows of the links table: the single-use links that letters carry, stored by the hash of their key.
+// Rows of the links table: the single-use links that letters carry, stored by the hash of their
+// key.
 #pragma once
 
 #include <optional>

@@ -21,8 +21,8 @@ std::optional<AccountRow> PlayerRows::ByEmail(DbSession& db, const std::string& 
 }
 
 std::optional<TokenHashes> PlayerRows::Tokens(DbSession& db, long long netindex) {
-    const SqlResult found =
-        db.Exec("SELECT regtoken_hash, gametoken_hash FROM players WHERE netindex = $1", {netindex});
+    const SqlResult found = db.Exec(
+        "SELECT regtoken_hash, gametoken_hash FROM players WHERE netindex = $1", {netindex});
     if (!found.ok || found.Empty()) return std::nullopt;
     TokenHashes hashes;
     hashes.regtokenHash = found.Text(0, 0).value_or("");
