@@ -17,7 +17,9 @@
 #include "server/services/ServerLog.h"
 #include "server/services/UntrustedJson.h"
 #include "server/storage/Database.h"
+#include "server/storage/GameRows.h"
 #include "server/storage/PlayerRecords.h"
+#include "server/storage/PlayerRows.h"
 
 namespace torva::server {
 
@@ -26,7 +28,6 @@ namespace {
 constexpr std::size_t kMinPasswordBytes = 6;
 constexpr std::size_t kMaxPasswordBytes = 128;
 constexpr int kRateWindowSeconds = 60;
-constexpr int kActivated = 2;
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
 bool PasswordFits(const std::string& password) {
@@ -55,13 +56,6 @@ std::string Guest(long long netindex) { return "Guest" + std::to_string(netindex
 
 }  // namespace
 
-struct AccountService::Account {
-    long long netindex = 0;
-    long long activation = 0;
-    std::string passwordHash;
-    std::string regtokenHash;
-};
-
 AccountService::AccountService(ServerContext& context) : ctx_(context), mailer_(context.config, context.log) {}
 
 void AccountService::Register(Router& router) {
@@ -81,7 +75,7 @@ HttpReply AccountService::Login(const Request& request) const {
     if (!address || password.empty() || password.size() > kMaxPasswordBytes) return LoginReply(codes::kLoginRefused);
     const auto account = FindAccount(*address);
     // One answer for a wrong password, an unknown address and an unconfirmed account.
-    if (!PasswordHolds(account, password) || account->activation != kActivated) {
+    if (!PasswordHolds(account, password) || account->activation != account_activation::kActivated) {
         return LoginReply(codes::kLoginRefused);
     }
     // A seated player keeps its seat to the device that holds the current account token.
@@ -118,8 +112,9 @@ HttpReply AccountService::GuestLogin(const Request& request) const {
                                   "WHERE netindex = $4 RETURNING netindex",
                                   {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now, *proved})
                    : session.Exec("INSERT INTO players (name, activation, regtoken_hash, gametoken_hash, created, "
-                                  "last_seen) VALUES ('', 0, $1, $2, $3, $3) RETURNING netindex",
-                                  {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now});
+                                  "last_seen) VALUES ('', $4, $1, $2, $3, $3) RETURNING netindex",
+                                  {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now,
+                                   account_activation::kGuest});
         netindex = written.ok && !written.Empty() ? written.Int(0, 0) : std::nullopt;
         // Signing in afresh means the client has left whatever game it sat in.
         return netindex.has_value() && (!proved || LeaveAllGames(session, *proved, now));
@@ -205,17 +200,11 @@ bool AccountService::WithinLimits(const Request& request, std::string_view actio
     return allowed;
 }
 
-std::optional<AccountService::Account> AccountService::FindAccount(const std::string& address) const {
-    const SqlResult found = ctx_.db.Exec(
-        "SELECT netindex, activation, password_hash, regtoken_hash FROM players WHERE email = $1", {address});
-    if (!found.ok || found.Empty()) return std::nullopt;
-    const auto netindex = found.Int(0, 0);
-    if (!netindex) return std::nullopt;
-    return Account{*netindex, found.Int(0, 1).value_or(0), found.Text(0, 2).value_or(""),
-                   found.Text(0, 3).value_or("")};
+std::optional<AccountRow> AccountService::FindAccount(const std::string& address) const {
+    return PlayerRows::ByEmail(ctx_.db, address);
 }
 
-bool AccountService::PasswordHolds(const std::optional<Account>& account, const std::string& password) const {
+bool AccountService::PasswordHolds(const std::optional<AccountRow>& account, const std::string& password) const {
     if (account && !account->passwordHash.empty()) return Secrets::PasswordMatches(account->passwordHash, password);
     // As much work as a real check, so the time taken does not tell whether the address is known.
     (void)Secrets::HashPassword(password, ctx_.config.passwordCost);
@@ -225,8 +214,8 @@ bool AccountService::PasswordHolds(const std::optional<Account>& account, const 
 bool AccountService::SeatedInRunningGame(long long netindex) const {
     const SqlResult seated = ctx_.db.Exec(
         "SELECT 1 FROM seats s JOIN games g ON g.id = s.game_id "
-        "WHERE s.netindex = $1 AND s.left_game = 0 AND g.status = 1 LIMIT 1",
-        {netindex});
+        "WHERE s.netindex = $1 AND s.left_game = $2 AND g.status = $3 LIMIT 1",
+        {netindex, left_game::kNotLeft, game_status::kRunning});
     // When storage fails the seat cannot be vouched for, so the login is treated as seated.
     return !seated.ok || !seated.Empty();
 }
@@ -235,8 +224,8 @@ void AccountService::NameGuest(long long netindex, const std::string& sentName) 
     // Guests have no registered name; the first one their device sends, cleaned, becomes theirs.
     std::string name = PlayerRecords::CleanName(sentName);
     if (name.empty()) name = Guest(netindex);
-    ctx_.db.Exec("UPDATE players SET name = $1 WHERE netindex = $2 AND activation = 0 AND name = ''",
-                 {name, netindex});
+    ctx_.db.Exec("UPDATE players SET name = $1 WHERE netindex = $2 AND activation = $3 AND name = ''",
+                 {name, netindex, account_activation::kGuest});
 }
 
 std::optional<std::string> AccountService::StoreAccount(const std::string& address, const std::string& name,
@@ -248,8 +237,8 @@ std::optional<std::string> AccountService::StoreAccount(const std::string& addre
         // The unique address decides between racing registrations: the loser inserts nothing.
         const SqlResult added = session.Exec(
             "INSERT INTO players (name, activation, email, password_hash, created, last_seen) "
-            "VALUES ($1, 1, $2, $3, $4, $4) ON CONFLICT (email) DO NOTHING RETURNING netindex",
-            {name, address, passwordHash, now});
+            "VALUES ($1, $5, $2, $3, $4, $4) ON CONFLICT (email) DO NOTHING RETURNING netindex",
+            {name, address, passwordHash, now, account_activation::kUnconfirmed});
         const auto id = added.ok && !added.Empty() ? added.Int(0, 0) : std::nullopt;
         if (!id) return false;
         netindex = *id;
@@ -263,7 +252,9 @@ std::optional<std::string> AccountService::StoreAccount(const std::string& addre
 void AccountService::DropAccount(long long netindex) const {
     ctx_.db.Transaction([&](DbSession& session) {
         return session.Exec("DELETE FROM links WHERE netindex = $1", {netindex}).ok &&
-               session.Exec("DELETE FROM players WHERE netindex = $1 AND activation = 1", {netindex}).ok;
+               session.Exec("DELETE FROM players WHERE netindex = $1 AND activation = $2",
+                            {netindex, account_activation::kUnconfirmed})
+                   .ok;
     });
 }
 

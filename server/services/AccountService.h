@@ -12,6 +12,7 @@
 
 namespace torva::server {
 
+struct AccountRow;
 struct ServerContext;
 
 class AccountService {
@@ -23,8 +24,6 @@ public:
     void Register(Router& router);
 
 private:
-    struct Account;
-
     // The handlers, one per path.
     HttpReply Login(const Request& request) const;
     HttpReply GuestLogin(const Request& request) const;
@@ -36,8 +35,8 @@ private:
     // Counts the attempt for the sender's address and, when given, the account; false when either
     // is over the limit.
     bool WithinLimits(const Request& request, std::string_view action, const std::optional<std::string>& address) const;
-    std::optional<Account> FindAccount(const std::string& address) const;
-    bool PasswordHolds(const std::optional<Account>& account, const std::string& password) const;
+    std::optional<AccountRow> FindAccount(const std::string& address) const;
+    bool PasswordHolds(const std::optional<AccountRow>& account, const std::string& password) const;
     bool SeatedInRunningGame(long long netindex) const;
     void NameGuest(long long netindex, const std::string& sentName) const;
     // Stores a new account with its confirmation link; the link's key, or none when the address is

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "server/storage/Database.h"
+#include "server/storage/ComplaintRows.h"
 
 namespace torva::server {
 
@@ -29,9 +29,8 @@ bool IsControl(std::string_view text, std::size_t at, std::size_t length) {
     return length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
 }
 
-std::string Who(const SqlResult& rows, std::size_t row, std::size_t column) {
-    return std::to_string(rows.Int(row, column).value_or(0)) + " (" +
-           ComplaintList::TerminalSafe(rows.Text(row, column + 1).value_or("?")) + ")";
+std::string Who(long long netindex, const std::optional<std::string>& name) {
+    return std::to_string(netindex) + " (" + ComplaintList::TerminalSafe(name.value_or("?")) + ")";
 }
 
 }  // namespace
@@ -61,15 +60,11 @@ std::string ComplaintList::UtcText(long long seconds) {
 }
 
 std::string ComplaintList::ComplaintsText(DbSession& db) {
-    const SqlResult rows = db.Exec(
-        "SELECT c.created, c.game_id, c.from_netindex, pf.name, c.to_netindex, pt.name FROM complaints c "
-        "LEFT JOIN players pf ON pf.netindex = c.from_netindex "
-        "LEFT JOIN players pt ON pt.netindex = c.to_netindex "
-        "ORDER BY c.created DESC, c.id DESC");
     std::string text;
-    for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-        text += UtcText(rows.Int(row, 0).value_or(0)) + "  game " + std::to_string(rows.Int(row, 1).value_or(0)) +
-                "  from " + Who(rows, row, 2) + "  about " + Who(rows, row, 4) + "\n";
+    for (const ComplaintRow& complaint : ComplaintRows::All(db)) {
+        text += UtcText(complaint.created) + "  game " + std::to_string(complaint.gameId) + "  from " +
+                Who(complaint.fromNetindex, complaint.fromName) + "  about " +
+                Who(complaint.toNetindex, complaint.toName) + "\n";
     }
     return text;
 }

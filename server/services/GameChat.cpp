@@ -20,7 +20,7 @@ constexpr const char* kInsertSql =
     "SELECT CAST($1 AS BIGINT), CAST($2 AS BIGINT), CAST($3 AS TEXT), CAST($4 AS TEXT), CAST($5 AS "
     "BIGINT) "
     "WHERE EXISTS (SELECT 1 FROM seats s JOIN games g ON g.id = s.game_id "
-    "WHERE s.game_id = $1 AND s.netindex = $2 AND s.left_game = 0 AND g.status IN (0, 1, 2))";
+    "WHERE s.game_id = $1 AND s.netindex = $2 AND s.left_game = $6 AND g.status IN ($7, $8, $9))";
 
 }  // namespace
 
@@ -35,8 +35,9 @@ HttpReply GameChat::Send(const Request& request) const {
     const std::string to = request.form.Text("tonetindex");
     if (!GameInputs::ChatLine(text) || !GameInputs::Addressee(to))
         return CodeReply(codes::kRefused);
-    const SqlResult added =
-        ctx_.db.Exec(kInsertSql, {*gameId, *sender, to, text, ctx_.clock.Now()});
+    const SqlResult added = ctx_.db.Exec(
+        kInsertSql, {*gameId, *sender, to, text, ctx_.clock.Now(), left_game::kNotLeft,
+                     game_status::kWaiting, game_status::kRunning, game_status::kFinished});
     if (!added.ok || added.affected != 1) {
         const SqlResult game = ctx_.db.Exec("SELECT status FROM games WHERE id = $1", {*gameId});
         const bool gone = !game.ok || game.Empty() ||

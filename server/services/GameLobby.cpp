@@ -114,26 +114,15 @@ HttpReply GameLobby::List(const Request& request) const {
     const auto variant = GameInputs::Variant(request.form.Text("indexfield"));
     const std::string gamename = request.form.Text("gamename");
     if (!variant || !GameInputs::GameName(gamename)) return CodeReply(codes::kRefused);
-    const SqlResult rows = ctx_.db.Exec(
-        "SELECT g.id, g.created, s.last_poll, g.state, g.state_at_id, g.state_at_seconds, "
-        "g.state_at_message "
-        "FROM games g JOIN seats s ON s.game_id = g.id AND s.seat = 0 "
-        "WHERE g.status = 0 AND g.gamename = $1 AND g.variant = $2 ORDER BY g.id LIMIT " +
-            std::to_string(kLobbyLimit),
-        {gamename, static_cast<long long>(*variant)});
-    if (!rows.ok) return CodeReply(codes::kRefused);
+    auto games = GameRows::Waiting(ctx_.db, gamename, *variant, kLobbyLimit);
+    if (!games) return CodeReply(codes::kRefused);
     const long long now = ctx_.clock.Now();
     NetGameLobby lobby;
     lobby.indexfield = {*variant};
     lobby.netgameslist.clear();
-    for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-        auto state =
-            StateText::FromParts(rows.Text(row, 3).value_or(""), rows.Int(row, 4).value_or(-1),
-                                 rows.Int(row, 5).value_or(-1), rows.Int(row, 6).value_or(-1));
-        const auto id = rows.Int(row, 0);
-        if (!state || !id) continue;
-        auto entry = LobbyEntry(*id, rows.Int(row, 1).value_or(now), rows.Int(row, 2).value_or(0),
-                                std::move(*state), now);
+    for (WaitingGameRow& game : *games) {
+        auto entry = LobbyEntry(game.id, game.created.value_or(now), game.makerPoll,
+                                std::move(game.state), now);
         if (entry) lobby.netgameslist.push_back(std::move(*entry));
     }
     return RecordReply(lobby, "lobby");

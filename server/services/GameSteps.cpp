@@ -51,14 +51,9 @@ GameState GameSteps::Accepted(const GameState& stored, GameState sent, long long
 }
 
 std::optional<std::pair<long long, long long>> GameSteps::ActiveSeat(long long netindex) const {
-    const SqlResult found = ctx_.db.Exec(
-        "SELECT s.game_id, s.seat, s.left_game FROM seats s JOIN games g ON g.id = s.game_id "
-        "WHERE s.netindex = $1 AND g.status = 1 ORDER BY s.game_id DESC LIMIT 1",
-        {netindex});
-    const auto game = found.Int(0, 0);
-    const auto seat = found.Int(0, 1);
-    if (!found.ok || !game || !seat || found.Int(0, 2).value_or(1) != 0) return std::nullopt;
-    return std::make_pair(*game, *seat);
+    const auto seat = GameRows::RunningSeat(ctx_.db, netindex);
+    if (!seat || seat->left) return std::nullopt;
+    return std::make_pair(seat->gameId, seat->seat);
 }
 
 bool GameSteps::Store(DbSession& db, long long gameId, long long seat, long long netindex,
@@ -68,8 +63,8 @@ bool GameSteps::Store(DbSession& db, long long gameId, long long seat, long long
     // The seat may have been left between the first look and the lock.
     const SqlResult still = db.Exec(
         "SELECT 1 FROM seats WHERE game_id = $1 AND seat = $2 AND netindex = $3 "
-        "AND left_game = 0",
-        {gameId, seat, netindex});
+        "AND left_game = $4",
+        {gameId, seat, netindex, left_game::kNotLeft});
     const auto stored = row->state.Read();
     if (!still.ok || still.Empty() || !stored || !KeepsShape(*stored, sent)) return false;
     const GameState next = Accepted(*stored, sent, row->step + 1);

@@ -9,7 +9,7 @@
 
 #include "core/GameState.h"
 #include "server/services/Router.h"
-#include "server/storage/StateText.h"
+#include "server/storage/TableRows.h"
 
 namespace torva::server {
 
@@ -24,18 +24,7 @@ public:
 private:
     // What one read finds: the game, the sender's token hashes, its seat in the game and the seat's
     // next chat line.
-    struct Found {
-        std::string regtokenHash;
-        std::string gametokenHash;
-        int status = 0;
-        long long stepTime = 0;
-        StateText state;
-        std::optional<long long> seat;
-        long long lastPoll = 0;
-        std::optional<long long> nextDeadline;  // the earliest time an active seat counts as left
-        std::optional<long long> chatId;
-        GameMessage chat;
-    };
+    using Found = TableRow;
 
     std::optional<Found> Read(long long gameId, long long netindex) const;
     // The reply when the sender is not proven, or none when it is; `found` is the read, none when it

@@ -3,6 +3,7 @@
 
 #include "server/services/Secrets.h"
 #include "server/storage/Database.h"
+#include "server/storage/PlayerRows.h"
 
 namespace torva::server {
 
@@ -21,10 +22,8 @@ std::optional<long long> Identity::Prove(std::string_view netindex, std::string_
                                          std::string_view gametoken) const {
     const auto player = ParseNetIndex(netindex);
     if (!player || (regtoken.empty() && gametoken.empty())) return std::nullopt;
-    const SqlResult found =
-        db_.Exec("SELECT regtoken_hash, gametoken_hash FROM players WHERE netindex = $1", {*player});
-    if (!found.ok || found.Empty()) return std::nullopt;
-    if (!Matches(regtoken, gametoken, found.Text(0, 0).value_or(""), found.Text(0, 1).value_or(""))) {
+    const auto hashes = PlayerRows::Tokens(db_, *player);
+    if (!hashes || !Matches(regtoken, gametoken, hashes->regtokenHash, hashes->gametokenHash)) {
         return std::nullopt;
     }
     return player;

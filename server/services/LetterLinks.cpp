@@ -4,6 +4,8 @@
 #include "server/services/Router.h"
 #include "server/services/Secrets.h"
 #include "server/storage/Database.h"
+#include "server/storage/LinkRows.h"
+#include "server/storage/PlayerRows.h"
 
 namespace torva::server {
 
@@ -23,19 +25,19 @@ bool LooksLikeKey(std::string_view key) {
 
 bool Apply(DbSession& db, const FollowedLink& link, const std::optional<std::string>& passwordHash) {
     if (link.kind == LinkKind::Activation) {
-        return db.Exec("UPDATE players SET activation = 2 WHERE netindex = $1 AND email IS NOT NULL",
-                       {link.netindex})
+        return db.Exec("UPDATE players SET activation = $2 WHERE netindex = $1 AND email IS NOT NULL",
+                       {link.netindex, account_activation::kActivated})
                    .ok;
     }
     if (!passwordHash || passwordHash->empty()) return false;
     // The letter reached the address, which proves it as well as a confirmation would; so an
     // account whose confirmation letter was lost is confirmed here. Older reset links of the
     // account stop working, so an earlier new password cannot replace this one.
-    return db.Exec("UPDATE players SET password_hash = $1, activation = 2 WHERE netindex = $2 AND email IS NOT NULL",
-                   {*passwordHash, link.netindex})
+    return db.Exec("UPDATE players SET password_hash = $1, activation = $3 WHERE netindex = $2 AND email IS NOT NULL",
+                   {*passwordHash, link.netindex, account_activation::kActivated})
                .ok &&
-           db.Exec("UPDATE links SET used = 1 WHERE netindex = $1 AND kind = $2 AND used = 0",
-                   {link.netindex, std::string(kReset)})
+           db.Exec("UPDATE links SET used = $3 WHERE netindex = $1 AND kind = $2 AND used = $4",
+                   {link.netindex, std::string(kReset), link_use::kUsed, link_use::kUnused})
                .ok;
 }
 
@@ -47,8 +49,9 @@ std::optional<std::string> LetterLinks::Create(DbSession& db, LinkKind kind, lon
     const bool reset = kind == LinkKind::PasswordReset;
     const SqlParam password = reset ? SqlParam(passwordHash) : SqlParam(nullptr);
     const SqlResult stored = db.Exec(
-        "INSERT INTO links (key_hash, kind, netindex, password_hash, expires, used) VALUES ($1, $2, $3, $4, $5, 0)",
-        {Secrets::TokenHash(key), std::string(reset ? kReset : kActivation), netindex, password, expires});
+        "INSERT INTO links (key_hash, kind, netindex, password_hash, expires, used) VALUES ($1, $2, $3, $4, $5, $6)",
+        {Secrets::TokenHash(key), std::string(reset ? kReset : kActivation), netindex, password, expires,
+         link_use::kUnused});
     if (!stored.ok || stored.affected != 1) return std::nullopt;
     return key;
 }
@@ -61,15 +64,11 @@ std::optional<FollowedLink> LetterLinks::Follow(Database& db, std::string_view k
         followed.reset();
         // Taking the link is the conditional update itself: of two racing followers one changes
         // the row and the other finds it used.
-        const SqlResult taken = session.Exec(
-            "UPDATE links SET used = 1 WHERE key_hash = $1 AND used = 0 AND expires > $2 "
-            "RETURNING kind, netindex, password_hash",
-            {keyHash, now});
-        if (!taken.ok || taken.Empty()) return false;
-        const auto netindex = taken.Int(0, 1);
-        if (!netindex) return false;
-        FollowedLink link{taken.Text(0, 0) == kReset ? LinkKind::PasswordReset : LinkKind::Activation, *netindex};
-        if (!Apply(session, link, taken.Text(0, 2))) return false;
+        const auto taken = LinkRows::Take(session, keyHash, now);
+        if (!taken) return false;
+        const LinkKind kind = taken->kind == kReset ? LinkKind::PasswordReset : LinkKind::Activation;
+        FollowedLink link{kind, taken->netindex};
+        if (!Apply(session, link, taken->passwordHash)) return false;
         followed = link;
         return true;
     });

@@ -24,7 +24,9 @@
 #include "server/services/ServerLog.h"
 #include "server/services/UntrustedJson.h"
 #include "server/storage/Database.h"
-#include "server/storage/StateText.h"
+#include "server/storage/GameRows.h"
+#include "server/storage/PlayerRows.h"
+#include "server/storage/ScoreRows.h"
 
 namespace torva::server {
 
@@ -54,22 +56,21 @@ std::string RealText(double value) {
 
 // Finished games a player has not had counted are looked at newest first, a few at most.
 constexpr long long kCandidateLimit = 8;
-constexpr int kFinishedStatus = 2;
 
-Player TopEntry(const SqlResult& rows, std::size_t row, int variant) {
+Player TopEntry(const BestRow& row, int variant) {
     Player player;
     player.dataplayer.playertype = ToInt(PlayerType::Online);
-    player.netdatalogin.netindex = std::to_string(rows.Int(row, 0).value_or(0));
-    player.dataplayer.playername = rows.Text(row, 1).value_or("");
-    player.netparameters.activation = static_cast<int>(rows.Int(row, 2).value_or(0));
+    player.netdatalogin.netindex = std::to_string(row.netindex);
+    player.dataplayer.playername = row.name;
+    player.netparameters.activation = static_cast<int>(row.activation);
     Data& data = player.datatopscore.datalist.emplace_back();
     data.field = variant;
-    data.exp = static_cast<int>(rows.Int(row, 3).value_or(0));
-    data.win = static_cast<int>(rows.Int(row, 4).value_or(0));
-    data.lose = static_cast<int>(rows.Int(row, 5).value_or(0));
-    data.elo = static_cast<float>(rows.Real(row, 6).value_or(StandingRules::kStartElo));
-    data.rating = static_cast<float>(rows.Real(row, 7).value_or(0));
-    data.date = rows.Text(row, 8).value_or("");
+    data.exp = static_cast<int>(row.score.exp);
+    data.win = static_cast<int>(row.score.win);
+    data.lose = static_cast<int>(row.score.lose);
+    data.elo = static_cast<float>(row.score.elo.value_or(StandingRules::kStartElo));
+    data.rating = static_cast<float>(row.score.rating);
+    data.date = row.score.date;
     return player;
 }
 
@@ -87,7 +88,9 @@ HttpReply ScoreService::SendScore(const Request& request) const {
     const auto sent = ReadUntrusted<Data>(request.form.Text("data"));
     if (!sent || !VariantTitle(sent->field)) return CodeReply(codes::kRefused);
     const SqlResult account = ctx_.db.Exec("SELECT activation FROM players WHERE netindex = $1", {*player});
-    if (!account.ok || account.Int(0, 0).value_or(0) != 2) return CodeReply(codes::kRefused);
+    const bool activated =
+        account.Int(0, 0).value_or(account_activation::kGuest) == account_activation::kActivated;
+    if (!account.ok || !activated) return CodeReply(codes::kRefused);
 
     const int variant = sent->field;
     const auto game = FindUncountedGame(*player, variant);
@@ -106,22 +109,12 @@ HttpReply ScoreService::SendScore(const Request& request) const {
 }
 
 std::optional<ScoreService::FinishedGame> ScoreService::FindUncountedGame(long long netindex, int variant) const {
-    const SqlResult rows = ctx_.db.Exec(
-        "SELECT g.id, s.seat, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message "
-        "FROM games g JOIN seats s ON s.game_id = g.id "
-        "WHERE s.netindex = $1 AND g.variant = $2 AND g.status = $3 AND NOT EXISTS "
-        "(SELECT 1 FROM scores_sent x WHERE x.game_id = g.id AND x.netindex = $1) "
-        "ORDER BY g.id DESC LIMIT $4",
-        {netindex, static_cast<long long>(variant), static_cast<long long>(kFinishedStatus), kCandidateLimit});
-    for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-        const auto text = StateText::FromParts(rows.Text(row, 2).value_or(""), rows.Int(row, 3).value_or(-1),
-                                               rows.Int(row, 4).value_or(-1), rows.Int(row, 5).value_or(-1));
-        std::optional<GameState> state = text ? text->Read() : std::nullopt;
-        const auto id = rows.Int(row, 0);
-        const auto seat = rows.Int(row, 1);
-        if (!state || !id || !seat || state->gameTurn.gameFinishStatus.finishgame == 0) continue;
-        if (*seat < 0 || *seat >= state->players.Count()) continue;
-        return FinishedGame{*id, static_cast<int>(*seat), std::move(*state)};
+    for (const UncountedGameRow& row :
+         ScoreRows::Uncounted(ctx_.db, netindex, variant, game_status::kFinished, kCandidateLimit)) {
+        std::optional<GameState> state = row.state.Read();
+        if (!state || state->gameTurn.gameFinishStatus.finishgame == 0) continue;
+        if (row.seat < 0 || row.seat >= state->players.Count()) continue;
+        return FinishedGame{row.gameId, static_cast<int>(row.seat), std::move(*state)};
     }
     return std::nullopt;
 }
@@ -155,14 +148,13 @@ bool ScoreService::Count(long long netindex, int variant, long long gameId, int 
         // waits here (or the transaction is run again), so no update is lost.
         const SqlResult locked = db.Exec("UPDATE scores SET exp = exp WHERE netindex = $1 AND variant = $2",
                                          {netindex, variantParam});
-        const SqlResult row = db.Exec(
-            "SELECT exp, win, lose, elo FROM scores WHERE netindex = $1 AND variant = $2", {netindex, variantParam});
-        if (!created.ok || !locked.ok || !row.ok || row.Empty()) return false;
+        const auto score = ScoreRows::Of(db, netindex, variant);
+        if (!created.ok || !locked.ok || !score) return false;
         Standing before;
-        before.exp = row.Int(0, 0).value_or(0);
-        before.win = row.Int(0, 1).value_or(0);
-        before.lose = row.Int(0, 2).value_or(0);
-        before.elo = row.Real(0, 3).value_or(StandingRules::kStartElo);
+        before.exp = score->exp;
+        before.win = score->win;
+        before.lose = score->lose;
+        before.elo = score->elo.value_or(StandingRules::kStartElo);
         const Standing after = StandingRules::After(before, resultat, exp, win, othersMeanElo);
         const SqlResult stored = db.Exec(
             "UPDATE scores SET exp = $3, win = $4, lose = $5, elo = CAST($6 AS DOUBLE PRECISION), "
@@ -184,12 +176,9 @@ BestPlayers ScoreService::TopScores(DbSession& db, int variant) {
     const auto title = VariantTitle(variant);
     if (!title) return table;
     table.title = *title;
-    const SqlResult rows = db.Exec(
-        "SELECT s.netindex, p.name, p.activation, s.exp, s.win, s.lose, s.elo, s.rating, s.date "
-        "FROM scores s JOIN players p ON p.netindex = s.netindex WHERE s.variant = $1 "
-        "ORDER BY s.rating DESC, s.exp DESC, s.netindex ASC LIMIT $2",
-        {static_cast<long long>(variant), static_cast<long long>(kTopLimit)});
-    for (std::size_t row = 0; row < rows.rows.size(); ++row) table.players.push_back(TopEntry(rows, row, variant));
+    for (const BestRow& row : ScoreRows::Best(db, variant, kTopLimit)) {
+        table.players.push_back(TopEntry(row, variant));
+    }
     return table;
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 long long ActiveSeats(DbSession& db, long long gameId) {
     const SqlResult count = db.Exec(
-        "SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND left_game = 0",
-        {gameId});
+        "SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND left_game = $2",
+        {gameId, left_game::kNotLeft});
     return count.Int(0, 0).value_or(-1);
 }
 
@@ -53,9 +53,9 @@ std::optional<int> SeatChanges::Join(DbSession& db, long long gameId, long long 
     const SqlResult lastChat =
         db.Exec("SELECT COALESCE(MAX(id), 0) FROM chat WHERE game_id = $1", {gameId});
     const SqlResult taken = db.Exec(
-        "UPDATE seats SET netindex = $3, left_game = 0, last_poll = $4, chat_seen = $5 "
+        "UPDATE seats SET netindex = $3, left_game = $6, last_poll = $4, chat_seen = $5 "
         "WHERE game_id = $1 AND seat = $2 AND netindex IS NULL",
-        {gameId, *seat, netindex, now, lastChat.Int(0, 0).value_or(0)});
+        {gameId, *seat, netindex, now, lastChat.Int(0, 0).value_or(0), left_game::kNotLeft});
     if (!SeatsUpdated(taken)) return std::nullopt;
     *place = WithGameFields(std::move(*record), *place);
     place->dataplayer.playerindex = static_cast<int>(*seat);
@@ -80,17 +80,17 @@ bool SeatChanges::LeaveSeat(DbSession& db, GameRow& row, GameState& state, int s
                             long long now) {
     Player* place = state.players.At(seat);
     if (place == nullptr) return false;
-    const std::vector<SqlParam> where = {row.id, static_cast<long long>(seat)};
+    const long long seatParam = seat;
     if (row.status == game_status::kWaiting && seat != 0) {
         *place = FreeSeatAt(seat, *place);
         return SeatsUpdated(
-            db.Exec("UPDATE seats SET netindex = NULL, left_game = 0, chat_seen = 0 WHERE game_id "
+            db.Exec("UPDATE seats SET netindex = NULL, left_game = $3, chat_seen = 0 WHERE game_id "
                     "= $1 AND seat = $2",
-                    where));
+                    {row.id, seatParam, left_game::kNotLeft}));
     }
     place->netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
-    if (!SeatsUpdated(
-            db.Exec("UPDATE seats SET left_game = 1 WHERE game_id = $1 AND seat = $2", where))) {
+    if (!SeatsUpdated(db.Exec("UPDATE seats SET left_game = $3 WHERE game_id = $1 AND seat = $2",
+                              {row.id, seatParam, left_game::kLeft}))) {
         return false;
     }
     const bool makerGone = row.status == game_status::kWaiting;
@@ -106,9 +106,9 @@ bool SeatChanges::Leave(DbSession& db, long long gameId, long long netindex, lon
     auto row = GameRows::Lock(db, gameId);
     if (!row || row->status == game_status::kEnded) return false;
     const SqlResult seats = db.Exec(
-        "SELECT seat FROM seats WHERE game_id = $1 AND netindex = $2 AND left_game = 0 ORDER BY "
+        "SELECT seat FROM seats WHERE game_id = $1 AND netindex = $2 AND left_game = $3 ORDER BY "
         "seat",
-        {gameId, netindex});
+        {gameId, netindex, left_game::kNotLeft});
     auto state = row->state.Read();
     if (!seats.ok || seats.Empty() || !state) return false;
     for (std::size_t i = 0; i < seats.rows.size(); ++i) {
@@ -122,9 +122,9 @@ bool SeatChanges::LeaveAllGames(DbSession& db, long long netindex, long long now
                                 long long exceptGame) {
     const SqlResult games = db.Exec(
         "SELECT DISTINCT s.game_id FROM seats s JOIN games g ON g.id = s.game_id "
-        "WHERE s.netindex = $1 AND s.left_game = 0 AND g.status IN (0, 1) AND s.game_id <> $2 "
+        "WHERE s.netindex = $1 AND s.left_game = $3 AND g.status IN ($4, $5) AND s.game_id <> $2 "
         "ORDER BY s.game_id",
-        {netindex, exceptGame});
+        {netindex, exceptGame, left_game::kNotLeft, game_status::kWaiting, game_status::kRunning});
     if (!games.ok) return false;
     for (std::size_t i = 0; i < games.rows.size(); ++i) {
         const auto game = games.Int(i, 0);
@@ -138,23 +138,17 @@ bool SeatChanges::LeaveStaleSeats(DbSession& db, long long gameId, long long now
     auto row = GameRows::Lock(db, gameId);
     if (!row || (row->status != game_status::kWaiting && row->status != game_status::kRunning))
         return false;
-    const SqlResult seats = db.Exec(
-        "SELECT seat, last_poll FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND "
-        "left_game = 0 "
-        "ORDER BY seat",
-        {gameId});
+    const auto seats = GameRows::SeatPolls(db, gameId);
     auto state = row->state.Read();
-    if (!seats.ok || !state) return false;
+    if (!seats || !state) return false;
     const bool waiting = row->status == game_status::kWaiting;
     bool changed = false;
-    for (std::size_t i = 0; i < seats.rows.size() && row->status != game_status::kEnded; ++i) {
-        const auto seat = seats.Int(i, 0);
-        const auto lastPoll = seats.Int(i, 1);
-        if (!seat || !lastPoll) return false;
+    for (std::size_t i = 0; i < seats->size() && row->status != game_status::kEnded; ++i) {
+        const SeatPollRow& seat = (*seats)[i];
         const long long limit =
-            waiting && *seat == 0 ? limits.waitingExpirySeconds : limits.leftAfterSeconds;
-        if (now - *lastPoll < limit) continue;
-        if (!LeaveSeat(db, *row, *state, static_cast<int>(*seat), now)) return false;
+            waiting && seat.seat == 0 ? limits.waitingExpirySeconds : limits.leftAfterSeconds;
+        if (now - seat.lastPoll < limit) continue;
+        if (!LeaveSeat(db, *row, *state, static_cast<int>(seat.seat), now)) return false;
         changed = true;
     }
     return !changed || GameRows::Store(db, gameId, *state, row->status, std::nullopt);

@@ -41,9 +41,9 @@ std::optional<GameRow> GameRows::Lock(DbSession& db, long long id) {
 std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long long step) {
     const std::string sql =
         std::string(
-            "UPDATE games SET version = version + 1 WHERE id = $1 AND status = 1 AND step = $2") +
+            "UPDATE games SET version = version + 1 WHERE id = $1 AND status = $3 AND step = $2") +
         kReturnedColumns;
-    return RowOf(db.Exec(sql, {id, step}), id);
+    return RowOf(db.Exec(sql, {id, step, game_status::kRunning}), id);
 }
 
 std::optional<long long> GameRows::Insert(DbSession& db, const std::string& gamename,
@@ -55,11 +55,11 @@ std::optional<long long> GameRows::Insert(DbSession& db, const std::string& game
         "INSERT INTO games (gamename, variant, seats, maker, onlyfriends, status, step, state, "
         "state_at_id, "
         "state_at_seconds, state_at_message, created, step_time) "
-        "VALUES ($1, $2, $3, $4, $5, 0, 0, $6, $7, $8, $9, $10, $10) RETURNING id",
+        "VALUES ($1, $2, $3, $4, $5, $11, 0, $6, $7, $8, $9, $10, $10) RETURNING id",
         {gamename, static_cast<long long>(settings.indexgamename),
          static_cast<long long>(state.players.Count()), maker,
          static_cast<long long>(settings.onlyfriends ? 1 : 0), text->text(), text->atId(),
-         text->atSeconds(), text->atMessage(), now});
+         text->atSeconds(), text->atMessage(), now, game_status::kWaiting});
     const auto id = added.Int(0, 0);
     if (!added.ok || !id) return std::nullopt;
     for (int seat = 0; seat < state.players.Count(); ++seat) {
@@ -67,8 +67,8 @@ std::optional<long long> GameRows::Insert(DbSession& db, const std::string& game
         if (seat == 0) player = maker;
         const SqlResult seated = db.Exec(
             "INSERT INTO seats (game_id, seat, netindex, left_game, last_poll, chat_seen) VALUES "
-            "($1, $2, $3, 0, $4, 0)",
-            {*id, static_cast<long long>(seat), player, now});
+            "($1, $2, $3, $5, $4, 0)",
+            {*id, static_cast<long long>(seat), player, now, left_game::kNotLeft});
         if (!seated.ok) return std::nullopt;
     }
     return id;
@@ -97,6 +97,62 @@ std::optional<int> GameRows::SeatOf(DbSession& db, long long id, long long netin
     const auto seat = found.Int(0, 0);
     if (!found.ok || !seat) return std::nullopt;
     return static_cast<int>(*seat);
+}
+
+std::optional<std::vector<WaitingGameRow>> GameRows::Waiting(DbSession& db,
+                                                             const std::string& gamename,
+                                                             int variant, int limit) {
+    const SqlResult found = db.Exec(
+        "SELECT g.id, g.created, s.last_poll, g.state, g.state_at_id, g.state_at_seconds, "
+        "g.state_at_message "
+        "FROM games g JOIN seats s ON s.game_id = g.id AND s.seat = 0 "
+        "WHERE g.status = $3 AND g.gamename = $1 AND g.variant = $2 ORDER BY g.id LIMIT " +
+            std::to_string(limit),
+        {gamename, static_cast<long long>(variant), game_status::kWaiting});
+    if (!found.ok) return std::nullopt;
+    std::vector<WaitingGameRow> games;
+    for (std::size_t row = 0; row < found.rows.size(); ++row) {
+        auto state =
+            StateText::FromParts(found.Text(row, 3).value_or(""), found.Int(row, 4).value_or(-1),
+                                 found.Int(row, 5).value_or(-1), found.Int(row, 6).value_or(-1));
+        const auto id = found.Int(row, 0);
+        if (!state || !id) continue;
+        WaitingGameRow& game = games.emplace_back();
+        game.id = *id;
+        game.created = found.Int(row, 1);
+        game.makerPoll = found.Int(row, 2).value_or(0);
+        game.state = std::move(*state);
+    }
+    return games;
+}
+
+std::optional<RunningSeatRow> GameRows::RunningSeat(DbSession& db, long long netindex) {
+    const SqlResult found = db.Exec(
+        "SELECT s.game_id, s.seat, s.left_game FROM seats s JOIN games g ON g.id = s.game_id "
+        "WHERE s.netindex = $1 AND g.status = $2 ORDER BY s.game_id DESC LIMIT 1",
+        {netindex, game_status::kRunning});
+    const auto game = found.Int(0, 0);
+    const auto seat = found.Int(0, 1);
+    if (!found.ok || !game || !seat) return std::nullopt;
+    const bool left = found.Int(0, 2).value_or(left_game::kLeft) != left_game::kNotLeft;
+    return RunningSeatRow{*game, *seat, left};
+}
+
+std::optional<std::vector<SeatPollRow>> GameRows::SeatPolls(DbSession& db, long long id) {
+    const SqlResult found = db.Exec(
+        "SELECT seat, last_poll FROM seats WHERE game_id = $1 AND netindex IS NOT NULL AND "
+        "left_game = $2 "
+        "ORDER BY seat",
+        {id, left_game::kNotLeft});
+    if (!found.ok) return std::nullopt;
+    std::vector<SeatPollRow> seats;
+    for (std::size_t row = 0; row < found.rows.size(); ++row) {
+        const auto seat = found.Int(row, 0);
+        const auto lastPoll = found.Int(row, 1);
+        if (!seat || !lastPoll) return std::nullopt;
+        seats.push_back(SeatPollRow{*seat, *lastPoll});
+    }
+    return seats;
 }
 
 }  // namespace torva::server

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/GameState.h"
 #include "server/storage/StateText.h"
@@ -13,6 +14,7 @@ namespace torva::server {
 
 class DbSession;
 
+// games.status
 namespace game_status {
 inline constexpr int kWaiting = 0;  // seats are free; listed in the lobby
 inline constexpr int kRunning = 1;  // every seat was filled; steps are accepted
@@ -20,6 +22,12 @@ inline constexpr int kFinished =
     2;  // the last step finished the game; its final state is still served
 inline constexpr int kEnded = 3;  // abandoned or expired: gone for everyone
 }  // namespace game_status
+
+// seats.left_game: whether the player of the seat has left the game (a free seat has not).
+namespace left_game {
+inline constexpr int kNotLeft = 0;
+inline constexpr int kLeft = 1;
+}  // namespace left_game
 
 struct GameRow {
     long long id = 0;
@@ -31,6 +39,27 @@ struct GameRow {
     int variant = 0;
     long long created = 0;
     StateText state;
+};
+
+// A waiting game as the lobby lists it.
+struct WaitingGameRow {
+    long long id = 0;
+    std::optional<long long> created;  // none when it does not read
+    long long makerPoll = 0;           // the last poll of seat 0, the maker's
+    StateText state;
+};
+
+// A running game a player sits in, and its seat there.
+struct RunningSeatRow {
+    long long gameId = 0;
+    long long seat = 0;
+    bool left = true;  // the player has left the game
+};
+
+// A taken seat that has not left its game, and its last poll.
+struct SeatPollRow {
+    long long seat = 0;
+    long long lastPoll = 0;
 };
 
 class GameRows {
@@ -52,6 +81,18 @@ public:
 
     // The seat of a player in a game, freed seats not counted; none when it does not sit there.
     static std::optional<int> SeatOf(DbSession& db, long long id, long long netindex);
+
+    // The waiting games of a lobby (a game name and a variant), oldest first, `limit` at most;
+    // rows that do not read are left out. None when the database fails.
+    static std::optional<std::vector<WaitingGameRow>> Waiting(DbSession& db,
+                                                              const std::string& gamename,
+                                                              int variant, int limit);
+    // The newest running game the player sits in, left or not; none when there is none (or the
+    // database fails).
+    static std::optional<RunningSeatRow> RunningSeat(DbSession& db, long long netindex);
+    // The taken seats of a game that have not left it, by seat; none when the database fails or a
+    // row does not read.
+    static std::optional<std::vector<SeatPollRow>> SeatPolls(DbSession& db, long long id);
 };
 
 }  // namespace torva::server

@@ -2,6 +2,8 @@
 #include "server/storage/PlayerRecords.h"
 
 #include "server/storage/Database.h"
+#include "server/storage/PlayerRows.h"
+#include "server/storage/ScoreRows.h"
 
 namespace torva::server {
 
@@ -16,19 +18,16 @@ std::vector<int> Numbers(const SqlResult& result) {
 }
 
 void LoadScores(DbSession& db, long long netindex, Player& player) {
-    const SqlResult scores = db.Exec(
-        "SELECT variant, exp, win, lose, elo, rating, date FROM scores WHERE netindex = $1 ORDER BY variant",
-        {netindex});
-    for (std::size_t row = 0; row < scores.rows.size(); ++row) {
+    for (const ScoreRow& score : ScoreRows::OfPlayer(db, netindex)) {
         Data& data = player.datatopscore.datalist.emplace_back();
         data.lang = 0;
-        data.field = static_cast<int>(scores.Int(row, 0).value_or(0));
-        data.exp = static_cast<int>(scores.Int(row, 1).value_or(0));
-        data.win = static_cast<int>(scores.Int(row, 2).value_or(0));
-        data.lose = static_cast<int>(scores.Int(row, 3).value_or(0));
-        data.elo = static_cast<float>(scores.Real(row, 4).value_or(0));
-        data.rating = static_cast<float>(scores.Real(row, 5).value_or(0));
-        data.date = scores.Text(row, 6).value_or("");
+        data.field = score.variant;
+        data.exp = static_cast<int>(score.exp);
+        data.win = static_cast<int>(score.win);
+        data.lose = static_cast<int>(score.lose);
+        data.elo = static_cast<float>(score.elo.value_or(0));
+        data.rating = static_cast<float>(score.rating);
+        data.date = score.date;
     }
 }
 
@@ -74,17 +73,16 @@ bool IsNameCharacter(uint32_t code) {
 }  // namespace
 
 std::optional<Player> PlayerRecords::Load(DbSession& db, long long netindex) {
-    const SqlResult found =
-        db.Exec("SELECT name, activation, verify, turnir FROM players WHERE netindex = $1", {netindex});
-    if (!found.ok || found.Empty()) return std::nullopt;
+    const auto row = PlayerRows::Load(db, netindex);
+    if (!row) return std::nullopt;
     Player player;
-    player.dataplayer.playername = found.Text(0, 0).value_or("");
+    player.dataplayer.playername = row->name;
     player.dataplayer.playertype = ToInt(PlayerType::Online);
     player.netdatalogin.netindex = std::to_string(netindex);
     player.netdatalogin.status = ToInt(PlayerNetStatus::ingame);
-    player.netparameters.activation = static_cast<int>(found.Int(0, 1).value_or(0));
-    player.netparameters.verify = static_cast<int>(found.Int(0, 2).value_or(0));
-    player.netparameters.turnir = static_cast<int>(found.Int(0, 3).value_or(0));
+    player.netparameters.activation = row->activation;
+    player.netparameters.verify = row->verify;
+    player.netparameters.turnir = row->turnir;
     player.netparameters.friendslistindex = Friends(db, netindex);
     player.netparameters.likerslistindex = Likers(db, netindex);
     LoadScores(db, netindex, player);
@@ -109,8 +107,8 @@ bool PlayerRecords::HaveMet(DbSession& db, long long first, long long second) {
     const SqlResult met = db.Exec(
         "SELECT 1 FROM seats a JOIN seats b ON b.game_id = a.game_id "
         "JOIN players pa ON pa.netindex = a.netindex JOIN players pb ON pb.netindex = b.netindex "
-        "WHERE a.netindex = $1 AND b.netindex = $2 AND pa.activation = 2 AND pb.activation = 2 LIMIT 1",
-        {first, second});
+        "WHERE a.netindex = $1 AND b.netindex = $2 AND pa.activation = $3 AND pb.activation = $3 LIMIT 1",
+        {first, second, account_activation::kActivated});
     return met.ok && !met.Empty();
 }
 
