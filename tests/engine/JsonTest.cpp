@@ -210,6 +210,46 @@ TEST(JsonRead, DeeplyNestedTextGivesNoRecordWithoutCrashing) {
     EXPECT_FALSE(json::Read<Sample>(text));
 }
 
+// An enum field stands in its record as the number of its underlying type.
+enum class Shade : int { Red = 0, Blue = 3 };
+
+struct Painted {
+    Shade shade = Shade::Blue;
+    std::vector<Shade> shades;
+
+    TORVA_FIELDS(Painted, shade, shades)
+};
+
+TEST(JsonEnum, IsWrittenAndReadAsItsNumber) {
+    struct Case {
+        const char* text;
+        Shade shade;
+    };
+    for (const Case& c : {Case{R"({"shade":0,"shades":[3,0]})", Shade::Red},
+                          Case{R"({"shade":3,"shades":[3,0]})", Shade::Blue},
+                          // Numbers the enum does not name survive as they are, both ways.
+                          Case{R"({"shade":-1,"shades":[3,0]})", Shade{-1}},
+                          Case{R"({"shade":2147483647,"shades":[3,0]})", Shade{2147483647}},
+                          Case{R"({"shade":-2147483648,"shades":[3,0]})", Shade{-2147483647 - 1}}}) {
+        SCOPED_TRACE(c.text);
+        const auto read = json::Read<Painted>(c.text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->shade, c.shade);
+        EXPECT_EQ(read->shades, (std::vector<Shade>{Shade::Blue, Shade::Red}));
+        EXPECT_EQ(json::Write(*read), c.text);
+        EXPECT_EQ(json::ToValue(*read).dump(), c.text);  // the tree writes the same numbers
+    }
+    EXPECT_EQ(json::Write(Painted{}), R"({"shade":3,"shades":[]})");
+}
+
+TEST(JsonEnum, RefusesWhatAnIntFieldRefuses) {
+    for (const char* text : {R"({"shade":"Blue"})", R"({"shade":"3"})", R"({"shade":3.0})",
+                             R"({"shade":true})", R"({"shade":null})", R"({"shade":2147483648})",
+                             R"({"shade":-2147483649})", R"({"shades":[0,"Red"]})"}) {
+        EXPECT_FALSE(json::Read<Painted>(text)) << text;
+    }
+}
+
 // A game in progress with every kind of field set, including the optional strings.
 GameState PlayedState() {
     GameState state;
