@@ -110,11 +110,11 @@ void MenuController::ActionPreparePanelStartSetting(int g_type) {
     DropCountsGame();
     const int variant = coreController.configSystem.indexgamename;
     GameSettings& settings = coreController.gameState.gameSettings;
-    settings.indexgametype = g_type;
+    settings.indexgametype = static_cast<GameType>(g_type);
     settings.indexgamename = variant;
     coreController.saveController.GameSettingsLoad();
     // A record from the store is taken for the mode and variant it was stored under.
-    settings.indexgametype = g_type;
+    settings.indexgametype = static_cast<GameType>(g_type);
     settings.indexgamename = variant;
     settings.trumpcount = 1;
     menuGameSettings_->ShowSettings();
@@ -161,15 +161,15 @@ void MenuController::ContinueSavedGame() {
 void MenuController::ActionStartSettingGame() {
     DropCountsGame();
     GameState& state = coreController.gameState;
-    state.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+    state.gameTurn.gameturnevent = GameTurnEvent::firstturn;
     ClampPlayersToNames();
     coreController.playersController.PreparePlayers();
     coreController.playersController.PrepareTurn();
     game_.PrepareFirstDeck();
     NamePlayers();
-    const int type = state.gameSettings.indexgametype;
-    if (type == ToInt(GameType::Net)) SetUpNet();
-    if (type == ToInt(GameType::Single)) SetUpSingle();
+    const GameType type = state.gameSettings.indexgametype;
+    if (type == GameType::Net) SetUpNet();
+    if (type == GameType::Single) SetUpSingle();
     server_.ServerSendBegin();
 }
 
@@ -190,14 +190,14 @@ void MenuController::NamePlayers() {
         const std::string* name = ElementAt(names, static_cast<long long>(i));
         players[i].dataplayer.playername =
             name != nullptr ? *name : MenuConfigSystem::DefaultPlayerName(static_cast<int>(i));
-        players[i].datagamescore.resultat = ToInt(ScoreResultat::ingame);
+        players[i].datagamescore.resultat = ScoreResultat::ingame;
     }
 }
 
 void MenuController::SetUpSingle() {
     auto& players = coreController.gameState.players.playerslist;
-    for (Player& player : players) player.dataplayer.playertype = ToInt(PlayerType::CPU);
-    if (!players.empty()) players.front().dataplayer.playertype = ToInt(PlayerType::Human);
+    for (Player& player : players) player.dataplayer.playertype = PlayerType::CPU;
+    if (!players.empty()) players.front().dataplayer.playertype = PlayerType::Human;
     // The long-term standing follows the name from game to game.
     BestPlayers best = coreController.scoreController.GetLocalBestPlayers();
     for (Player& player : players) {
@@ -212,7 +212,7 @@ void MenuController::SetUpSingle() {
 void MenuController::SetUpNet() {
     auto& players = coreController.gameState.players.playerslist;
     for (Player& player : players) {
-        player.dataplayer.playertype = ToInt(PlayerType::Online);
+        player.dataplayer.playertype = PlayerType::Online;
         player.dataplayer.playername = "...";
         player.netdatalogin.netindex = "none";
     }

@@ -79,9 +79,9 @@ std::optional<Player> PlayerRecords::Load(DbSession& db, long long netindex) {
     if (!found.ok || found.Empty()) return std::nullopt;
     Player player;
     player.dataplayer.playername = found.Text(0, 0).value_or("");
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.netdatalogin.netindex = std::to_string(netindex);
-    player.netdatalogin.status = ToInt(PlayerNetStatus::ingame);
+    player.netdatalogin.status = PlayerNetStatus::ingame;
     player.netparameters.activation = static_cast<int>(found.Int(0, 1).value_or(0));
     player.netparameters.verify = static_cast<int>(found.Int(0, 2).value_or(0));
     player.netparameters.turnir = static_cast<int>(found.Int(0, 3).value_or(0));
@@ -116,7 +116,7 @@ bool PlayerRecords::HaveMet(DbSession& db, long long first, long long second) {
 
 Player PlayerRecords::FreeSeat() {
     Player player;
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.dataplayer.playername = "...";
     player.netdatalogin.netindex = "none";
     return player;

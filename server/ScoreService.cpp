@@ -57,7 +57,7 @@ constexpr int kFinishedStatus = 2;
 
 Player TopEntry(const SqlResult& rows, std::size_t row, int variant) {
     Player player;
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.netdatalogin.netindex = std::to_string(rows.Int(row, 0).value_or(0));
     player.dataplayer.playername = rows.Text(row, 1).value_or("");
     player.netparameters.activation = static_cast<int>(rows.Int(row, 2).value_or(0));
@@ -138,7 +138,7 @@ double ScoreService::OthersMeanElo(long long gameId, long long netindex, int var
     return sum / static_cast<double>(rows.rows.size());
 }
 
-bool ScoreService::Count(long long netindex, int variant, long long gameId, int resultat, int exp, int win,
+bool ScoreService::Count(long long netindex, int variant, long long gameId, ScoreResultat resultat, int exp, int win,
                          double othersMeanElo) const {
     const auto variantParam = static_cast<long long>(variant);
     const std::string date =

@@ -88,7 +88,7 @@ bool SeatChanges::LeaveSeat(DbSession& db, GameRow& row, GameState& state, int s
                     "= $1 AND seat = $2",
                     where));
     }
-    place->netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    place->netdatalogin.status = PlayerNetStatus::leftgame;
     if (!SeatsUpdated(
             db.Exec("UPDATE seats SET left_game = 1 WHERE game_id = $1 AND seat = $2", where))) {
         return false;

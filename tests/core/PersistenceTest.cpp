@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(PersistenceFixture, EveryRecordIsWrittenUnderItsKey) {
-    settings().indexgametype = 1;
+    settings().indexgametype = GameType::Friend;
     settings().indexgamename = 1;
     settings().indexlanguage = 3;
     core().configSystem.indexgamename = 1;
@@ -154,13 +154,14 @@ TEST_F(PersistenceFixture, AddSaveTrimsToTheDepthAsked) {
 TEST_F(PersistenceFixture, StepBackRestoresTheStepBeforeAndRewrites) {
     Step();
     Step();
-    world.state().gameTurn.gameturnevent = 3;  // the live state moves on after the save
+    // The live state moves on after the save.
+    world.state().gameTurn.gameturnevent = GameTurnEvent::preparecards;
     ASSERT_TRUE(saves().GameStateCheckBack());
 
     saves().GameStateBack();
 
     EXPECT_EQ(world.state().gameTurn.gameturnindex, 1);
-    EXPECT_EQ(world.state().gameTurn.gameturnevent, 0);
+    EXPECT_EQ(world.state().gameTurn.gameturnevent, GameTurnEvent::turnplayers);
     EXPECT_EQ(MemorySteps(), (std::vector<int>{1}));
     EXPECT_EQ(StoredSteps("savestates_0_0"), (std::vector<int>{1}));
     EXPECT_FALSE(saves().GameStateCheckBack());
@@ -308,7 +309,7 @@ TEST_F(PersistenceFixture, EraseRemovesOnlyTheCurrentGamesKey) {
 
 TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
     settings().indexgamename = ToInt(GameName::Krevel);
-    settings().indexgametype = ToInt(GameType::Friend);
+    settings().indexgametype = GameType::Friend;
     settings().indexmaxplayers = 2;
     settings().maxcardsinhand = 4;
     saves().GameSettingsSave();
@@ -322,13 +323,13 @@ TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
 
     settings() = GameSettings{};
     settings().indexgamename = ToInt(GameName::Krevel);
-    settings().indexgametype = ToInt(GameType::Friend);
+    settings().indexgametype = GameType::Friend;
     saves().GameSettingsLoad();
     EXPECT_EQ(settings().indexmaxplayers, 2);
     EXPECT_EQ(settings().maxcardsinhand, 4);
     EXPECT_EQ(settings().indextimerstarted, 0);
 
-    settings().indexgametype = ToInt(GameType::Single);
+    settings().indexgametype = GameType::Single;
     saves().GameSettingsLoad();
     EXPECT_EQ(settings().indexmaxplayers, 0);
     EXPECT_EQ(settings().indextimerstarted, 5);

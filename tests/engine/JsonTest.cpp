@@ -255,7 +255,8 @@ GameState PlayedState() {
     GameState state;
     for (int seat = 0; seat < 3; ++seat) {
         Player& player = state.players.AddNew();
-        player.dataplayer = DataPlayer{seat, seat == 0 ? 0 : 1, "Игрок \"" + std::to_string(seat)};
+        player.dataplayer = DataPlayer{seat, seat == 0 ? PlayerType::CPU : PlayerType::Human,
+                                       "Игрок \"" + std::to_string(seat)};
         player.datagamescore.date = "2026/01/31 23:59:59";
         player.datagamescore.score = 10 * seat;
         player.datatopscore.datalist.push_back(
@@ -263,7 +264,8 @@ GameState PlayedState() {
         player.netparameters.friendslistindex = {4, 8};
         state.cardsonfield.cardshandlist.push_back(Cards{0, {Card{seat, 6 + seat, 0, 0}}});
         state.cardsonfield.cardstricklist.emplace_back();
-        state.gameTurn.turnPlayers.push_back(TurnPlayers{seat, 1, seat != 1});
+        state.gameTurn.turnPlayers.push_back(
+            TurnPlayers{PlayerTurnType{seat}, PlayerTurnEvent::Pass, seat != 1});
     }
     state.players.playerslist[1].netdatalogin.error = "1100";
     state.cardsonfield.deck.cardslist = {Card{34, 14 + 11, 2, 11}, Card{8, 10 + 10, 0, 10}};

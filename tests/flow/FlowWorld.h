@@ -38,8 +38,8 @@ public:
     void SetTapActive(bool active) override { Note(active ? "TapOn" : "TapOff"); }
     void OpenButtonPlayer(int seat) override { Note("OpenButtonPlayer:" + std::to_string(seat)); }
     void HideInGame() override { Note("HideInGame"); }
-    void ComboPlayed(int seat, int comboname, const std::vector<Card>&) override {
-        Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(comboname));
+    void ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) override {
+        Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(ToInt(comboname)));
     }
     void SetTextFast(const std::string& textkey, int colour) override {
         Note("SetTextFast:" + textkey + "/" + std::to_string(colour));
@@ -53,8 +53,8 @@ public:
         Note("ShowResult");
         resultOrder = order;
     }
-    void ShowResultText(int resultat) override {
-        Note("ShowResultText:" + std::to_string(resultat));
+    void ShowResultText(ScoreResultat resultat) override {
+        Note("ShowResultText:" + std::to_string(ToInt(resultat)));
     }
     void SetActiveMainMenuPanel(bool) override { Note("SetActiveMainMenuPanel"); }
     void NextPlayer() override { Note("NextPlayer"); }
@@ -108,12 +108,12 @@ public:
     CoreController& core() { return world.core(); }
     GameState& state() { return world.state(); }
     GameTurn& turn() { return world.state().gameTurn; }
-    int Stage() { return turn().gameturnevent; }
+    GameTurnEvent Stage() { return turn().gameturnevent; }
 
     // Resets the counters, prepares the seats and the deck and begins the game.
     void NewGame(const GameSetup& setup) {
         GameState& s = state();
-        s.gameSettings.indexgametype = ToInt(setup.type);
+        s.gameSettings.indexgametype = setup.type;
         s.gameSettings.indexgamename = ToInt(setup.name);
         s.gameSettings.indexmaxplayers = setup.seats - 2;
         s.gameSettings.indextimerstarted = setup.timerIndex;
@@ -125,14 +125,14 @@ public:
         s.gameTurn.playerturnindex = s.gameTurn.playertrickindex = -1;
         s.gameTurn.gameHistory = GameHistory{};
         core().logic.ActiveLogic();
-        s.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+        s.gameTurn.gameturnevent = GameTurnEvent::firstturn;
         core().playersController.PreparePlayers();
         core().playersController.PrepareTurn();
         for (Player& player : s.players.playerslist) {
-            player.dataplayer.playertype = ToInt(setup.others);
+            player.dataplayer.playertype = setup.others;
             player.dataplayer.playername = "P" + std::to_string(player.dataplayer.playerindex);
         }
-        s.players.playerslist.front().dataplayer.playertype = ToInt(setup.first);
+        s.players.playerslist.front().dataplayer.playertype = setup.first;
         game->PrepareFirstDeck();
         server.ServerSendBegin();
     }

@@ -90,7 +90,7 @@ protected:
         for (int seat = 0; seat < seats; ++seat) {
             Player& player = state.players.AddNew();
             player.dataplayer.playerindex = seat;
-            player.dataplayer.playertype = ToInt(PlayerType::Online);
+            player.dataplayer.playertype = PlayerType::Online;
             player.dataplayer.playername = "...";
             player.netdatalogin.netindex = "none";
             state.cardsonfield.cardshandlist.emplace_back();
@@ -257,7 +257,7 @@ TEST_P(GameServiceTest, TableShowsTheServersPlayersWithoutTokens) {
         EXPECT_EQ(player.dataplayer.playername, names[seat]);
         EXPECT_EQ(player.dataplayer.playerindex, seat);
         EXPECT_EQ(player.netdatalogin.netindex, P(seat).netindexText);
-        EXPECT_EQ(player.netdatalogin.status, 1);
+        EXPECT_EQ(player.netdatalogin.status, PlayerNetStatus::ingame);
         EXPECT_EQ(player.netparameters.activation, 2);
     }
     for (const std::string& secret :
@@ -472,8 +472,10 @@ TEST_P(GameServiceTest, LeavingARunningGameShowsTheSeatLeftToEveryone) {
     for (int who = 0; who < 3; ++who) {
         const auto state = Table(game, who);
         ASSERT_TRUE(state.has_value()) << who;
-        EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0) << who;
-        EXPECT_EQ(state->players.playerslist[0].netdatalogin.status, 1) << who;
+        EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, PlayerNetStatus::leftgame)
+            << who;
+        EXPECT_EQ(state->players.playerslist[0].netdatalogin.status, PlayerNetStatus::ingame)
+            << who;
     }
     EXPECT_EQ(Close(game, 2).body, "1003");  // left already
     EXPECT_EQ(Close(game, 0).status, 200);
@@ -485,7 +487,8 @@ TEST_P(GameServiceTest, MakingOrJoiningLeavesTheOtherGame) {
     const std::string first = RunningGame(2);
     const std::string second = MakeGame(2, 2);
     EXPECT_EQ(Join(second, 1).dataconnect, "700");
-    EXPECT_EQ(Table(first, 0)->players.playerslist[1].netdatalogin.status, 0);
+    EXPECT_EQ(Table(first, 0)->players.playerslist[1].netdatalogin.status,
+              PlayerNetStatus::leftgame);
     const std::string third = MakeGame(2, 0);  // Anna was alone in the first game: it ends
     EXPECT_EQ(TableRaw(first, 0).body, "1001");
     ASSERT_TRUE(LeaveAllGames(db(), P(0).netindex, clock_.Now()));
@@ -500,8 +503,8 @@ TEST_P(GameServiceTest, StoppedPollsMarkASeatLeft) {
     clock_.Advance(5);  // Vera's last poll was 15 s ago
     const auto state = Table(game, 0);
     ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0);
-    EXPECT_EQ(state->players.playerslist[1].netdatalogin.status, 1);
+    EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, PlayerNetStatus::leftgame);
+    EXPECT_EQ(state->players.playerslist[1].netdatalogin.status, PlayerNetStatus::ingame);
     const SqlResult seat =
         db().Exec("SELECT left_game FROM seats WHERE netindex = $1", {P(2).netindex});
     EXPECT_EQ(seat.Int(0, 0), 1);
@@ -511,7 +514,7 @@ TEST_P(GameServiceTest, StoppedPollsMarkASeatLeft) {
     clock_.Advance(10);  // Boris is too late as well, found by his own poll
     const auto late = Table(game, 1);
     ASSERT_TRUE(late.has_value());
-    EXPECT_EQ(late->players.playerslist[1].netdatalogin.status, 0);
+    EXPECT_EQ(late->players.playerslist[1].netdatalogin.status, PlayerNetStatus::leftgame);
 }
 
 TEST_P(GameServiceTest, WaitingGameExpiresWhenItsMakerStopsPolling) {

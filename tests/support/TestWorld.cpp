@@ -98,7 +98,7 @@ void SetUpTable(GameState& state, int seats, const Card& trump) {
     for (int seat = 0; seat < seats; ++seat) {
         Player& player = state.players.AddNew();
         player.dataplayer.playerindex = seat;
-        player.dataplayer.playertype = ToInt(PlayerType::Human);
+        player.dataplayer.playertype = PlayerType::Human;
         player.dataplayer.playername = "P" + std::to_string(seat);
         player.netdatalogin.netindex = std::to_string(seat);
     }
@@ -124,7 +124,7 @@ bool RobotMove(CoreController& core) {
     if (!moved || entry == nullptr) return false;
     entry->isturn = false;
     CardsOnField& field = state.cardsonfield;
-    if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+    if (entry->turnevent == PlayerTurnEvent::Pass) {
         if (Cards* cover = field.Line(field.coverline)) cover->MarkDrop();
     } else {
         field.throwline = static_cast<int>(field.fieldlist.size()) - 1;
@@ -147,7 +147,7 @@ bool PlayToMidTrick(CoreController& core, int seats) {
     core.playersController.PreparePlayers();
     core.playersController.PrepareTurn();
     for (Player& player : state.players.playerslist) {
-        player.dataplayer.playertype = ToInt(PlayerType::CPU);
+        player.dataplayer.playertype = PlayerType::CPU;
     }
     core.cardsController.PrepareDeck();
     core.cardsController.PrepareCardsPlayers();
@@ -156,7 +156,7 @@ bool PlayToMidTrick(CoreController& core, int seats) {
     core.playersController.FirstTurn();
     core.playersController.SetTurntypePlayers();
     core.playersController.DropStatusPlayers();
-    state.gameTurn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+    state.gameTurn.gameturnevent = GameTurnEvent::turnplayers;
     core.logic.ActiveLogic();
     return RobotMove(core) && RobotMove(core);
 }
