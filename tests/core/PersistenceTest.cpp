@@ -18,6 +18,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
 #include "engine/TempFolder.h"
+#include "tests/support/EnumStateSample.h"
 #include "tests/support/TestWorld.h"
 
 namespace torva::test {
@@ -529,6 +530,51 @@ TEST(PersistenceText, TheStoredListIsTheLibrarysTextOfTheWholeList) {
         << "a step after a load";
     reloaded.GameStateErase();
     EXPECT_EQ(reloaded.LatestSavedText(), "");
+}
+
+// The enum fields are saved as the numbers they always were, and read back as the same values:
+// the saved game, the settings of its mode and variant (also in the key) and the configuration.
+TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
+    TestWorld world(1, "test-1");
+    world.state() = EnumStateSample();
+    world.core().configSystem.sortplayercards = GameSortPlayerCards::suitdecrease;
+    SaveController& saves = world.core().saveController;
+    saves.GameStateAddSave(CoreController::limitsaves);
+    saves.GameSettingsSave();
+    saves.ConfigSave();
+
+    EXPECT_EQ(saves.LatestSavedText(), kEnumStateSampleText);
+    EXPECT_EQ(
+        world.preferences().GetString("savestates_2_1"),
+        R"({"ver":"test-1","gameStatesSaveList":[)" + std::string(kEnumStateSampleText) + "]}");
+    EXPECT_EQ(world.preferences().GetString("gamesettings_2_1"),
+              R"({"version":0,"onlyfriends":false,"indexgametype":2,"indexlanguage":0,)"
+              R"("indexlevelbot":0,"indexmaxplayers":0,"indextimerstarted":0,"indexrubber":0,)"
+              R"("indexpenaltyscore":2,"maxscore":31,"maxcardsindeck":4,"maxcardsinhand":1,)"
+              R"("maxcardsdistribution":1,"trumpcount":1,"indexgamename":1})");
+    EXPECT_EQ(world.preferences().GetString("configsystem"),
+              R"({"sfx":false,"music":false,"vibro":false,"robotistopscore":true,)"
+              R"("myturnfx":true,"markcards":true,"sortplayercards":1,"boardbgcolor":0,)"
+              R"("playernames":[],"limitplayers":4,"limitsaves":2,"startselectlang":true,)"
+              R"("systemlanguage":0,"indexgamename":0,"regtoken":"","login":"","password":"",)"
+              R"("selectshirt":0,"selectface":0})");
+
+    world.ReopenStore();
+    CoreController& core = world.core();
+    core.gameState.gameSettings.indexgametype = GameType::Net;
+    core.gameState.gameSettings.indexgamename = 1;
+    ASSERT_TRUE(core.saveController.GameStateLoad());
+    ASSERT_TRUE(core.saveController.ConfigLoad());
+    EXPECT_EQ(json::Write(core.gameState), kEnumStateSampleText);
+    const GameState& loaded = core.gameState;
+    EXPECT_EQ(loaded.gameSettings.indexgametype, GameType::Net);
+    EXPECT_EQ(loaded.players.playerslist.at(1).dataplayer.playertype, PlayerType::Online);
+    EXPECT_EQ(loaded.players.playerslist.at(1).netdatalogin.status, PlayerNetStatus::leftgame);
+    EXPECT_EQ(loaded.players.playerslist.at(1).datagamescore.resultat, ScoreResultat::outgame);
+    EXPECT_EQ(loaded.gameTurn.gameturnevent, GameTurnEvent::preturn);
+    EXPECT_EQ(loaded.gameTurn.gameHistory.anyeventcards, GameHistoryEnyEvent::prepare);
+    EXPECT_EQ(loaded.gameTurn.turnPlayers.at(1).turnevent, PlayerTurnEvent::Trick);
+    EXPECT_EQ(core.configSystem.sortplayercards, GameSortPlayerCards::suitdecrease);
 }
 
 // A committed step must be in the file however the program ends right after it: a child process

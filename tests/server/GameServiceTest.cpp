@@ -11,6 +11,7 @@
 #include "engine/Json.h"
 #include "core/NetRecords.h"
 #include "server/Database.h"
+#include "server/GameRows.h"
 #include "server/GameService.h"
 #include "server/Router.h"
 #include "server/SeatChanges.h"
@@ -22,6 +23,7 @@
 #include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
+#include "tests/support/EnumStateSample.h"
 
 namespace torva::server {
 namespace {
@@ -673,6 +675,52 @@ TEST(StateTextTest, SplicedReplyReadsAsTheState) {
     EXPECT_FALSE(StateText::FromParts("abc", 2, 1, 3).has_value());
     EXPECT_FALSE(StateText::FromParts("abc", 0, 1, 4).has_value());
 }
+
+// A stored game gives back the state it was given byte for byte: every enum field stays the number
+// it came as, named by its enum or not.
+class StoredStateTest : public BackendTest {};
+
+TEST_P(StoredStateTest, AStateStoredAndReadBackIsTheTextItCameAs) {
+    const TestPlayer maker = AddTestPlayer(db(), "Ann", 2);
+    GameState unnamed = test::EnumStateSample();
+    Player& bob = unnamed.players.playerslist[1];
+    bob.dataplayer.playertype = PlayerType{9};
+    bob.datagamescore.resultat = ScoreResultat{-3};
+    bob.datagamescore.messageevent = GameHistoryEnyEvent{2147483647};
+    bob.netdatalogin.status = PlayerNetStatus{7};
+    unnamed.gameSettings.indexgametype = GameType{-1};
+    unnamed.gameTurn.gameturnevent = GameTurnEvent{-2147483647 - 1};
+    unnamed.gameTurn.gameHistory.anyevent = GameHistoryEnyEvent{11};
+    unnamed.gameTurn.turnPlayers[0] = TurnPlayers{PlayerTurnType{5}, PlayerTurnEvent{-9}, false};
+    struct Case {
+        const char* what;
+        GameState state;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{"named", test::EnumStateSample(), std::string(test::kEnumStateSampleText)},
+          Case{"unnamed", unnamed, json::Write(unnamed)}}) {
+        SCOPED_TRACE(c.what);
+        const auto id = GameRows::Insert(db(), kGameName, c.state, maker.netindex, 100);
+        ASSERT_TRUE(id.has_value());
+        const auto inserted = GameRows::Lock(db(), *id);
+        ASSERT_TRUE(inserted.has_value());
+        EXPECT_EQ(inserted->state.Reply("", 0, GameMessage{}), c.text);
+
+        ASSERT_TRUE(GameRows::Store(db(), *id, c.state, game_status::kRunning, 200));
+        const auto stored = GameRows::Lock(db(), *id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->state.Reply("", 0, GameMessage{}), c.text);
+        const auto read = stored->state.Read();
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(json::Write(*read), c.text);
+        EXPECT_EQ(read->players.playerslist.at(1).netdatalogin.status,
+                  c.state.players.playerslist[1].netdatalogin.status);
+        EXPECT_EQ(read->gameTurn.gameturnevent, c.state.gameTurn.gameturnevent);
+    }
+}
+
+TORVA_ON_EVERY_BACKEND(StoredStateTest);
 
 }  // namespace
 }  // namespace torva::server
