@@ -363,7 +363,7 @@ void GameScreen::ShowResult(const std::vector<Player*>& order) {
     menuScore_->ShowResult(order);
 }
 
-void GameScreen::ShowResultText(int resultat) {
+void GameScreen::ShowResultText(ScoreResultat resultat) {
     gui_->SetTimerText(parts_.texts.ResultLabel(resultat), gui_->timerdefaultcolor);
     timer_->SetActive(true);
 }

@@ -110,7 +110,7 @@ public:
     void HideAskPanel() override;
     void ShowEndControls(bool playAgain) override;
     void ShowResult(const std::vector<Player*>& order) override;
-    void ShowResultText(int resultat) override;
+    void ShowResultText(ScoreResultat resultat) override;
     void ShowEndMenu() override;
     void SetActiveMainMenuPanel(bool active) override;
     void NextPlayer() override;

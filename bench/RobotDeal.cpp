@@ -64,7 +64,7 @@ bool RobotDeal::StartDeal() {
     tricks_ = 0;
 
     // Stage firstturn, then preparecards.
-    turn.gameturnevent = ToInt(GameTurnEvent::preparecards);
+    turn.gameturnevent = GameTurnEvent::preparecards;
     int deals = 0;
     do {
         if (++deals > kRedealLimit) {
@@ -79,8 +79,8 @@ bool RobotDeal::StartDeal() {
     players.FirstTurn();
     players.SetTurntypePlayers();
     players.DropStatusPlayers();
-    turn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
-    turn.gameHistory.anyeventcards = ToInt(GameHistoryEnyEvent::prepare);
+    turn.gameturnevent = GameTurnEvent::turnplayers;
+    turn.gameHistory.anyeventcards = GameHistoryEnyEvent::prepare;
     return true;
 }
 
@@ -122,7 +122,7 @@ void RobotDeal::EndMove() {
     entry->isturn = false;
     const bool laid = !field.fieldlist.empty() && !field.fieldlist.front().cardslist.empty();
     if (laid) {
-        if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+        if (entry->turnevent == PlayerTurnEvent::Pass) {
             if (Cards* line = field.Line(field.coverline)) line->MarkDrop();
         } else {
             // The mover led or covered: its line is the one the next players must beat.
@@ -132,11 +132,11 @@ void RobotDeal::EndMove() {
     }
     core_.playersController.MoveToNextPlayer();
     if (core_.playersController.CheckMovePlayersIsEndTurn()) {
-        turn.gameturnevent = ToInt(GameTurnEvent::endcircle);
+        turn.gameturnevent = GameTurnEvent::endcircle;
         trickOver_ = true;
         return;
     }
-    turn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+    turn.gameturnevent = GameTurnEvent::turnplayers;
     if (laid) {
         field.AddFieldlistLine();
         field.coverline = static_cast<int>(field.fieldlist.size()) - 1;
@@ -149,17 +149,17 @@ void RobotDeal::CloseTrick() {
     GameTurn& turn = State().gameTurn;
 
     // Stage endcircle: the holder takes the trick.
-    turn.gameturnevent = ToInt(GameTurnEvent::trick);
+    turn.gameturnevent = GameTurnEvent::trick;
     cards.SetCardsToPlayerTrickFromFieldList();
     core_.scoreController.CalculateScorePlayerTrick();
     ++tricks_;
 
     // Stage trick: the scoring rule may end the deal by setting firstturn.
-    turn.gameturnevent = ToInt(GameTurnEvent::dealcards);
+    turn.gameturnevent = GameTurnEvent::dealcards;
     core_.scoreController.CheckConditionScorePlayers();
     players.SetTurnPlayerByTrick();
     players.DropEventPlayers();
-    if (turn.gameturnevent == ToInt(GameTurnEvent::firstturn) || cards.CheckEndCardsOnField()) {
+    if (turn.gameturnevent == GameTurnEvent::firstturn || cards.CheckEndCardsOnField()) {
         dealOver_ = true;
         return;
     }
@@ -169,12 +169,12 @@ void RobotDeal::CloseTrick() {
     }
 
     // Stage dealcards, then preturn.
-    turn.gameturnevent = ToInt(GameTurnEvent::preturn);
+    turn.gameturnevent = GameTurnEvent::preturn;
     cards.GiveCardsToAll();
     cards.CheckTrump();
     players.SetTurntypePlayers();
     players.DropStatusPlayers();
-    turn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+    turn.gameturnevent = GameTurnEvent::turnplayers;
     trickOver_ = false;
     if (const auto combo = core_.logic.PlayerWithCombo()) LeadCombo(*combo);
 }

@@ -24,9 +24,9 @@ int Size(const std::vector<Card>& list) { return static_cast<int>(list.size()); 
 
 CardsOnField& CardsController::Field() { return coreController.gameState.cardsonfield; }
 
-int CardsController::TurnTypeOf(const Player& player) {
+PlayerTurnType CardsController::TurnTypeOf(const Player& player) {
     const TurnPlayers* entry = coreController.gameState.gameTurn.Turn(player.dataplayer.playerindex);
-    return entry == nullptr ? -1 : entry->turntype;
+    return entry == nullptr ? PlayerTurnType{-1} : entry->turntype;
 }
 
 // --- deck, deal and trump ---------------------------------------------------------------------
@@ -197,10 +197,10 @@ int CardsController::CountOf(const std::optional<std::vector<Card>>& line) const
 
 void CardsController::SetThrowCardsByTurnType(const Player& player,
                                               const std::vector<Card>& combocardslist) {
-    const int type = TurnTypeOf(player);
-    if (type == ToInt(PlayerTurnType::Throw)) {
+    const PlayerTurnType type = TurnTypeOf(player);
+    if (type == PlayerTurnType::Throw) {
         ThrowCardByIndexLine(combocardslist, Field().throwline);
-    } else if (type == ToInt(PlayerTurnType::Cover)) {
+    } else if (type == PlayerTurnType::Cover) {
         ThrowCardByIndexLine(combocardslist, Field().coverline);
     }
 }
@@ -220,14 +220,14 @@ void CardsController::DropAnyCards(const Player& player) {
     CardsOnField& field = Field();
     const Cards* hand = field.Hand(player.dataplayer.playerindex);
     const std::vector<Card> cards = hand == nullptr ? std::vector<Card>{} : hand->cardslist;
-    const int type = TurnTypeOf(player);
-    if (type == ToInt(PlayerTurnType::Throw)) {
+    const PlayerTurnType type = TurnTypeOf(player);
+    if (type == PlayerTurnType::Throw) {
         if (!GetThrowline().empty() || cards.empty()) return;
         ThrowCardByIndexLine({cards.front()}, field.throwline);
-    } else if (type == ToInt(PlayerTurnType::Cover)) {
+    } else if (type == PlayerTurnType::Cover) {
         GameTurn& turn = coreController.gameState.gameTurn;
         if (TurnPlayers* entry = turn.Turn(turn.playerturnindex)) {
-            entry->turnevent = ToInt(PlayerTurnEvent::Pass);
+            entry->turnevent = PlayerTurnEvent::Pass;
         }
         const int missing = Size(GetThrowline()) - CountOf(GetCoverline());
         const int lay = std::clamp(missing, 0, Size(cards));
@@ -239,11 +239,11 @@ void CardsController::ReturnCards(const Player& player) {
     CardsOnField& field = Field();
     Cards* hand = field.Hand(player.dataplayer.playerindex);
     if (hand == nullptr) return;
-    const int type = TurnTypeOf(player);
+    const PlayerTurnType type = TurnTypeOf(player);
     Cards* line = nullptr;
-    if (type == ToInt(PlayerTurnType::Throw)) {
+    if (type == PlayerTurnType::Throw) {
         line = field.Line(field.throwline);
-    } else if (type == ToInt(PlayerTurnType::Cover) && field.fieldlist.size() >= 2) {
+    } else if (type == PlayerTurnType::Cover && field.fieldlist.size() >= 2) {
         line = field.Line(field.coverline);
     }
     if (line != nullptr) {

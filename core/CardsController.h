@@ -69,7 +69,7 @@ public:
     std::optional<ComboPlayerCards> CompareCardsPlayers(const std::vector<ComboPlayerCards>& players);
 
     // The turn type of the player's seat, -1 when the seat has no turn entry.
-    int TurnTypeOf(const Player& player);
+    PlayerTurnType TurnTypeOf(const Player& player);
 
     CoreController& coreController;
 

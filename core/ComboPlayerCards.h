@@ -8,8 +8,8 @@
 namespace torva {
 
 struct ComboPlayerCards {
-    int comboname = 0;           // GameHistoryEnyEvent of the combination
-    Player* player = nullptr;    // the holder; valid while the players list is unchanged
+    GameHistoryEnyEvent comboname = GameHistoryEnyEvent::none;
+    Player* player = nullptr;  // the holder; valid while the players list is unchanged
     std::vector<Card> combocardslist;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Enums.h"
 #include "engine/FieldList.h"
 
 namespace torva {
@@ -16,7 +17,7 @@ struct ConfigSystem {
     bool robotistopscore = true;
     bool myturnfx = true;
     bool markcards = true;
-    int sortplayercards = 0;
+    GameSortPlayerCards sortplayercards = GameSortPlayerCards::suitincrease;
     int boardbgcolor = 0;
     std::vector<std::string> playernames;
     int limitplayers = 4;

@@ -1,4 +1,5 @@
-// The enumerations of the game records, stored in records as their integer values.
+// The enumerations of the game records. Records hold them as these types and store them as their
+// integer values; a stored or received record may hold any int, named here or not.
 #pragma once
 
 namespace torva {

@@ -93,7 +93,7 @@ struct CardsOnField {
 
 struct DataPlayer {
     int playerindex = -1;
-    int playertype = -1;
+    PlayerType playertype = PlayerType{-1};  // none yet
     std::string playername;
 
     TORVA_FIELDS(DataPlayer, playerindex, playertype, playername)
@@ -103,8 +103,8 @@ struct DataGameScore {
     std::string date = datetime::NowText();
     int score = 0;
     int subscore = 0;
-    int resultat = -1;
-    int messageevent = -1;
+    ScoreResultat resultat = ScoreResultat{-1};                  // none yet
+    GameHistoryEnyEvent messageevent = GameHistoryEnyEvent{-1};  // no combination to show
     int combocount = 0;
 
     TORVA_FIELDS(DataGameScore, date, score, subscore, resultat, messageevent, combocount)
@@ -135,7 +135,7 @@ struct NetDataLogin {
     std::string gametoken;
     std::string regtoken;
     std::string netindex;
-    int status = 1;
+    PlayerNetStatus status = PlayerNetStatus::ingame;
 
     TORVA_FIELDS(NetDataLogin, error, gametoken, regtoken, netindex, status)
 };
@@ -157,8 +157,8 @@ struct Player {
     NetDataLogin netdatalogin;
     NetParameters netparameters;
 
-    bool IsOutGame() const { return datagamescore.resultat == ToInt(ScoreResultat::outgame); }
-    bool HasLeftGame() const { return netdatalogin.status == ToInt(PlayerNetStatus::leftgame); }
+    bool IsOutGame() const { return datagamescore.resultat == ScoreResultat::outgame; }
+    bool HasLeftGame() const { return netdatalogin.status == PlayerNetStatus::leftgame; }
 
     TORVA_FIELDS(Player, dataplayer, datagamescore, datatopscore, netdatalogin, netparameters)
 };
@@ -188,7 +188,7 @@ inline constexpr int kSeatLimit = 12;
 struct GameSettings {
     int version = 0;
     bool onlyfriends = false;
-    int indexgametype = 0;
+    GameType indexgametype = GameType::Single;
     int indexlanguage = 0;
     int indexlevelbot = 0;
     int indexmaxplayers = 0;
@@ -226,8 +226,8 @@ struct GameMessage {
 
 struct GameHistory {
     int playerindex = 0;
-    int anyevent = 0;
-    int anyeventcards = 0;
+    GameHistoryEnyEvent anyevent = GameHistoryEnyEvent::none;
+    GameHistoryEnyEvent anyeventcards = GameHistoryEnyEvent::none;
     int card = -1;
 
     TORVA_FIELDS(GameHistory, playerindex, anyevent, anyeventcards, card)
@@ -240,8 +240,8 @@ struct GameFinishStatus {
 };
 
 struct TurnPlayers {
-    int turntype = -1;
-    int turnevent = -1;
+    PlayerTurnType turntype = PlayerTurnType{-1};     // none yet
+    PlayerTurnEvent turnevent = PlayerTurnEvent{-1};  // none yet
     bool isturn = true;
 
     TORVA_FIELDS(TurnPlayers, turntype, turnevent, isturn)
@@ -253,7 +253,7 @@ struct GameTurn {
     int playertrickindex = -1;
     int rubber = 0;
     int gameturnindex = 0;
-    int gameturnevent = 0;
+    GameTurnEvent gameturnevent = GameTurnEvent::turnplayers;
     int timestreamsecond = 0;
     std::optional<std::string> datetimestart;
     GameMessage gameMessage;

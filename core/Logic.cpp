@@ -21,8 +21,8 @@ bool HasSuit(const std::vector<Card>& cards, int suit) {
     return std::any_of(cards.begin(), cards.end(), [&](const Card& c) { return c.suit == suit; });
 }
 
-const char* ComboLogName(int comboname) {
-    switch (static_cast<GameHistoryEnyEvent>(comboname)) {
+const char* ComboLogName(GameHistoryEnyEvent comboname) {
+    switch (comboname) {
         case GameHistoryEnyEvent::torva: return " Торва";
         case GameHistoryEnyEvent::fourends: return " 4 конца";
         case GameHistoryEnyEvent::fourforehead: return " 4 лба";
@@ -52,9 +52,9 @@ std::vector<Card> Logic::HandCopy(const Player& player) {
 // --- candidates -------------------------------------------------------------------------------
 
 std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) {
-    const int type = coreController.cardsController.TurnTypeOf(player);
-    if (type == ToInt(PlayerTurnType::Throw)) return ThrowCards(player);
-    if (type == ToInt(PlayerTurnType::Cover)) return CoverCards(player);
+    const PlayerTurnType type = coreController.cardsController.TurnTypeOf(player);
+    if (type == PlayerTurnType::Throw) return ThrowCards(player);
+    if (type == PlayerTurnType::Cover) return CoverCards(player);
     return {};
 }
 
@@ -125,13 +125,13 @@ void Logic::RunLogicTurn(const Player& player, ActionType _actionType, const Res
     (void)_actionType;  // every kind of action plays the same way
     if (stopaction) return;
     std::vector<Card> chosen;
-    const int type = coreController.cardsController.TurnTypeOf(player);
-    if (type == ToInt(PlayerTurnType::Throw)) {
+    const PlayerTurnType type = coreController.cardsController.TurnTypeOf(player);
+    if (type == PlayerTurnType::Throw) {
         LeadLongestSuit(player, chosen);
-    } else if (type == ToInt(PlayerTurnType::Cover)) {
+    } else if (type == PlayerTurnType::Cover) {
         TurnPlayers* entry = State().gameTurn.Turn(player.dataplayer.playerindex);
-        if (GetThrowCardsByTurnType(player).empty()) entry->turnevent = ToInt(PlayerTurnEvent::Pass);
-        if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+        if (GetThrowCardsByTurnType(player).empty()) entry->turnevent = PlayerTurnEvent::Pass;
+        if (entry->turnevent == PlayerTurnEvent::Pass) {
             DropCards(player);
         } else {
             CoverOneByOne(player, chosen);
@@ -221,7 +221,8 @@ const Cards* Logic::isMolodka(const Cards& cards) {
     return oneSuit ? &cards : nullptr;
 }
 
-std::optional<ComboPlayerCards> Logic::Found(Player& player, int comboname, std::vector<Card> cards) {
+std::optional<ComboPlayerCards> Logic::Found(Player& player, GameHistoryEnyEvent comboname,
+                                             std::vector<Card> cards) {
     coreController.log().Write(std::to_string(player.dataplayer.playerindex) + ComboLogName(comboname));
     return ComboPlayerCards{comboname, &player, std::move(cards)};
 }
@@ -236,13 +237,15 @@ std::optional<ComboPlayerCards> Logic::PlayerWithCombo() {
         for (size_t seat = 0; seat < list.size(); ++seat) {
             const Cards* hand = state.cardsonfield.Hand(static_cast<long long>(seat));
             if (hand != nullptr && (this->*test)(*hand) != nullptr) {
-                holders.push_back(ComboPlayerCards{0, &list[seat], hand->cardslist});
+                holders.push_back(
+                    ComboPlayerCards{GameHistoryEnyEvent::none, &list[seat], hand->cardslist});
             }
         }
         return holders;
     };
     // The first player whose hand holds the trump card of `face` and further cards of that face.
-    auto firstMoskva = [&](int face, int need, int comboname) -> std::optional<ComboPlayerCards> {
+    auto firstMoskva = [&](int face, int need,
+                           GameHistoryEnyEvent comboname) -> std::optional<ComboPlayerCards> {
         for (size_t seat = 0; seat < list.size(); ++seat) {
             const Cards* hand = state.cardsonfield.Hand(static_cast<long long>(seat));
             if (hand == nullptr) continue;
@@ -252,13 +255,13 @@ std::optional<ComboPlayerCards> Logic::PlayerWithCombo() {
         }
         return std::nullopt;
     };
-    auto best = [&](std::vector<ComboPlayerCards> holders, int comboname) {
+    auto best = [&](std::vector<ComboPlayerCards> holders, GameHistoryEnyEvent comboname) {
         auto chosen = coreController.cardsController.CompareCardsPlayers(holders);
         return Found(*chosen->player, comboname, std::move(chosen->combocardslist));
     };
 
     if (auto holders = collect(&Logic::isTorva); !holders.empty()) {
-        return best(std::move(holders), ToInt(GameHistoryEnyEvent::torva));
+        return best(std::move(holders), GameHistoryEnyEvent::torva);
     }
     const int hand = state.gameSettings.maxcardsinhand;
     const GameVariant* variant = VariantOf(state.gameSettings);
@@ -266,18 +269,18 @@ std::optional<ComboPlayerCards> Logic::PlayerWithCombo() {
         return variant != nullptr && variant->KnowsCombo(combo);
     };
     if (knows(GameHistoryEnyEvent::fourends)) {
-        if (auto found = firstMoskva(kAceFace, 4, ToInt(GameHistoryEnyEvent::fourends))) return found;
-        if (auto found = firstMoskva(kTenFace, 4, ToInt(GameHistoryEnyEvent::fourends))) return found;
+        if (auto found = firstMoskva(kAceFace, 4, GameHistoryEnyEvent::fourends)) return found;
+        if (auto found = firstMoskva(kTenFace, 4, GameHistoryEnyEvent::fourends)) return found;
     }
     if (knows(GameHistoryEnyEvent::fourforehead)) {
         if (auto holders = collect(&Logic::isFourforehead); !holders.empty()) {
-            return best(std::move(holders), ToInt(GameHistoryEnyEvent::fourforehead));
+            return best(std::move(holders), GameHistoryEnyEvent::fourforehead);
         }
     }
-    if (auto found = firstMoskva(kAceFace, hand, ToInt(GameHistoryEnyEvent::moskva))) return found;
-    if (auto found = firstMoskva(kSixFace, hand, ToInt(GameHistoryEnyEvent::smallmoskva))) return found;
+    if (auto found = firstMoskva(kAceFace, hand, GameHistoryEnyEvent::moskva)) return found;
+    if (auto found = firstMoskva(kSixFace, hand, GameHistoryEnyEvent::smallmoskva)) return found;
     if (auto holders = collect(&Logic::isMolodka); !holders.empty()) {
-        return best(std::move(holders), ToInt(GameHistoryEnyEvent::molodka));
+        return best(std::move(holders), GameHistoryEnyEvent::molodka);
     }
     return std::nullopt;
 }

@@ -51,7 +51,8 @@ private:
     std::vector<Card> HandCopy(const Player& player);
     void LeadLongestSuit(const Player& player, std::vector<Card>& chosen);
     void CoverOneByOne(const Player& player, std::vector<Card>& chosen);
-    std::optional<ComboPlayerCards> Found(Player& player, int comboname, std::vector<Card> cards);
+    std::optional<ComboPlayerCards> Found(Player& player, GameHistoryEnyEvent comboname,
+                                          std::vector<Card> cards);
 };
 
 }  // namespace torva

@@ -40,7 +40,7 @@ bool NewGame::Start(const GameSetup& setup) {
     if (seats < kFewestSeats || seats > kSeatLimit) return false;
     DropCounts();
     PrepareSettings(setup);
-    core_.gameState.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+    core_.gameState.gameTurn.gameturnevent = GameTurnEvent::firstturn;
     PrepareSeats(setup);
     core_.cardsController.PrepareDeck();
     core_.cardsController.PrepareCardsPlayers();
@@ -50,7 +50,7 @@ bool NewGame::Start(const GameSetup& setup) {
 void NewGame::PrepareSettings(const GameSetup& setup) {
     const GameVariant& variant = VariantOf(setup.variant);
     GameSettings& settings = core_.gameState.gameSettings;
-    settings.indexgametype = ToInt(setup.mode);
+    settings.indexgametype = setup.mode;
     settings.indexgamename = ToInt(variant.id);
     settings.indexmaxplayers = static_cast<int>(setup.seats.size()) - kFewestSeats;
     settings.indextimerstarted = TimerIndexFor(setup);
@@ -66,9 +66,9 @@ void NewGame::PrepareSeats(const GameSetup& setup) {
     auto& players = core_.gameState.players.playerslist;
     for (size_t seat = 0; seat < players.size() && seat < setup.seats.size(); ++seat) {
         DataPlayer& data = players[seat].dataplayer;
-        data.playertype = ToInt(setup.seats[seat].kind);
+        data.playertype = setup.seats[seat].kind;
         data.playername = setup.seats[seat].name;
-        players[seat].datagamescore.resultat = ToInt(ScoreResultat::ingame);
+        players[seat].datagamescore.resultat = ScoreResultat::ingame;
     }
 }
 

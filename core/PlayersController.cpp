@@ -31,7 +31,7 @@ void PlayersController::PreparePlayers() {
         Player& player = players.AddNew();
         player.dataplayer.playerindex = seat;
         player.netdatalogin.netindex = std::to_string(seat);
-        player.dataplayer.playertype = ToInt(PlayerType::Human);
+        player.dataplayer.playertype = PlayerType::Human;
         // The moment of creation by the world's clock, so runs on a fixed clock repeat exactly.
         player.datagamescore.date = coreController.clock().NowText();
     }
@@ -74,9 +74,9 @@ bool PlayersController::CheckMovePlayersIsEndTurn() {
 
 void PlayersController::SetTurntypePlayers() {
     GameTurn& turn = State().gameTurn;
-    for (TurnPlayers& entry : turn.turnPlayers) entry.turntype = ToInt(PlayerTurnType::Cover);
+    for (TurnPlayers& entry : turn.turnPlayers) entry.turntype = PlayerTurnType::Cover;
     if (TurnPlayers* current = turn.Turn(turn.playerturnindex)) {
-        current->turntype = ToInt(PlayerTurnType::Throw);
+        current->turntype = PlayerTurnType::Throw;
     }
 }
 
@@ -134,13 +134,14 @@ void PlayersController::SetRandomTurn() {
 
 void PlayersController::DropStatusPlayers() {
     for (TurnPlayers& entry : State().gameTurn.turnPlayers) {
-        entry.turnevent = ToInt(PlayerTurnEvent::Turn);
+        entry.turnevent = PlayerTurnEvent::Turn;
         entry.isturn = true;
     }
 }
 
 void PlayersController::DropEventPlayers() {
-    for (Player& player : State().players.playerslist) player.datagamescore.messageevent = -1;
+    for (Player& player : State().players.playerslist)
+        player.datagamescore.messageevent = GameHistoryEnyEvent{-1};
 }
 
 std::vector<Player*> PlayersController::MarkLeftCurrentTurnPlayers() {
@@ -157,7 +158,7 @@ int PlayersController::CheckCountPlayersNoLeftGame() {
     int count = 0;
     for (Player& player : State().players.playerslist) {
         if (player.HasLeftGame()) {
-            player.datagamescore.resultat = ToInt(ScoreResultat::outgame);
+            player.datagamescore.resultat = ScoreResultat::outgame;
         } else {
             ++count;
         }
@@ -181,9 +182,9 @@ Player* PlayersController::GetIndexNextPlayerForRobot() {
 bool PlayersController::IsCurrentTurn() {
     if (GetCurrentlyTurnPlayer() == nullptr) return false;
     const int seat = State().gameTurn.playerturnindex;
-    const int type = State().gameSettings.indexgametype;
-    if (type == ToInt(GameType::Net)) return seat == coreController.localplayer.dataplayer.playerindex;
-    if (type == ToInt(GameType::Single)) return seat == 0;
+    const GameType type = State().gameSettings.indexgametype;
+    if (type == GameType::Net) return seat == coreController.localplayer.dataplayer.playerindex;
+    if (type == GameType::Single) return seat == 0;
     return false;
 }
 

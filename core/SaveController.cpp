@@ -31,17 +31,17 @@ void SaveController::WriteKey(const std::string& key, const T& record) {
 
 std::string SaveController::BonusKey() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
-    return Numbered("bonus_", settings.indexgametype, settings.indexlanguage);
+    return Numbered("bonus_", ToInt(settings.indexgametype), settings.indexlanguage);
 }
 
 std::string SaveController::GameSettingsKey() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
-    return Numbered("gamesettings_", settings.indexgametype, settings.indexgamename);
+    return Numbered("gamesettings_", ToInt(settings.indexgametype), settings.indexgamename);
 }
 
 std::string SaveController::SavesKey() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
-    return SavesKey(settings.indexgametype, settings.indexgamename);
+    return SavesKey(ToInt(settings.indexgametype), settings.indexgamename);
 }
 
 std::string SaveController::SavesKey(int gametype, int gamename) {

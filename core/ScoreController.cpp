@@ -82,9 +82,9 @@ void ScoreController::CheckKrevel() {
             state.gameTurn.gameFinishStatus.finishgame = 1;
         }
     }
-    state.gameTurn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+    state.gameTurn.gameturnevent = GameTurnEvent::firstturn;
     AddClamped(state.gameTurn.rubber, 1);
-    state.gameTurn.gameHistory.anyevent = ToInt(GameHistoryEnyEvent::point31);
+    state.gameTurn.gameHistory.anyevent = GameHistoryEnyEvent::point31;
     DropSubscorePlayers();
 }
 
@@ -97,8 +97,8 @@ void ScoreController::CheckTorva() {
     });
     if (winner != list.end()) {
         if (!winner->IsOutGame()) {
-            turn.gameturnevent = ToInt(GameTurnEvent::firstturn);
-            turn.gameHistory.anyevent = ToInt(GameHistoryEnyEvent::point31);
+            turn.gameturnevent = GameTurnEvent::firstturn;
+            turn.gameHistory.anyevent = GameHistoryEnyEvent::point31;
             turn.gameHistory.playerindex = static_cast<int>(winner - list.begin());
             AddClamped(winner->datagamescore.score, 1);
             winner->datagamescore.date = coreController.clock().NowText();
@@ -114,11 +114,11 @@ void ScoreController::CheckTorva() {
         return;
     }
     if (coreController.cardsController.CheckEndCardsOnField() &&
-        turn.gameHistory.anyevent != ToInt(GameHistoryEnyEvent::point31)) {
+        turn.gameHistory.anyevent != GameHistoryEnyEvent::point31) {
         coreController.log().Write("ни у кого нет счёта");
         DropSubscorePlayers();
-        turn.gameHistory.anyevent = ToInt(GameHistoryEnyEvent::noscore);
-        turn.gameturnevent = ToInt(GameTurnEvent::firstturn);
+        turn.gameHistory.anyevent = GameHistoryEnyEvent::noscore;
+        turn.gameturnevent = GameTurnEvent::firstturn;
     }
 }
 
@@ -178,12 +178,12 @@ void ScoreController::CalculateScores() {
         if (player->IsOutGame()) continue;
         if (first == nullptr) {
             first = player;
-            first->datagamescore.resultat = ToInt(ScoreResultat::win);
+            first->datagamescore.resultat = ScoreResultat::win;
         } else if (player->datagamescore.score == first->datagamescore.score) {
-            player->datagamescore.resultat = ToInt(ScoreResultat::draw);
-            first->datagamescore.resultat = ToInt(ScoreResultat::draw);
+            player->datagamescore.resultat = ScoreResultat::draw;
+            first->datagamescore.resultat = ScoreResultat::draw;
         } else {
-            player->datagamescore.resultat = ToInt(ScoreResultat::lose);
+            player->datagamescore.resultat = ScoreResultat::lose;
         }
     }
 
@@ -195,9 +195,9 @@ void ScoreController::CalculateScores() {
         const long long score = player->datagamescore.score;
         const long long gain = lowWins ? total - score : score;
         Data& entry = FindNetScoreOnField(*player);
-        if (player->datagamescore.resultat == ToInt(ScoreResultat::win)) {
+        if (player->datagamescore.resultat == ScoreResultat::win) {
             if (gain <= 0) {
-                player->datagamescore.resultat = ToInt(ScoreResultat::endgame);
+                player->datagamescore.resultat = ScoreResultat::endgame;
             } else {
                 AddClamped(entry.win, 1);
             }
@@ -248,7 +248,7 @@ void ScoreController::UpdateLocalListBestPlayers(const std::vector<Player>& play
         const auto& standing = player.datatopscore.datalist;
         if (standing.empty() || standing.front().exp < 1) continue;
         if (!coreController.configSystem.robotistopscore &&
-            player.dataplayer.playertype == ToInt(PlayerType::CPU)) {
+            player.dataplayer.playertype == PlayerType::CPU) {
             continue;
         }
         if (Player* entry = GetPlayerByNameFromTopList(player, table)) {

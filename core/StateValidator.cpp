@@ -119,9 +119,9 @@ bool IndexesInRange(const GameState& state, std::string* why) {
     if (field.coverline < 0 || field.coverline > lines) {
         return Refuse(why, "coverline " + Text(field.coverline) + " of " + Text(lines) + " lines");
     }
-    const int stage = turn.gameturnevent;
-    if (stage < ToInt(GameTurnEvent::turnplayers) || stage > ToInt(GameTurnEvent::firstturn)) {
-        return Refuse(why, "unknown stage " + Text(stage));
+    const GameTurnEvent stage = turn.gameturnevent;
+    if (stage < GameTurnEvent::turnplayers || stage > GameTurnEvent::firstturn) {
+        return Refuse(why, "unknown stage " + Text(ToInt(stage)));
     }
     return true;
 }

@@ -2,7 +2,9 @@
 //
 // Writing gives one object whose keys are the field names in declaration order. Reading starts from
 // a record holding its defaults, sets every field whose key is present and ignores unknown keys; a
-// text that is not JSON, not an object, or has a field of the wrong type gives no record.
+// text that is not JSON, not an object, or has a field of the wrong type gives no record. An enum
+// field is the number of its underlying type: any such number reads, named or not, so the code that
+// uses it must handle values outside the enum.
 #pragma once
 
 #include <array>
@@ -54,6 +56,8 @@ Value FieldToValue(const T& field) {
         return array;
     } else if constexpr (Record<T>) {
         return ToValue(field);
+    } else if constexpr (std::is_enum_v<T>) {
+        return Value(static_cast<std::underlying_type_t<T>>(field));
     } else {
         return Value(field);
     }
@@ -119,6 +123,8 @@ void AppendField(std::string& out, const T& field) {
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, field).ptr;
         out.append(digits, static_cast<size_t>(end - digits));
+    } else if constexpr (std::is_enum_v<T>) {
+        AppendField(out, static_cast<std::underlying_type_t<T>>(field));
     } else if constexpr (IsVector<T>::value) {
         out += '[';
         for (size_t i = 0; i < field.size(); ++i) {
@@ -167,6 +173,11 @@ bool FieldFromValue(const Value& value, T& field) {
             return false;
         }
         field = static_cast<int>(number);
+        return true;
+    } else if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> number{};
+        if (!FieldFromValue(value, number)) return false;
+        field = static_cast<T>(number);
         return true;
     } else if constexpr (std::is_same_v<T, float>) {
         if (!value.is_number()) return false;

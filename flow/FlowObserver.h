@@ -37,8 +37,9 @@ public:
     virtual void OpenButtonPlayer(int /*seat*/) {}
     virtual void HideInGame() {}
 
-    // A combination played as the holder's lead (a GameHistoryEnyEvent value).
-    virtual void ComboPlayed(int /*seat*/, int /*comboname*/, const std::vector<Card>& /*cards*/) {}
+    // A combination played as the holder's lead.
+    virtual void ComboPlayed(int /*seat*/, GameHistoryEnyEvent /*comboname*/,
+                             const std::vector<Card>& /*cards*/) {}
 
     // Messages: a notice by its text key and colour code, clearing the queue, removing them all.
     virtual void SetTextFast(const std::string& /*textkey*/, int /*colour*/) {}
@@ -52,7 +53,7 @@ public:
     // in its order, the result of the result player in the timer field, the end menu.
     virtual void ShowEndControls(bool /*playAgain*/) {}
     virtual void ShowResult(const std::vector<Player*>& /*order*/) {}
-    virtual void ShowResultText(int /*resultat*/) {}
+    virtual void ShowResultText(ScoreResultat /*resultat*/) {}
     virtual void ShowEndMenu() {}
     // The main menu panel, shown when a game is left.
     virtual void SetActiveMainMenuPanel(bool /*active*/) {}

@@ -43,14 +43,14 @@ GameController::~GameController() {
 }
 
 bool GameController::IsOnline() const {
-    return coreController.gameState.gameSettings.indexgametype == ToInt(GameType::Net);
+    return coreController.gameState.gameSettings.indexgametype == GameType::Net;
 }
 
 bool GameController::IsLocalSeat(int seat) const {
     return seat == coreController.localplayer.dataplayer.playerindex;
 }
 
-void GameController::SetStage(int stage) {
+void GameController::SetStage(GameTurnEvent stage) {
     coreController.gameState.gameTurn.gameturnevent = stage;
 }
 
@@ -68,7 +68,7 @@ void GameController::UpdateServerDataOnceTurn() {
     const bool stageHost =
         !IsOnline() || (host != nullptr && IsLocalSeat(host->dataplayer.playerindex));
     if (stageHost && RunStageStep()) return;
-    if (turn.gameturnevent == ToInt(GameTurnEvent::turnplayers)) SetOpenPlayer();
+    if (turn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
 }
 
 void GameController::UpdateServerDataOnceTime() {
@@ -77,7 +77,7 @@ void GameController::UpdateServerDataOnceTime() {
 }
 
 bool GameController::RunStageStep() {
-    switch (static_cast<GameTurnEvent>(coreController.gameState.gameTurn.gameturnevent)) {
+    switch (coreController.gameState.gameTurn.gameturnevent) {
         case GameTurnEvent::firstturn:
             StepFirstTurn();
             return true;
@@ -103,7 +103,7 @@ bool GameController::RunStageStep() {
 
 void GameController::StepFirstTurn() {
     coreController.log().Write("0 подготовка колоды карт");
-    SetStage(ToInt(GameTurnEvent::preparecards));
+    SetStage(GameTurnEvent::preparecards);
     PrepareFirstDeck();
     delayServerSendTurn();
 }
@@ -128,15 +128,14 @@ void GameController::StepPrepareCards() {
     players.FirstTurn();
     players.SetTurntypePlayers();
     players.DropStatusPlayers();
-    SetStage(ToInt(GameTurnEvent::turnplayers));
-    coreController.gameState.gameTurn.gameHistory.anyeventcards =
-        ToInt(GameHistoryEnyEvent::prepare);
+    SetStage(GameTurnEvent::turnplayers);
+    coreController.gameState.gameTurn.gameHistory.anyeventcards = GameHistoryEnyEvent::prepare;
     delayServerSendTurn();
 }
 
 void GameController::StepPreTurn() {
     coreController.log().Write("2 перед ходом ");
-    SetStage(ToInt(GameTurnEvent::turnplayers));
+    SetStage(GameTurnEvent::turnplayers);
     GameState& state = coreController.gameState;
     const auto combo = coreController.logic.PlayerWithCombo();
     if (!combo || combo->player == nullptr) {
@@ -145,7 +144,7 @@ void GameController::StepPreTurn() {
         return;
     }
     const int seat = static_cast<int>(combo->player - state.players.playerslist.data());
-    coreController.log().Write("комбо " + std::to_string(combo->comboname) + " " +
+    coreController.log().Write("комбо " + std::to_string(ToInt(combo->comboname)) + " " +
                                std::to_string(seat));
     GameTurn& turn = state.gameTurn;
     turn.playerturnindex = turn.playertrickindex = turn.gameHistory.playerindex = seat;
@@ -162,7 +161,7 @@ void GameController::StepPreTurn() {
 
 void GameController::StepEndCircle() {
     coreController.log().Write("4 круг закончен ");
-    SetStage(ToInt(GameTurnEvent::trick));
+    SetStage(GameTurnEvent::trick);
     coreController.cardsController.SetCardsToPlayerTrickFromFieldList();
     coreController.scoreController.CalculateScorePlayerTrick();
     delayServerSendTurn();
@@ -170,7 +169,7 @@ void GameController::StepEndCircle() {
 
 void GameController::StepTrick() {
     coreController.log().Write("5 взятка ");
-    SetStage(ToInt(GameTurnEvent::dealcards));
+    SetStage(GameTurnEvent::dealcards);
     coreController.scoreController.CheckConditionScorePlayers();
     coreController.playersController.SetTurnPlayerByTrick();
     coreController.playersController.DropEventPlayers();
@@ -179,7 +178,7 @@ void GameController::StepTrick() {
 
 void GameController::StepDealCards() {
     coreController.log().Write("6 дораздача карт ");
-    SetStage(ToInt(GameTurnEvent::preturn));
+    SetStage(GameTurnEvent::preturn);
     coreController.cardsController.GiveCardsToAll();
     coreController.cardsController.CheckTrump();
     coreController.playersController.SetTurntypePlayers();
@@ -203,7 +202,7 @@ void GameController::SetOpenPlayer() {
     const int seat = coreController.gameState.gameTurn.playerturnindex;
     const Player* player = coreController.gameState.players.At(seat);
     if (player == nullptr) return;
-    switch (static_cast<PlayerType>(player->dataplayer.playertype)) {
+    switch (player->dataplayer.playertype) {
         case PlayerType::Online:
             timer_.ResetTimer();
             if (IsLocalSeat(seat)) {
@@ -234,7 +233,7 @@ void GameController::ForcePassIfNothingToPlay(int seat) {
     TurnPlayers* entry = coreController.gameState.gameTurn.Turn(seat);
     if (player == nullptr || entry == nullptr) return;
     if (coreController.logic.GetThrowCardsByTurnType(*player).empty()) {
-        entry->turnevent = ToInt(PlayerTurnEvent::Pass);
+        entry->turnevent = PlayerTurnEvent::Pass;
     }
 }
 
@@ -278,7 +277,7 @@ void GameController::ActionSetTurn(bool delay) {
     TurnPlayers* entry = turn.Turn(mover);
     if (entry != nullptr) entry->isturn = false;
     if (HoldsCards(field)) {
-        if (entry != nullptr && entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+        if (entry != nullptr && entry->turnevent == PlayerTurnEvent::Pass) {
             if (Cards* cover = field.Line(field.coverline)) cover->MarkDrop();
         } else {
             field.throwline = static_cast<int>(field.fieldlist.size()) - 1;
@@ -289,9 +288,9 @@ void GameController::ActionSetTurn(bool delay) {
     players.MoveToNextPlayer();
     if (players.CheckMovePlayersIsEndTurn()) {
         coreController.log().Write("конец круга ходов игроков");
-        SetStage(ToInt(GameTurnEvent::endcircle));
+        SetStage(GameTurnEvent::endcircle);
     } else {
-        SetStage(ToInt(GameTurnEvent::turnplayers));
+        SetStage(GameTurnEvent::turnplayers);
         if (HoldsCards(field)) {
             field.AddFieldlistLine();
             field.coverline = static_cast<int>(field.fieldlist.size()) - 1;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/Enums.h"
 #include "engine/Scheduler.h"
 #include "engine/Subscription.h"
 #include "flow/TimerController.h"
@@ -74,7 +75,7 @@ private:
     void StartRobotMove(int seat);
     bool IsLocalSeat(int seat) const;
     bool IsOnline() const;
-    void SetStage(int stage);
+    void SetStage(GameTurnEvent stage);
 
     ServerController& server_;
     Scheduler& scheduler_;

@@ -8,7 +8,7 @@ namespace torva {
 namespace {
 
 bool IsOnline(const CoreController& core) {
-    return core.gameState.gameSettings.indexgametype == ToInt(GameType::Net);
+    return core.gameState.gameSettings.indexgametype == GameType::Net;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void ActionController::Began(const TapController::ResultatTurn& resultat) {
     player = mover != nullptr ? mover->dataplayer.playerindex : -1;
     if (mover == nullptr) return;
     const TurnPlayers* entry = CurrentEntry();
-    const bool passing = entry != nullptr && entry->turnevent == ToInt(PlayerTurnEvent::Pass);
+    const bool passing = entry != nullptr && entry->turnevent == PlayerTurnEvent::Pass;
     const Cards* hand = coreController.gameState.cardsonfield.Hand(player);
     const std::vector<Card> candidates =
         passing ? (hand != nullptr ? hand->cardslist : std::vector<Card>{})
@@ -119,7 +119,7 @@ void ActionController::ActionSetCards(const std::vector<Card>& cardslist) {
 bool ActionController::MoveComplete(const Player& mover) {
     const TurnPlayers* entry = CurrentEntry();
     if (entry == nullptr) return false;
-    if (entry->turntype == ToInt(PlayerTurnType::Cover)) {
+    if (entry->turntype == PlayerTurnType::Cover) {
         const CardsOnField& field = coreController.gameState.cardsonfield;
         const Cards* cover = ElementAt(field.fieldlist, field.coverline);
         const Cards* thrown = ElementAt(field.fieldlist, field.throwline);

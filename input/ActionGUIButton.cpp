@@ -57,16 +57,16 @@ int ActionGUIButton::CurrentSeat() const {
 void ActionGUIButton::OpenButtonPlayer() {
     const TurnPlayers* entry = CurrentEntry();
     if (entry == nullptr) return;
-    if (entry->turntype == ToInt(PlayerTurnType::Cover)) {
+    if (entry->turntype == PlayerTurnType::Cover) {
         OpenCoverButtons(*entry);
-    } else if (entry->turntype == ToInt(PlayerTurnType::Throw)) {
+    } else if (entry->turntype == PlayerTurnType::Throw) {
         OpenThrowButtons();
     }
 }
 
 void ActionGUIButton::OpenCoverButtons(const TurnPlayers& entry) {
     const CardsOnField& field = coreController.gameState.cardsonfield;
-    const bool passing = entry.turnevent == ToInt(PlayerTurnEvent::Pass);
+    const bool passing = entry.turnevent == PlayerTurnEvent::Pass;
     button_pass.SetActive(!passing);
     button_purecards.SetActive(passing);
     button_return.SetActive(LineHoldsCards(field, field.coverline));
@@ -97,7 +97,7 @@ void ActionGUIButton::HideAll() {
     button_result.SetActive(false);
 }
 
-void ActionGUIButton::SetTurnEvent(int turnevent) {
+void ActionGUIButton::SetTurnEvent(PlayerTurnEvent turnevent) {
     HideInGame();
     TurnPlayers* entry = CurrentEntry();
     if (entry == nullptr) return;
@@ -108,11 +108,11 @@ void ActionGUIButton::SetTurnEvent(int turnevent) {
 }
 
 void ActionGUIButton::ActionPass() {
-    SetTurnEvent(ToInt(PlayerTurnEvent::Pass));
+    SetTurnEvent(PlayerTurnEvent::Pass);
 }
 
 void ActionGUIButton::ActionCover() {
-    SetTurnEvent(ToInt(PlayerTurnEvent::Turn));
+    SetTurnEvent(PlayerTurnEvent::Turn);
 }
 
 void ActionGUIButton::ActionReturnCard() {

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "core/Enums.h"
+
 namespace torva {
 
 class ActionController;
@@ -58,7 +60,7 @@ private:
     TurnPlayers* CurrentEntry();
     int CurrentSeat() const;
     // Sets the current move's kind back or to a pass and shows the change.
-    void SetTurnEvent(int turnevent);
+    void SetTurnEvent(PlayerTurnEvent turnevent);
     // Lays the given cards for the current player and ends the move at once.
     void LayAndEnd(const std::vector<struct Card>& cards);
     void OpenCoverButtons(const TurnPlayers& entry);

@@ -104,11 +104,11 @@ void MenuController::ActionPreparePanelStartSetting(int g_type) {
     DropCountsGame();
     const int variant = coreController.configSystem.indexgamename;
     GameSettings& settings = coreController.gameState.gameSettings;
-    settings.indexgametype = g_type;
+    settings.indexgametype = static_cast<GameType>(g_type);
     settings.indexgamename = variant;
     coreController.saveController.GameSettingsLoad();
     // A record from the store is taken for the mode and variant it was stored under.
-    settings.indexgametype = g_type;
+    settings.indexgametype = static_cast<GameType>(g_type);
     settings.indexgamename = variant;
     settings.trumpcount = 1;
     menuGameSettings_->ShowSettings();
@@ -155,9 +155,9 @@ void MenuController::ContinueSavedGame() {
 void MenuController::ActionStartSettingGame() {
     if (guiController != nullptr) guiController->ActivePimmoVoice = 0;
     if (!NewGame(coreController).Start(SetupOfSettings())) return;
-    const int type = coreController.gameState.gameSettings.indexgametype;
-    if (type == ToInt(GameType::Net)) SetUpNet();
-    if (type == ToInt(GameType::Single)) SetUpSingle();
+    const GameType type = coreController.gameState.gameSettings.indexgametype;
+    if (type == GameType::Net) SetUpNet();
+    if (type == GameType::Single) SetUpSingle();
     server_.ServerSendBegin();
 }
 

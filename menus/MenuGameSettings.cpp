@@ -175,7 +175,7 @@ void MenuGameSettings::ShowSettings() {
     rubberRow_.node->SetActive(kind == LengthKind::DealsWon);
     penaltyRow_.node->SetActive(kind == LengthKind::PenaltyLimit);
     // Against robots the turn is never timed; the stored choice stays for the other modes.
-    timerRow_.node->SetActive(settings.indexgametype != ToInt(GameType::Single));
+    timerRow_.node->SetActive(settings.indexgametype != GameType::Single);
     LayOutRows();
     RefreshTexts();
 }
@@ -194,7 +194,7 @@ void MenuGameSettings::RefreshTexts() {
     const GameVariant& shown = ShownVariant(settings);
     title_->text = texts_.ByKey(shown.nameKey);
     const char* modes[] = {"mode_single", "mode_friend", "mode_net"};
-    const int type = settings.indexgametype;
+    const int type = ToInt(settings.indexgametype);
     subtitle_->text = type >= 0 && type < 3 ? screenTexts_.Get(modes[type]) : std::string();
     playersRow_.caption->text = screenTexts_.Get("players_count");
     rubberRow_.caption->text = texts_.index94();

@@ -248,7 +248,7 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
     int rank = 0;
     for (int index = 0; index < count; ++index) {
         const Player& player = bestplayers_.players[static_cast<size_t>(index)];
-        const bool robot = player.dataplayer.playertype == ToInt(PlayerType::CPU);
+        const bool robot = player.dataplayer.playertype == PlayerType::CPU;
         if (robot && !coreController.configSystem.robotistopscore) continue;
         PlayerGUITable& row = AddRow(player, index);
         row.SetPlace(++rank);

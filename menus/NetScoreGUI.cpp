@@ -50,7 +50,7 @@ void NetScoreGUI::SetScore(const Player& _player) {
     player = _player;
     showbg = false;
     AddLine(texts_.index97_0(), player->dataplayer.playername);
-    if (player->datagamescore.resultat >= 0) AddGameLines(player->datagamescore);
+    if (ToInt(player->datagamescore.resultat) >= 0) AddGameLines(player->datagamescore);
     AddStandingLines(player->datatopscore.datalist);
     FitCard();
 }

@@ -44,7 +44,7 @@ void ResultGame::MakeResult(const std::vector<Player*>& playerslist) {
     int number = 0;
     for (const Player* player : shown) {
         // A draw shares the place of the row before it; the first row is always place 1.
-        if (player->datagamescore.resultat != ToInt(ScoreResultat::draw)) {
+        if (player->datagamescore.resultat != ScoreResultat::draw) {
             ++number;
         } else if (number == 0) {
             number = 1;
@@ -84,7 +84,7 @@ PlayerGUI& ResultGame::MakeCard(const Player& player, int number) {
 void ResultGame::GivePicture(PlayerGUI& card, const Player& player) {
     const PlayerGUI* seat = places_.GetPlayerGui(card.playerindex);
     std::string picture = seat != nullptr ? seat->playerIconGUI.UserImage.sprite : std::string();
-    if (player.dataplayer.playertype == ToInt(PlayerType::CPU)) {
+    if (player.dataplayer.playertype == PlayerType::CPU) {
         // A blinking mascot may be caught with its eyes shut; the card shows it still.
         card.playerIconGUI.AnimateIcon(false);
         if (seat != nullptr && seat->playerIconGUI.blinking()) picture = places_.pimmoLogo;

@@ -212,13 +212,13 @@ void GUIField::UpdateCardsToCenterPlace() {
 
 void GUIField::UpdatePlayersCards() {
     GameHistory& history = coreController.gameState.gameTurn.gameHistory;
-    if (history.anyeventcards != ToInt(GameHistoryEnyEvent::prepare)) {
+    if (history.anyeventcards != GameHistoryEnyEvent::prepare) {
         Cardstoplayerplaces();
         return;
     }
     // A fresh deal: the hands gather face down at the places, then spread; a newer deal restarts
     // the wait.
-    history.anyeventcards = 0;
+    history.anyeventcards = GameHistoryEnyEvent::none;
     GatherDeal();
     dealSpread_.Cancel();
     dealSpread_ = field_.scene().scheduler().After(
@@ -329,7 +329,7 @@ bool GUIField::IsNearSeat(int seat) const {
 bool GUIField::ShownFaceUp(int seat) {
     if (seat == coreController.localplayer.dataplayer.playerindex) return true;
     const Player* player = coreController.gameState.players.At(seat);
-    return player != nullptr && player->dataplayer.playertype == ToInt(PlayerType::Human);
+    return player != nullptr && player->dataplayer.playertype == PlayerType::Human;
 }
 
 const std::vector<Card>* GUIField::HandOf(int seat) {
@@ -351,7 +351,7 @@ void GUIField::MarkerPlayerCards(int seat) {
     const TurnPlayers* entry = state.gameTurn.Turn(seat);
     const std::vector<Card>* hand = HandOf(seat);
     if (player == nullptr || entry == nullptr || !entry->isturn || hand == nullptr) return;
-    if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+    if (entry->turnevent == PlayerTurnEvent::Pass) {
         ColourShadows(*hand, GuiCard::kShadowRefused);
         return;
     }

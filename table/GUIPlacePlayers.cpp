@@ -41,7 +41,7 @@ void GUIPlacePlayers::MakePlayers() {
 
 int GUIPlacePlayers::FirstIndex() const {
     const GameState& state = coreController.gameState;
-    if (state.gameSettings.indexgametype != ToInt(GameType::Net)) return 0;
+    if (state.gameSettings.indexgametype != GameType::Net) return 0;
     // The seat comes from the server's join reply; one outside the list shows entry 0 first.
     const int seat = coreController.localplayer.dataplayer.playerindex;
     return seat >= 0 && seat < CountPlaces() ? seat : 0;

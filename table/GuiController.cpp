@@ -91,11 +91,14 @@ void GuiController::UpdateGameGUI() {
 
 void GuiController::AnnounceLastEvent() {
     GameHistory& history = core_.gameState.gameTurn.gameHistory;
-    const int event = history.anyevent;
-    if (event >= 1 && event <= 7) audio_.PlayCardsCombo();
-    if (event == ToInt(GameHistoryEnyEvent::point31)) audio_.PlayNextTurn();
-    if (event == ToInt(GameHistoryEnyEvent::noscore)) popup_.SetTextFast(texts_.index96_7(), 2);
-    history.anyevent = 0;
+    const GameHistoryEnyEvent event = history.anyevent;
+    // Every combination, and a deal nobody scored.
+    if (event >= GameHistoryEnyEvent::torva && event <= GameHistoryEnyEvent::fourforehead) {
+        audio_.PlayCardsCombo();
+    }
+    if (event == GameHistoryEnyEvent::point31) audio_.PlayNextTurn();
+    if (event == GameHistoryEnyEvent::noscore) popup_.SetTextFast(texts_.index96_7(), 2);
+    history.anyevent = GameHistoryEnyEvent::none;
 }
 
 void GuiController::ActionSetGUIBeginGame() {
@@ -110,11 +113,11 @@ void GuiController::ActionSetGUIBeginGame() {
     field_.MakesOnField();
     SetPrepareBegin();
     places_.SetPlacePlayers();
-    if (core_.gameState.gameSettings.indexgametype == ToInt(GameType::Single)) {
+    if (core_.gameState.gameSettings.indexgametype == GameType::Single) {
         for (Player& player : core_.gameState.players.playerslist) {
-            if (player.dataplayer.playertype == ToInt(PlayerType::Human)) {
+            if (player.dataplayer.playertype == PlayerType::Human) {
                 places_.SetPlayerLogo(player, images.userDefault);
-            } else if (player.dataplayer.playertype == ToInt(PlayerType::CPU)) {
+            } else if (player.dataplayer.playertype == PlayerType::CPU) {
                 places_.SetLogoPimmo(player);
             }
         }

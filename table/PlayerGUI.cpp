@@ -105,7 +105,7 @@ void PlayerGUI::ShowCircleMarks() {
     GameTurn& turn = coreController.gameState.gameTurn;
     const bool lead = playerindex == turn.playertrickindex;
     const TurnPlayers* entry = turn.Turn(playerindex);
-    const bool passed = entry != nullptr && entry->turnevent == ToInt(PlayerTurnEvent::Pass);
+    const bool passed = entry != nullptr && entry->turnevent == PlayerTurnEvent::Pass;
     const bool answered = entry != nullptr && !entry->isturn && !lead && !passed;
     playerIconGUI.trick.SetActive(lead);
     playerIconGUI.pass.SetActive(passed);

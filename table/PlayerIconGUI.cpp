@@ -82,7 +82,7 @@ std::vector<std::string> PlayerIconGUI::PimmoFrames() {
 void PlayerIconGUI::SetIcons(const Player& player) {
     ver.SetActive(player.netparameters.verify > 0);
     turnir.SetActive(player.netparameters.turnir > 0);
-    iconwin.SetActive(player.datagamescore.resultat == ToInt(ScoreResultat::win));
+    iconwin.SetActive(player.datagamescore.resultat == ScoreResultat::win);
 }
 
 void PlayerIconGUI::ShowPicture(const std::string& picture, bool fade) {

@@ -131,15 +131,15 @@ void Simulator::PlayGame(int game, PreferenceStore& store, SimSummary& summary,
     if (!GameOver(world)) {
         if (summary.stuck++ == 0 && summary.firstProblem.empty()) {
             summary.firstProblem = "game " + std::to_string(game + 1) + " stuck in stage " +
-                                   std::to_string(state.gameTurn.gameturnevent) + " at step " +
-                                   std::to_string(state.gameTurn.gameturnindex);
+                                   std::to_string(ToInt(state.gameTurn.gameturnevent)) +
+                                   " at step " + std::to_string(state.gameTurn.gameturnindex);
         }
         return;
     }
     const auto& players = state.players.playerslist;
     if (summary.results.size() < players.size()) summary.results.resize(players.size());
     for (size_t seat = 0; seat < players.size(); ++seat) {
-        const int result = players[seat].datagamescore.resultat;
+        const int result = ToInt(players[seat].datagamescore.resultat);
         if (result >= 0 && result < 4) ++summary.results[seat][static_cast<size_t>(result)];
     }
 }
@@ -148,10 +148,10 @@ void Simulator::NoteCommitted(int game, const CoreController& core, SimSummary& 
                               std::ostream* states) {
     const GameState& state = core.gameState;
     ++summary.states;
-    const int stage = state.gameTurn.gameturnevent;
-    if (stage == ToInt(GameTurnEvent::preparecards)) ++summary.deals;
-    if (stage == ToInt(GameTurnEvent::trick)) ++summary.tricks;
-    const int event = state.gameTurn.gameHistory.anyevent;
+    const GameTurnEvent stage = state.gameTurn.gameturnevent;
+    if (stage == GameTurnEvent::preparecards) ++summary.deals;
+    if (stage == GameTurnEvent::trick) ++summary.tricks;
+    const int event = ToInt(state.gameTurn.gameHistory.anyevent);
     if (IsCombination(event)) ++summary.combinations[event];
     std::string why;
     if (!StateValidator::IsPlayable(state, &why) && summary.brokenStates++ == 0) {

@@ -324,8 +324,8 @@ std::vector<TextPair> LocalizationText::MessageText() {
     return pairs;
 }
 
-std::string LocalizationText::ResultLabel(int resultat) const {
-    switch (static_cast<ScoreResultat>(resultat)) {
+std::string LocalizationText::ResultLabel(ScoreResultat resultat) const {
+    switch (resultat) {
         case ScoreResultat::win:
             return index50();
         case ScoreResultat::lose:
@@ -360,8 +360,8 @@ std::string LocalizationText::GetLevelName(int level) const {
     }
 }
 
-std::string LocalizationText::GetEventCombo(int anyevent) const {
-    switch (static_cast<GameHistoryEnyEvent>(anyevent)) {
+std::string LocalizationText::GetEventCombo(GameHistoryEnyEvent anyevent) const {
+    switch (anyevent) {
         case GameHistoryEnyEvent::torva:
             return index96();
         case GameHistoryEnyEvent::moskva:

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Enums.h"
 #include "engine/Version.h"
 #include "ui/Language.h"
 
@@ -51,13 +52,13 @@ public:
     static std::vector<TextPair> MessageText();
 
     // A DataGameScore.resultat code (ScoreResultat) → its word; unknown → "".
-    std::string ResultLabel(int resultat) const;
+    std::string ResultLabel(ScoreResultat resultat) const;
     // A stored variant number (indexgamename) → the variant's name; unknown → "".
     std::string GameLabel(int game) const;
     // ConfigSystem.indexlevelbot → the robot level's name; unknown (0 too) → "Auto".
     std::string GetLevelName(int level) const;
     // A GameHistoryEnyEvent code → the combination's name ("31" for point31); others → "".
-    std::string GetEventCombo(int anyevent) const;
+    std::string GetEventCombo(GameHistoryEnyEvent anyevent) const;
 
     // text[selectlang]; a language other than English reads the Russian text.
     static std::string localization(const TextPair& text, int selectlang);

@@ -229,7 +229,7 @@ void PopupMessage::SetNetMessage(const std::string& text, int indexplayer, int s
     if (playMessage_) playMessage_();
     view.GetComponent<AnimeScaleGUI>()->RunAnime();
     // In the tutorial the mascot's phrase stays until the next one replaces it.
-    if (core_.gameState.gameSettings.indexgametype != static_cast<int>(GameType::Tutorial)) {
+    if (core_.gameState.gameSettings.indexgametype != GameType::Tutorial) {
         view.GetComponent<AnimeFaderGUI>()->FadeInOut();
     }
 }

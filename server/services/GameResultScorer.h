@@ -9,9 +9,9 @@
 namespace torva::server {
 
 struct SeatResult {
-    int resultat = -1;  // a ScoreResultat value
-    int exp = 0;        // experience gained in this game
-    int win = 0;        // 1 when the game counts as won
+    ScoreResultat resultat = ScoreResultat{-1};
+    int exp = 0;  // experience gained in this game
+    int win = 0;  // 1 when the game counts as won
 };
 
 class GameResultScorer {

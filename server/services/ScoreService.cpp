@@ -59,7 +59,7 @@ constexpr long long kCandidateLimit = 8;
 
 Player TopEntry(const BestRow& row, int variant) {
     Player player;
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.netdatalogin.netindex = std::to_string(row.netindex);
     player.dataplayer.playername = row.name;
     player.netparameters.activation = static_cast<int>(row.activation);
@@ -132,7 +132,7 @@ double ScoreService::OthersMeanElo(long long gameId, long long netindex, int var
     return sum / static_cast<double>(rows.rows.size());
 }
 
-bool ScoreService::Count(long long netindex, int variant, long long gameId, int resultat, int exp, int win,
+bool ScoreService::Count(long long netindex, int variant, long long gameId, ScoreResultat resultat, int exp, int win,
                          double othersMeanElo) const {
     const auto variantParam = static_cast<long long>(variant);
     const std::string date =

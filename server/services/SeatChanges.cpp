@@ -88,7 +88,7 @@ bool SeatChanges::LeaveSeat(DbSession& db, GameRow& row, GameState& state, int s
                     "= $1 AND seat = $2",
                     {row.id, seatParam, left_game::kNotLeft}));
     }
-    place->netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    place->netdatalogin.status = PlayerNetStatus::leftgame;
     if (!SeatsUpdated(db.Exec("UPDATE seats SET left_game = $3 WHERE game_id = $1 AND seat = $2",
                               {row.id, seatParam, left_game::kLeft}))) {
         return false;

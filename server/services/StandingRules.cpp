@@ -7,14 +7,14 @@
 
 namespace torva::server {
 
-double StandingRules::ResultValue(int resultat) {
-    if (resultat == ToInt(ScoreResultat::win)) return 1.0;
-    if (resultat == ToInt(ScoreResultat::draw) || resultat == ToInt(ScoreResultat::endgame)) return 0.5;
+double StandingRules::ResultValue(ScoreResultat resultat) {
+    if (resultat == ScoreResultat::win) return 1.0;
+    if (resultat == ScoreResultat::draw || resultat == ScoreResultat::endgame) return 0.5;
     return 0.0;
 }
 
-bool StandingRules::CountsAsLose(int resultat) {
-    return resultat == ToInt(ScoreResultat::lose) || resultat == ToInt(ScoreResultat::outgame);
+bool StandingRules::CountsAsLose(ScoreResultat resultat) {
+    return resultat == ScoreResultat::lose || resultat == ScoreResultat::outgame;
 }
 
 double StandingRules::NextElo(double elo, double othersMeanElo, double resultValue) {
@@ -26,7 +26,7 @@ double StandingRules::Rating(long long win, long long lose) {
     return 100.0 * static_cast<double>(win) / (static_cast<double>(win + lose) + kRatingPatience);
 }
 
-Standing StandingRules::After(const Standing& before, int resultat, int exp, int win, double othersMeanElo) {
+Standing StandingRules::After(const Standing& before, ScoreResultat resultat, int exp, int win, double othersMeanElo) {
     Standing after = before;
     after.exp += exp;
     after.win += win;

@@ -1,6 +1,8 @@
 // How a counted game moves a player's standing: Elo and the rating shown on the score board.
 #pragma once
 
+#include "core/Enums.h"
+
 namespace torva::server {
 
 struct Standing {
@@ -20,9 +22,9 @@ public:
 
     // What a result is worth against the others: win 1, draw (and a first place worth nothing) 0.5,
     // a lost game or a game left 0.
-    static double ResultValue(int resultat);
+    static double ResultValue(ScoreResultat resultat);
     // Whether the result counts as one lost game: lost, or left before the end.
-    static bool CountsAsLose(int resultat);
+    static bool CountsAsLose(ScoreResultat resultat);
 
     // Elo with K = 32 against the mean Elo of the other seats of the game.
     static double NextElo(double elo, double othersMeanElo, double resultValue);
@@ -30,7 +32,7 @@ public:
     static double Rating(long long win, long long lose);
 
     // The standing after one counted game.
-    static Standing After(const Standing& before, int resultat, int exp, int win, double othersMeanElo);
+    static Standing After(const Standing& before, ScoreResultat resultat, int exp, int win, double othersMeanElo);
 };
 
 }  // namespace torva::server

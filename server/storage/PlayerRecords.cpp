@@ -77,9 +77,9 @@ std::optional<Player> PlayerRecords::Load(DbSession& db, long long netindex) {
     if (!row) return std::nullopt;
     Player player;
     player.dataplayer.playername = row->name;
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.netdatalogin.netindex = std::to_string(netindex);
-    player.netdatalogin.status = ToInt(PlayerNetStatus::ingame);
+    player.netdatalogin.status = PlayerNetStatus::ingame;
     player.netparameters.activation = row->activation;
     player.netparameters.verify = row->verify;
     player.netparameters.turnir = row->turnir;
@@ -114,7 +114,7 @@ bool PlayerRecords::HaveMet(DbSession& db, long long first, long long second) {
 
 Player PlayerRecords::FreeSeat() {
     Player player;
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.dataplayer.playername = "...";
     player.netdatalogin.netindex = "none";
     return player;

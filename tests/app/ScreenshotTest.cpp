@@ -110,7 +110,8 @@ TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces)
     for (int moves = 0; moves < 40; ++moves) {
         ASSERT_TRUE(table.WaitForHumanTurn(60));
         const TurnPlayers* entry = state.gameTurn.turnPlayers.data();
-        if (entry->turntype == ToInt(PlayerTurnType::Cover) && state.cardsonfield.deck.cardslist.size() > 4) {
+        if (entry->turntype == PlayerTurnType::Cover &&
+            state.cardsonfield.deck.cardslist.size() > 4) {
             break;
         }
         ASSERT_TRUE(table.PlayHumanMove());

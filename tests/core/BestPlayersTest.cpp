@@ -20,7 +20,7 @@ Player Finished(const std::string& name, PlayerType type, int exp,
                 const std::string& date = "2026/12/23 10:00:00") {
     Player player;
     player.dataplayer.playername = name;
-    player.dataplayer.playertype = ToInt(type);
+    player.dataplayer.playertype = type;
     player.dataplayer.playerindex = 2;
     player.datagamescore.score = 99;
     Data& data = player.datatopscore.datalist.emplace_back();
@@ -97,7 +97,7 @@ TEST_F(BestPlayersFixture, PlayersAreMergedByNameAndTypeAndSortedByExp) {
               (std::vector<std::string>{"Ann:30", "Ann:25", "Old:8", "Cid:7", "Bob:5"}));
     const BestPlayers table = score().GetLocalBestPlayers();
     const Player& ann = table.players[1];
-    EXPECT_EQ(ann.dataplayer.playertype, ToInt(PlayerType::Human));
+    EXPECT_EQ(ann.dataplayer.playertype, PlayerType::Human);
     EXPECT_EQ(ann.datatopscore.datalist[0].win, 2);
     // A new entry carries only the name, the type and the standing.
     const Player& bob = table.players[4];

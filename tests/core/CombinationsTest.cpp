@@ -167,7 +167,7 @@ TEST_F(CombinationsTest, EveryCombinationInTheOrderTheyAreTried) {
             continue;
         }
         ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->comboname, c.combo);
+        EXPECT_EQ(ToInt(found->comboname), c.combo);
         EXPECT_EQ(found->player, &state.players.playerslist[static_cast<size_t>(c.seat)]);
         EXPECT_EQ(CardsText(found->combocardslist), c.cards);
         ASSERT_EQ(world.log().Lines().size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(CombinationsTest, ChallengerWinsAtTheFirstPositionWhereItIsHigher) {
         world.log().Clear();
         const std::optional<ComboPlayerCards> found = core.logic.PlayerWithCombo();
         ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->comboname, 1);
+        EXPECT_EQ(found->comboname, GameHistoryEnyEvent::torva);
         EXPECT_EQ(found->player, &state.players.playerslist[1]);
         EXPECT_EQ(CardsText(found->combocardslist), hands[1]);  // the hand as it lies, not sorted
         ASSERT_EQ(world.log().Lines().size(), 1u);
@@ -236,7 +236,7 @@ TEST_F(CombinationsTest, FullTieIsACoinTossDrawnOncePerChoice) {
         const std::optional<ComboPlayerCards> found = core.logic.PlayerWithCombo();
 
         ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->comboname, 4);
+        EXPECT_EQ(found->comboname, GameHistoryEnyEvent::molodka);
         const int winner = found->player->dataplayer.playerindex;
         EXPECT_EQ(winner, expected);
         (winner == 1 ? secondWins : firstWins) += 1;
@@ -267,7 +267,7 @@ TEST_F(CombinationsTest, LowerCardsBeforeAHigherOneDoNotKeepTheBest) {
     SetUpHands(state, kKrevel, 4, {"7H 8H 9H KH", "6S 7S 8S AS"});
     const std::optional<ComboPlayerCards> found = core.logic.PlayerWithCombo();
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->comboname, 4);
+    EXPECT_EQ(found->comboname, GameHistoryEnyEvent::molodka);
     EXPECT_EQ(found->player, &state.players.playerslist[1]);
 }
 

@@ -59,7 +59,7 @@ protected:
     CardsOnField& field() { return state.cardsonfield; }
     void OutGame(int seat) {
         state.players.playerslist[static_cast<size_t>(seat)].datagamescore.resultat =
-            ToInt(ScoreResultat::outgame);
+            ScoreResultat::outgame;
     }
 
     TestWorld world{7};

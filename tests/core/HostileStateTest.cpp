@@ -34,15 +34,15 @@ GameState SoundDeal() {
     field.coverline = 1;
     for (size_t seat = 0; seat < 3; ++seat) {
         TurnPlayers& entry = state.gameTurn.turnPlayers[seat];
-        entry.turntype = ToInt(seat == 0 ? PlayerTurnType::Throw : PlayerTurnType::Cover);
-        entry.turnevent = ToInt(PlayerTurnEvent::Turn);
+        entry.turntype = seat == 0 ? PlayerTurnType::Throw : PlayerTurnType::Cover;
+        entry.turnevent = PlayerTurnEvent::Turn;
         entry.isturn = seat != 0;
         Player& player = state.players.playerslist[seat];
         player.datagamescore.date = kDate;
-        player.datagamescore.resultat = ToInt(ScoreResultat::ingame);
+        player.datagamescore.resultat = ScoreResultat::ingame;
         player.datatopscore.datalist = {Data{0, 0, 5, 1, 0, 0, 0, kDate}};
     }
-    state.players.playerslist[2].dataplayer.playertype = ToInt(PlayerType::CPU);
+    state.players.playerslist[2].dataplayer.playertype = PlayerType::CPU;
     state.players.playerslist[2].datagamescore.subscore = 13;
     state.gameTurn.playerturnindex = 1;
     state.gameTurn.playertrickindex = 0;
@@ -136,7 +136,7 @@ std::vector<HostileCase> Cases() {
         {"NoPlayersButPiles", Patch(R"({"players":{"playerslist":[]}})")},
         {"NoTurnEntries", Patch(R"({"gameTurn":{"turnPlayers":[]}})")},
         {"TurnTypesUnknown", Mutate([](GameState& s) {
-             for (TurnPlayers& entry : s.gameTurn.turnPlayers) entry.turntype = 7;
+             for (TurnPlayers& entry : s.gameTurn.turnPlayers) entry.turntype = PlayerTurnType{7};
          })},
         {"CardOfNoSuit", Mutate([](GameState& s) {
              AddToHand(s, 1, Card{999, 9, 7, 0});
@@ -224,11 +224,12 @@ std::vector<HostileCase> Cases() {
          })},
         {"EveryoneOut", Mutate([](GameState& s) {
              for (Player& player : s.players.playerslist) {
-                 player.datagamescore.resultat = ToInt(ScoreResultat::outgame);
+                 player.datagamescore.resultat = ScoreResultat::outgame;
              }
          })},
         {"EveryoneLeft", Mutate([](GameState& s) {
-             for (Player& player : s.players.playerslist) player.netdatalogin.status = 0;
+             for (Player& player : s.players.playerslist)
+                 player.netdatalogin.status = PlayerNetStatus::leftgame;
          })},
         {"NetGameWithStrangeLocalSeat",
          Patch(R"({"gameSettings":{"indexgametype":2147483647,"indexlanguage":-2147483648}})")},
@@ -273,10 +274,10 @@ std::vector<Card> HandOf(GameState& state, const Player& player) {
     return hand == nullptr ? std::vector<Card>{} : hand->cardslist;
 }
 
-Player Stranger(int seat, int status = 1) {
+Player Stranger(int seat, PlayerNetStatus status = PlayerNetStatus::ingame) {
     Player player;
     player.dataplayer.playerindex = seat;
-    player.dataplayer.playertype = ToInt(PlayerType::CPU);
+    player.dataplayer.playertype = PlayerType::CPU;
     player.dataplayer.playername = "stranger";
     player.netdatalogin.status = status;
     return player;
@@ -312,8 +313,8 @@ public:
             Run(keepsCards,
                 [&](CoreController& c) { call(c, c.gameState.players.playerslist[seat]); });
         }
-        for (Player stranger :
-             {Stranger(-1), Stranger(3), Stranger(99, 0), Stranger(INT_MAX), Stranger(INT_MIN)}) {
+        for (Player stranger : {Stranger(-1), Stranger(3), Stranger(99, PlayerNetStatus::leftgame),
+                                Stranger(INT_MAX), Stranger(INT_MIN)}) {
             Run(keepsCards, [&](CoreController& c) { call(c, stranger); });
         }
     }
@@ -517,9 +518,9 @@ void TrickOperations(Probe& p) {
         (void)cards->CheckEndCardsOnField();
     });
     p.ForEachActor(true, [](CoreController& c, Player& who) {
-        const int type = c.cardsController.TurnTypeOf(who);
+        const PlayerTurnType type = c.cardsController.TurnTypeOf(who);
         const TurnPlayers* entry = c.gameState.gameTurn.Turn(who.dataplayer.playerindex);
-        EXPECT_EQ(type, entry == nullptr ? -1 : entry->turntype);
+        EXPECT_EQ(type, entry == nullptr ? PlayerTurnType{-1} : entry->turntype);
     });
     p.ForEachActor(true, [](CoreController& c, Player& who) {
         c.cardsController.SetThrowCardsByTurnType(who, HandOf(c.gameState, who));
@@ -566,12 +567,12 @@ void TrickOperations(Probe& p) {
         std::vector<ComboPlayerCards> combos;
         auto& list = c.gameState.players.playerslist;
         for (size_t seat = 0; seat < c.gameState.cardsonfield.cardshandlist.size(); ++seat) {
-            combos.push_back(
-                ComboPlayerCards{1, seat < list.size() ? &list[seat] : nullptr,
-                                 c.gameState.cardsonfield.cardshandlist[seat].cardslist});
+            combos.push_back(ComboPlayerCards{
+                GameHistoryEnyEvent::torva, seat < list.size() ? &list[seat] : nullptr,
+                c.gameState.cardsonfield.cardshandlist[seat].cardslist});
         }
-        combos.push_back(ComboPlayerCards{1, nullptr, p.cards()});
-        combos.push_back(ComboPlayerCards{1, nullptr, {}});
+        combos.push_back(ComboPlayerCards{GameHistoryEnyEvent::torva, nullptr, p.cards()});
+        combos.push_back(ComboPlayerCards{GameHistoryEnyEvent::torva, nullptr, {}});
         const auto chosen = c.cardsController.CompareCardsPlayers(combos);
         ASSERT_TRUE(chosen.has_value());
     });
@@ -852,7 +853,7 @@ TEST(HostileOutcomeTest, ThrowlineBeyondTheLinesReadsAsEmptyAndTakesNothing) {
     EXPECT_TRUE(cards.GetThrowline().empty());
     EXPECT_FALSE(cards.GetCoverline().has_value());
     Player& leader = world.state().players.playerslist[0];
-    world.state().gameTurn.turnPlayers[0].turntype = ToInt(PlayerTurnType::Throw);
+    world.state().gameTurn.turnPlayers[0].turntype = PlayerTurnType::Throw;
     cards.SetThrowCardsByTurnType(leader, ParseCards("6S"));
     EXPECT_EQ(CardsText(world.state().cardsonfield.cardshandlist[0].cardslist), "6S 10H");
     EXPECT_TRUE(world.core().cardsController.CheckInSuit().empty());

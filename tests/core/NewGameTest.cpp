@@ -19,7 +19,7 @@ namespace {
 // A world whose last game ended mid-way through its records: nothing of it may leak into the next.
 void LeaveAnEndedGame(CoreController& core) {
     GameSettings& settings = core.gameState.gameSettings;
-    settings.indexgametype = ToInt(GameType::Friend);
+    settings.indexgametype = GameType::Friend;
     settings.indexgamename = 7;
     settings.indexmaxplayers = 4;
     settings.indextimerstarted = 9;
@@ -30,18 +30,18 @@ void LeaveAnEndedGame(CoreController& core) {
     settings.trumpcount = 3;
     GameTurn& turn = core.gameState.gameTurn;
     turn.gameturnindex = 40;
-    turn.gameturnevent = ToInt(GameTurnEvent::trick);
+    turn.gameturnevent = GameTurnEvent::trick;
     turn.gameFinishStatus.finishgame = 1;
     turn.rubber = 7;
     turn.playerturnindex = 2;
     turn.playertrickindex = 1;
-    turn.gameHistory = GameHistory{3, ToInt(GameHistoryEnyEvent::molodka), 2, 17};
+    turn.gameHistory = GameHistory{3, GameHistoryEnyEvent::molodka, GameHistoryEnyEvent::moskva, 17};
     core.flagslocal = FlagsLocal{12, true, true};
     core.logic.StopLogic();
     for (int seat = 0; seat < 6; ++seat) {
         Player& player = core.gameState.players.AddNew();
         player.datagamescore.score = 9;
-        player.datagamescore.resultat = ToInt(ScoreResultat::win);
+        player.datagamescore.resultat = ScoreResultat::win;
     }
 }
 
@@ -89,7 +89,7 @@ TEST(NewGame, EverySetupGivesAFreshGameOfItsOwn) {
         ASSERT_TRUE(NewGame(core).Start(c.setup));
 
         const GameSettings& settings = core.gameState.gameSettings;
-        EXPECT_EQ(settings.indexgametype, ToInt(c.setup.mode));
+        EXPECT_EQ(settings.indexgametype, c.setup.mode);
         EXPECT_EQ(settings.indexgamename, ToInt(c.setup.variant));
         EXPECT_EQ(settings.MaxPlayers(), static_cast<long long>(c.setup.seats.size()));
         EXPECT_EQ(settings.indextimerstarted, c.want.timerIndex);
@@ -101,7 +101,7 @@ TEST(NewGame, EverySetupGivesAFreshGameOfItsOwn) {
 
         const GameTurn& turn = core.gameState.gameTurn;
         EXPECT_EQ(turn.gameturnindex, 0);
-        EXPECT_EQ(turn.gameturnevent, ToInt(GameTurnEvent::firstturn));
+        EXPECT_EQ(turn.gameturnevent, GameTurnEvent::firstturn);
         EXPECT_EQ(turn.gameFinishStatus.finishgame, 0);
         EXPECT_EQ(turn.rubber, 1);
         EXPECT_EQ(turn.playerturnindex, -1);
@@ -117,9 +117,9 @@ TEST(NewGame, EverySetupGivesAFreshGameOfItsOwn) {
         ASSERT_EQ(players.size(), c.setup.seats.size());
         for (size_t seat = 0; seat < players.size(); ++seat) {
             EXPECT_EQ(players[seat].dataplayer.playerindex, static_cast<int>(seat));
-            EXPECT_EQ(players[seat].dataplayer.playertype, ToInt(c.setup.seats[seat].kind));
+            EXPECT_EQ(players[seat].dataplayer.playertype, c.setup.seats[seat].kind);
             EXPECT_EQ(players[seat].dataplayer.playername, c.setup.seats[seat].name);
-            EXPECT_EQ(players[seat].datagamescore.resultat, ToInt(ScoreResultat::ingame));
+            EXPECT_EQ(players[seat].datagamescore.resultat, ScoreResultat::ingame);
             EXPECT_EQ(players[seat].datagamescore.score, 0);
         }
         const CardsOnField& field = core.gameState.cardsonfield;

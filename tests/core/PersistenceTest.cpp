@@ -18,6 +18,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
 #include "engine/TempFolder.h"
+#include "tests/support/EnumStateSample.h"
 #include "tests/support/TestWorld.h"
 
 namespace torva::test {
@@ -86,7 +87,7 @@ protected:
 };
 
 TEST_F(PersistenceFixture, EveryRecordIsWrittenUnderItsKey) {
-    settings().indexgametype = 1;
+    settings().indexgametype = GameType::Friend;
     settings().indexgamename = 1;
     settings().indexlanguage = 3;
     core().configSystem.indexgamename = 1;
@@ -154,13 +155,14 @@ TEST_F(PersistenceFixture, AddSaveTrimsToTheDepthAsked) {
 TEST_F(PersistenceFixture, StepBackRestoresTheStepBeforeAndRewrites) {
     Step();
     Step();
-    world.state().gameTurn.gameturnevent = 3;  // the live state moves on after the save
+    // The live state moves on after the save.
+    world.state().gameTurn.gameturnevent = GameTurnEvent::preparecards;
     ASSERT_TRUE(saves().GameStateCheckBack());
 
     saves().GameStateBack();
 
     EXPECT_EQ(world.state().gameTurn.gameturnindex, 1);
-    EXPECT_EQ(world.state().gameTurn.gameturnevent, 0);
+    EXPECT_EQ(world.state().gameTurn.gameturnevent, GameTurnEvent::turnplayers);
     EXPECT_EQ(MemorySteps(), (std::vector<int>{1}));
     EXPECT_EQ(StoredSteps("savestates_0_0"), (std::vector<int>{1}));
     EXPECT_FALSE(saves().GameStateCheckBack());
@@ -308,7 +310,7 @@ TEST_F(PersistenceFixture, EraseRemovesOnlyTheCurrentGamesKey) {
 
 TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
     settings().indexgamename = ToInt(GameName::Krevel);
-    settings().indexgametype = ToInt(GameType::Friend);
+    settings().indexgametype = GameType::Friend;
     settings().indexmaxplayers = 2;
     settings().maxcardsinhand = 4;
     saves().GameSettingsSave();
@@ -322,13 +324,13 @@ TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
 
     settings() = GameSettings{};
     settings().indexgamename = ToInt(GameName::Krevel);
-    settings().indexgametype = ToInt(GameType::Friend);
+    settings().indexgametype = GameType::Friend;
     saves().GameSettingsLoad();
     EXPECT_EQ(settings().indexmaxplayers, 2);
     EXPECT_EQ(settings().maxcardsinhand, 4);
     EXPECT_EQ(settings().indextimerstarted, 0);
 
-    settings().indexgametype = ToInt(GameType::Single);
+    settings().indexgametype = GameType::Single;
     saves().GameSettingsLoad();
     EXPECT_EQ(settings().indexmaxplayers, 0);
     EXPECT_EQ(settings().indextimerstarted, 5);
@@ -528,6 +530,51 @@ TEST(PersistenceText, TheStoredListIsTheLibrarysTextOfTheWholeList) {
         << "a step after a load";
     reloaded.GameStateErase();
     EXPECT_EQ(reloaded.LatestSavedText(), "");
+}
+
+// The enum fields are saved as the numbers they always were, and read back as the same values:
+// the saved game, the settings of its mode and variant (also in the key) and the configuration.
+TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
+    TestWorld world(1, "test-1");
+    world.state() = EnumStateSample();
+    world.core().configSystem.sortplayercards = GameSortPlayerCards::suitdecrease;
+    SaveController& saves = world.core().saveController;
+    saves.GameStateAddSave(CoreController::limitsaves);
+    saves.GameSettingsSave();
+    saves.ConfigSave();
+
+    EXPECT_EQ(saves.LatestSavedText(), kEnumStateSampleText);
+    EXPECT_EQ(
+        world.preferences().GetString("savestates_2_1"),
+        R"({"ver":"test-1","gameStatesSaveList":[)" + std::string(kEnumStateSampleText) + "]}");
+    EXPECT_EQ(world.preferences().GetString("gamesettings_2_1"),
+              R"({"version":0,"onlyfriends":false,"indexgametype":2,"indexlanguage":0,)"
+              R"("indexlevelbot":0,"indexmaxplayers":0,"indextimerstarted":0,"indexrubber":0,)"
+              R"("indexpenaltyscore":2,"maxscore":31,"maxcardsindeck":4,"maxcardsinhand":1,)"
+              R"("maxcardsdistribution":1,"trumpcount":1,"indexgamename":1})");
+    EXPECT_EQ(world.preferences().GetString("configsystem"),
+              R"({"sfx":false,"music":false,"vibro":false,"robotistopscore":true,)"
+              R"("myturnfx":true,"markcards":true,"sortplayercards":1,"boardbgcolor":0,)"
+              R"("playernames":[],"limitplayers":4,"limitsaves":2,"startselectlang":true,)"
+              R"("systemlanguage":0,"indexgamename":0,"regtoken":"","login":"","password":"",)"
+              R"("selectshirt":0,"selectface":0})");
+
+    world.ReopenStore();
+    CoreController& core = world.core();
+    core.gameState.gameSettings.indexgametype = GameType::Net;
+    core.gameState.gameSettings.indexgamename = 1;
+    ASSERT_TRUE(core.saveController.GameStateLoad());
+    ASSERT_TRUE(core.saveController.ConfigLoad());
+    EXPECT_EQ(json::Write(core.gameState), kEnumStateSampleText);
+    const GameState& loaded = core.gameState;
+    EXPECT_EQ(loaded.gameSettings.indexgametype, GameType::Net);
+    EXPECT_EQ(loaded.players.playerslist.at(1).dataplayer.playertype, PlayerType::Online);
+    EXPECT_EQ(loaded.players.playerslist.at(1).netdatalogin.status, PlayerNetStatus::leftgame);
+    EXPECT_EQ(loaded.players.playerslist.at(1).datagamescore.resultat, ScoreResultat::outgame);
+    EXPECT_EQ(loaded.gameTurn.gameturnevent, GameTurnEvent::preturn);
+    EXPECT_EQ(loaded.gameTurn.gameHistory.anyeventcards, GameHistoryEnyEvent::prepare);
+    EXPECT_EQ(loaded.gameTurn.turnPlayers.at(1).turnevent, PlayerTurnEvent::Trick);
+    EXPECT_EQ(core.configSystem.sortplayercards, GameSortPlayerCards::suitdecrease);
 }
 
 // A committed step must be in the file however the program ends right after it: a child process

@@ -14,7 +14,7 @@
 namespace torva::test {
 namespace {
 
-constexpr int kOut = static_cast<int>(ScoreResultat::outgame);
+constexpr ScoreResultat kOut = ScoreResultat::outgame;
 
 // A table of four seats on a fresh world.
 class PlayersFixture : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
             Player& player = seat(static_cast<int>(i));
             turn().turnPlayers[i].isturn = marks[i] != 'm';
             if (marks[i] == 'o') player.datagamescore.resultat = kOut;
-            if (marks[i] == 'l') player.netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+            if (marks[i] == 'l') player.netdatalogin.status = PlayerNetStatus::leftgame;
         }
     }
 
@@ -203,7 +203,7 @@ TEST_F(PlayersFixture, MayThePersonAtThisDeviceAct) {
         {GameType::Net, 0, 2, false},     {GameType::Tutorial, 0, 0, false},
     };
     for (const auto& c : cases) {
-        state().gameSettings.indexgametype = ToInt(c.type);
+        state().gameSettings.indexgametype = c.type;
         turn().playerturnindex = c.current;
         world.core().localplayer.dataplayer.playerindex = c.localseat;
         EXPECT_EQ(players().IsCurrentTurn(), c.expected)
@@ -213,8 +213,8 @@ TEST_F(PlayersFixture, MayThePersonAtThisDeviceAct) {
 
 TEST_F(PlayersFixture, TheCurrentPlayerWhoLeftIsReportedAndLogged) {
     seat(1).dataplayer.playername = "Bob";
-    seat(1).netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
-    seat(2).netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    seat(1).netdatalogin.status = PlayerNetStatus::leftgame;
+    seat(2).netdatalogin.status = PlayerNetStatus::leftgame;
 
     turn().playerturnindex = 1;
     const std::vector<Player*> left = players().MarkLeftCurrentTurnPlayers();
@@ -225,7 +225,7 @@ TEST_F(PlayersFixture, TheCurrentPlayerWhoLeftIsReportedAndLogged) {
     world.log().Clear();
     turn().playerturnindex = 0;  // seat 2 left too, but is not to move
     EXPECT_TRUE(players().MarkLeftCurrentTurnPlayers().empty());
-    seat(0).netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    seat(0).netdatalogin.status = PlayerNetStatus::leftgame;
     turn().playerturnindex = -1;  // before the first deal nobody is to move
     EXPECT_TRUE(players().MarkLeftCurrentTurnPlayers().empty());
     EXPECT_TRUE(world.log().Lines().empty());
@@ -233,13 +233,13 @@ TEST_F(PlayersFixture, TheCurrentPlayerWhoLeftIsReportedAndLogged) {
 
 TEST_F(PlayersFixture, CountingThoseStillHereMarksTheLeftOnesOutgame) {
     Mark(".l.l");
-    seat(0).datagamescore.resultat = ToInt(ScoreResultat::win);
+    seat(0).datagamescore.resultat = ScoreResultat::win;
     EXPECT_EQ(players().CheckCountPlayersNoOutGame(), 4);
     EXPECT_EQ(players().CheckCountPlayersNoLeftGame(), 2);
     EXPECT_EQ(seat(1).datagamescore.resultat, kOut);
     EXPECT_EQ(seat(3).datagamescore.resultat, kOut);
-    EXPECT_EQ(seat(0).datagamescore.resultat, ToInt(ScoreResultat::win));
-    EXPECT_EQ(seat(2).datagamescore.resultat, -1);
+    EXPECT_EQ(seat(0).datagamescore.resultat, ScoreResultat::win);
+    EXPECT_EQ(seat(2).datagamescore.resultat, ScoreResultat{-1});
     EXPECT_EQ(players().CheckCountPlayersNoOutGame(), 2);
 }
 
@@ -260,15 +260,15 @@ TEST_F(PlayersFixture, PreparePlayersAndTurnBuildFreshSeats) {
         const Player& player = seat(index);
         EXPECT_EQ(player.dataplayer.playerindex, index);
         EXPECT_EQ(player.netdatalogin.netindex, std::to_string(index));
-        EXPECT_EQ(player.dataplayer.playertype, ToInt(PlayerType::Human));
+        EXPECT_EQ(player.dataplayer.playertype, PlayerType::Human);
         EXPECT_TRUE(player.dataplayer.playername.empty());
-        EXPECT_EQ(player.datagamescore.resultat, -1);
+        EXPECT_EQ(player.datagamescore.resultat, ScoreResultat{-1});
         EXPECT_EQ(player.datagamescore.date, "2026/12/23 10:00:00");  // the world's clock
     }
     ASSERT_EQ(turn().turnPlayers.size(), 3u);
     for (const TurnPlayers& entry : turn().turnPlayers) {
-        EXPECT_EQ(entry.turntype, -1);
-        EXPECT_EQ(entry.turnevent, -1);
+        EXPECT_EQ(entry.turntype, PlayerTurnType{-1});
+        EXPECT_EQ(entry.turnevent, PlayerTurnEvent{-1});
         EXPECT_TRUE(entry.isturn);
     }
 }
@@ -284,8 +284,9 @@ TEST_F(PlayersFixture, PreparingBeyondTheSeatLimitGivesTwelveSeats) {
 TEST_F(PlayersFixture, TurnTypesAndFreshTrickFlags) {
     turn().playerturnindex = 2;
     Mark("mmm.");
-    for (TurnPlayers& entry : turn().turnPlayers) entry.turnevent = ToInt(PlayerTurnEvent::Pass);
-    for (int index = 0; index < 4; ++index) seat(index).datagamescore.messageevent = 3;
+    for (TurnPlayers& entry : turn().turnPlayers) entry.turnevent = PlayerTurnEvent::Pass;
+    for (int index = 0; index < 4; ++index)
+        seat(index).datagamescore.messageevent = GameHistoryEnyEvent::smallmoskva;
 
     players().SetTurntypePlayers();
     players().DropStatusPlayers();
@@ -293,11 +294,10 @@ TEST_F(PlayersFixture, TurnTypesAndFreshTrickFlags) {
 
     for (int index = 0; index < 4; ++index) {
         const TurnPlayers& entry = turn().turnPlayers[static_cast<size_t>(index)];
-        EXPECT_EQ(entry.turntype,
-                  ToInt(index == 2 ? PlayerTurnType::Throw : PlayerTurnType::Cover));
-        EXPECT_EQ(entry.turnevent, ToInt(PlayerTurnEvent::Turn));
+        EXPECT_EQ(entry.turntype, index == 2 ? PlayerTurnType::Throw : PlayerTurnType::Cover);
+        EXPECT_EQ(entry.turnevent, PlayerTurnEvent::Turn);
         EXPECT_TRUE(entry.isturn);
-        EXPECT_EQ(seat(index).datagamescore.messageevent, -1);
+        EXPECT_EQ(seat(index).datagamescore.messageevent, GameHistoryEnyEvent{-1});
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(PlayersFixture, LookupsByABadSeatFindNothing) {
     EXPECT_TRUE(players().MarkLeftCurrentTurnPlayers().empty());
     players().SetTurntypePlayers();  // no Throw entry, nothing out of range
     for (const TurnPlayers& entry : turn().turnPlayers) {
-        EXPECT_EQ(entry.turntype, ToInt(PlayerTurnType::Cover));
+        EXPECT_EQ(entry.turntype, PlayerTurnType::Cover);
     }
 }
 

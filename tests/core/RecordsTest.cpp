@@ -246,7 +246,7 @@ TEST_F(FieldFixture, TakeCardFromMovesNothingWhenNoListHoldsTheCard) {
 TEST(PlayersRecord, AddNewAndRemoveLeaveSeatNumbersAlone) {
     Players players;
     for (int seat = 0; seat < 3; ++seat) players.AddNew().dataplayer.playerindex = seat;
-    EXPECT_EQ(players.playerslist[1].dataplayer.playertype, -1);
+    EXPECT_EQ(players.playerslist[1].dataplayer.playertype, PlayerType{-1});
     EXPECT_TRUE(players.Remove(1));
     ASSERT_EQ(players.Count(), 2);
     EXPECT_EQ(players.playerslist[1].dataplayer.playerindex, 2);

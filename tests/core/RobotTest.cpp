@@ -24,7 +24,7 @@ class RobotTest : public ::testing::Test, protected TrickTable {
 protected:
     RobotTest() : TrickTable(3, MakeCard(kT, 8)) {
         for (Player& player : state.players.playerslist) {
-            player.dataplayer.playertype = ToInt(PlayerType::CPU);
+            player.dataplayer.playertype = PlayerType::CPU;
         }
         logic.ActiveLogic();
     }
@@ -33,10 +33,9 @@ protected:
     void Lead(int seat, const std::string& hand, const std::string& lead = "") {
         field().fieldlist = {Pile(lead)};
         HandOf(seat) = Pile(hand);
-        for (int other = 0; other < 3; ++other)
-            Entry(other).turntype = ToInt(PlayerTurnType::Cover);
-        Entry(seat).turntype = ToInt(PlayerTurnType::Throw);
-        Entry(seat).turnevent = ToInt(PlayerTurnEvent::Turn);
+        for (int other = 0; other < 3; ++other) Entry(other).turntype = PlayerTurnType::Cover;
+        Entry(seat).turntype = PlayerTurnType::Throw;
+        Entry(seat).turnevent = PlayerTurnEvent::Turn;
         state.gameTurn.playerturnindex = seat;
         state.gameTurn.playertrickindex = seat;
     }
@@ -118,7 +117,7 @@ TEST_F(RobotTest, CoversOneCardAtATimeWithTheLowestThatKeepsACover) {
         EXPECT_EQ(Line(1), c.cover);
         EXPECT_EQ(Hand(1), c.kept);
         EXPECT_EQ(Line(0), c.lead);
-        EXPECT_EQ(Entry(1).turnevent, ToInt(PlayerTurnEvent::Turn));
+        EXPECT_EQ(Entry(1).turnevent, PlayerTurnEvent::Turn);
     }
 }
 
@@ -138,7 +137,7 @@ TEST_F(RobotTest, PassesWithItsLowestCardsWhenItCannotCover) {
         SCOPED_TRACE(std::string(c.lead) + " against " + c.hand);
         Answer(1, c.lead, c.hand);
         EXPECT_EQ(Run(1), "");
-        EXPECT_EQ(Entry(1).turnevent, ToInt(PlayerTurnEvent::Pass));
+        EXPECT_EQ(Entry(1).turnevent, PlayerTurnEvent::Pass);
         EXPECT_EQ(Line(1), c.dropped);
         EXPECT_EQ(Hand(1), c.kept);
     }
@@ -146,7 +145,7 @@ TEST_F(RobotTest, PassesWithItsLowestCardsWhenItCannotCover) {
 
 TEST_F(RobotTest, SeatAlreadyPassingDropsEvenWhenItCouldCover) {
     Answer(1, "9S", "10S 6H");
-    Entry(1).turnevent = ToInt(PlayerTurnEvent::Pass);
+    Entry(1).turnevent = PlayerTurnEvent::Pass;
     EXPECT_EQ(Run(1), "");
     EXPECT_EQ(Line(1), "6H");
     EXPECT_EQ(Hand(1), "10S");
@@ -183,20 +182,20 @@ TEST(RobotLifecycleTest, LogicStartsStopped) {
 
 TEST_F(RobotTest, CandidatesFollowTheSeatsTurnType) {
     struct Case {
-        int turntype;
+        PlayerTurnType turntype;
         const char* lead;
         const char* candidates;
     };
     const Case cases[] = {
-        {ToInt(PlayerTurnType::Throw), "", "KH 7S AS"},
-        {ToInt(PlayerTurnType::Throw), "9S", "7S AS"},
-        {ToInt(PlayerTurnType::Cover), "9S", "AS"},
-        {ToInt(PlayerTurnType::Cover), "9S QS", ""},
-        {-1, "9S", ""},
-        {7, "", ""},
+        {PlayerTurnType::Throw, "", "KH 7S AS"},
+        {PlayerTurnType::Throw, "9S", "7S AS"},
+        {PlayerTurnType::Cover, "9S", "AS"},
+        {PlayerTurnType::Cover, "9S QS", ""},
+        {PlayerTurnType{-1}, "9S", ""},
+        {PlayerTurnType{7}, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("turntype " + std::to_string(c.turntype) + " lead " + c.lead);
+        SCOPED_TRACE("turntype " + std::to_string(ToInt(c.turntype)) + " lead " + c.lead);
         field().fieldlist = {Pile(c.lead), Cards{}};
         HandOf(2) = Pile("KH 7S AS");
         Entry(2).turntype = c.turntype;
@@ -240,8 +239,8 @@ private:
         core().logic.ActiveLogic();
         players().PreparePlayers();
         for (Player& player : state().players.playerslist) {
-            player.dataplayer.playertype = ToInt(PlayerType::CPU);
-            player.datagamescore.resultat = ToInt(ScoreResultat::ingame);
+            player.dataplayer.playertype = PlayerType::CPU;
+            player.datagamescore.resultat = ScoreResultat::ingame;
         }
         players().PrepareTurn();
         int deals = 0;
@@ -254,7 +253,7 @@ private:
         players().FirstTurn();
         players().SetTurntypePlayers();
         players().DropStatusPlayers();
-        state().gameTurn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+        state().gameTurn.gameturnevent = GameTurnEvent::turnplayers;
     }
 
     void RobotMove() {
@@ -262,7 +261,7 @@ private:
         Player* mover = players().GetCurrentlyTurnPlayer();
         ASSERT_NE(mover, nullptr);
         const TurnPlayers& entry = *state().gameTurn.Turn(seat);
-        const int type = entry.turntype;
+        const PlayerTurnType type = entry.turntype;
         const std::vector<Card> lead = cards().GetThrowline();
         std::vector<Card> hand = field().cardshandlist[static_cast<size_t>(seat)].cardslist;
         const bool canCover = !core().logic.GetThrowCardsByTurnType(*mover).empty();
@@ -273,7 +272,7 @@ private:
         ASSERT_TRUE(called);
         ExpectConserved("after a move");
 
-        if (type == ToInt(PlayerTurnType::Throw)) {
+        if (type == PlayerTurnType::Throw) {
             const std::vector<Card> laid = cards().GetThrowline();
             EXPECT_EQ(laid.empty(), hand.empty());
             for (const Card& card : laid)
@@ -281,7 +280,7 @@ private:
         } else if (!lead.empty()) {
             const std::vector<Card> answer = cards().GetCoverline().value_or(std::vector<Card>{});
             if (canCover) {
-                EXPECT_EQ(entry.turnevent, ToInt(PlayerTurnEvent::Turn))
+                EXPECT_EQ(entry.turnevent, PlayerTurnEvent::Turn)
                     << "never passes while it can cover";
                 ASSERT_EQ(answer.size(), lead.size()) << "a cover once begun is completed";
                 for (size_t i = 0; i < answer.size(); ++i) {
@@ -289,7 +288,7 @@ private:
                         << CardsText(answer) << " against " << CardsText(lead);
                 }
             } else {
-                EXPECT_EQ(entry.turnevent, ToInt(PlayerTurnEvent::Pass));
+                EXPECT_EQ(entry.turnevent, PlayerTurnEvent::Pass);
                 CardsController::SortCardsRank(hand, cards().GetTrump());
                 hand.resize(std::min(hand.size(), lead.size()));
                 EXPECT_EQ(CardsText(answer), CardsText(hand)) << "the lowest cards face down";
@@ -304,7 +303,7 @@ private:
         TurnPlayers& entry = *turn.Turn(seat);
         entry.isturn = false;
         if (!field().fieldlist[0].cardslist.empty()) {
-            if (entry.turnevent == ToInt(PlayerTurnEvent::Pass)) {
+            if (entry.turnevent == PlayerTurnEvent::Pass) {
                 field().fieldlist[static_cast<size_t>(field().coverline)].MarkDrop();
             } else {
                 field().throwline = static_cast<int>(field().fieldlist.size()) - 1;
@@ -336,11 +335,11 @@ private:
         EXPECT_EQ(state().players.playerslist[holder].datagamescore.subscore, points);
         ExpectConserved("after collecting");
 
-        turn.gameturnevent = ToInt(GameTurnEvent::dealcards);
+        turn.gameturnevent = GameTurnEvent::dealcards;
         core().scoreController.CheckConditionScorePlayers();
         players().SetTurnPlayerByTrick();
         players().DropEventPlayers();
-        if (turn.gameturnevent == ToInt(GameTurnEvent::firstturn)) {
+        if (turn.gameturnevent == GameTurnEvent::firstturn) {
             over_ = true;
             return;
         }
@@ -349,7 +348,7 @@ private:
         players().SetTurntypePlayers();
         players().DropStatusPlayers();
         ExpectConserved("after the refill");
-        turn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+        turn.gameturnevent = GameTurnEvent::turnplayers;
         if (auto combo = core().logic.PlayerWithCombo()) {
             const int seat = combo->player->dataplayer.playerindex;
             turn.playerturnindex = seat;
@@ -389,11 +388,11 @@ private:
             winners += player.datagamescore.score;
             EXPECT_EQ(player.datagamescore.subscore, 0);
         }
-        if (turn.gameHistory.anyevent == ToInt(GameHistoryEnyEvent::point31)) {
+        if (turn.gameHistory.anyevent == GameHistoryEnyEvent::point31) {
             EXPECT_EQ(winners, 1);
             EXPECT_EQ(turn.rubber, 2);
         } else {
-            EXPECT_EQ(turn.gameHistory.anyevent, ToInt(GameHistoryEnyEvent::noscore));
+            EXPECT_EQ(turn.gameHistory.anyevent, GameHistoryEnyEvent::noscore);
             EXPECT_EQ(winners, 0);
             EXPECT_EQ(turn.rubber, 1);
         }

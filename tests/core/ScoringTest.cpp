@@ -13,14 +13,14 @@
 namespace torva::test {
 namespace {
 
-constexpr int kWin = static_cast<int>(ScoreResultat::win);
-constexpr int kLose = static_cast<int>(ScoreResultat::lose);
-constexpr int kDraw = static_cast<int>(ScoreResultat::draw);
-constexpr int kEndgame = static_cast<int>(ScoreResultat::endgame);
-constexpr int kOut = static_cast<int>(ScoreResultat::outgame);
-constexpr int kFirstTurn = static_cast<int>(GameTurnEvent::firstturn);
-constexpr int kPoint31 = static_cast<int>(GameHistoryEnyEvent::point31);
-constexpr int kNoScore = static_cast<int>(GameHistoryEnyEvent::noscore);
+constexpr ScoreResultat kWin = ScoreResultat::win;
+constexpr ScoreResultat kLose = ScoreResultat::lose;
+constexpr ScoreResultat kDraw = ScoreResultat::draw;
+constexpr ScoreResultat kEndgame = ScoreResultat::endgame;
+constexpr ScoreResultat kOut = ScoreResultat::outgame;
+constexpr GameTurnEvent kFirstTurn = GameTurnEvent::firstturn;
+constexpr GameHistoryEnyEvent kPoint31 = GameHistoryEnyEvent::point31;
+constexpr GameHistoryEnyEvent kNoScore = GameHistoryEnyEvent::noscore;
 
 class ScoringFixture : public ::testing::Test {
 protected:
@@ -54,8 +54,8 @@ protected:
             values.push_back(player.datagamescore.subscore);
         return values;
     }
-    std::vector<int> Results() {
-        std::vector<int> values;
+    std::vector<ScoreResultat> Results() {
+        std::vector<ScoreResultat> values;
         for (const Player& player : state().players.playerslist)
             values.push_back(player.datagamescore.resultat);
         return values;
@@ -119,7 +119,7 @@ TEST_F(ScoringFixture, KrevelDealNotPlayedOutChangesNothing) {
     EXPECT_EQ(ScoresNow(), (std::vector<int>{0, 0}));
     EXPECT_EQ(SubscoresNow(), (std::vector<int>{0, 15}));
     EXPECT_EQ(turn().rubber, 1);
-    EXPECT_EQ(turn().gameturnevent, 0);
+    EXPECT_EQ(turn().gameturnevent, GameTurnEvent::turnplayers);
 }
 
 TEST_F(ScoringFixture, KrevelLimitEndsTheGameAfterEveryoneGotTheirPenalty) {
@@ -163,8 +163,8 @@ TEST_F(ScoringFixture, TorvaBelowTheMarkWhileCardsRemainLetsTheDealGoOn) {
     Subscores({30, 30});
     score().CheckConditionScorePlayers();
     EXPECT_EQ(SubscoresNow(), (std::vector<int>{30, 30}));
-    EXPECT_EQ(turn().gameturnevent, 0);
-    EXPECT_EQ(turn().gameHistory.anyevent, 0);
+    EXPECT_EQ(turn().gameturnevent, GameTurnEvent::turnplayers);
+    EXPECT_EQ(turn().gameHistory.anyevent, GameHistoryEnyEvent::none);
     EXPECT_TRUE(world.log().Lines().empty());
 }
 
@@ -200,7 +200,7 @@ TEST_F(ScoringFixture, TorvaOutgamePlayerReachingTheMarkScoresNothingButTheDealC
     score().CheckConditionScorePlayers();
     // The outgame seat comes first in seat order, so seat 1 does not win either.
     EXPECT_EQ(ScoresNow(), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(turn().gameHistory.anyevent, 0);
+    EXPECT_EQ(turn().gameHistory.anyevent, GameHistoryEnyEvent::none);
     EXPECT_EQ(turn().rubber, 6);
     EXPECT_EQ(SubscoresNow(), (std::vector<int>{0, 0, 0}));
 }
@@ -234,7 +234,7 @@ TEST_F(ScoringFixture, TorvaResultsWithATieForTheLead) {
     Table(3, GameName::Torva);
     Scores({5, 3, 5});
     score().CalculateScores();
-    EXPECT_EQ(Results(), (std::vector<int>{kDraw, kLose, kDraw}));
+    EXPECT_EQ(Results(), (std::vector<ScoreResultat>{kDraw, kLose, kDraw}));
     for (int index = 0; index < 3; ++index) {
         const auto& standing = seat(index).datatopscore.datalist;
         ASSERT_EQ(standing.size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(ScoringFixture, KrevelResultsAndGainsFromTheOthersPenalties) {
     Scores({12, 2, 7});
     seat(1).datagamescore.date = "2026/11/02 09:15:00";
     score().CalculateScores();
-    EXPECT_EQ(Results(), (std::vector<int>{kLose, kWin, kLose}));
+    EXPECT_EQ(Results(), (std::vector<ScoreResultat>{kLose, kWin, kLose}));
     const std::vector<int> gains = {9, 19, 14};
     for (int index = 0; index < 3; ++index) {
         const auto& standing = seat(index).datatopscore.datalist;
@@ -287,7 +287,7 @@ TEST_F(ScoringFixture, OneRemainingPlayerAtZeroGetsEndgameAndNoWin) {
     seat(2).datagamescore.resultat = kOut;
     turn().gameFinishStatus.finishgame = 2;
     score().CalculateScores();
-    EXPECT_EQ(Results(), (std::vector<int>{kEndgame, kOut, kOut}));
+    EXPECT_EQ(Results(), (std::vector<ScoreResultat>{kEndgame, kOut, kOut}));
     ASSERT_EQ(seat(0).datatopscore.datalist.size(), 1u);
     EXPECT_EQ(seat(0).datatopscore.datalist[0].win, 0);
     EXPECT_EQ(seat(0).datatopscore.datalist[0].exp, 0);
@@ -300,7 +300,7 @@ TEST_F(ScoringFixture, TwoRemainingPlayersAtZeroBothDraw) {
     Scores({0, 4, 0});
     seat(1).datagamescore.resultat = kOut;
     score().CalculateScores();
-    EXPECT_EQ(Results(), (std::vector<int>{kDraw, kOut, kDraw}));
+    EXPECT_EQ(Results(), (std::vector<ScoreResultat>{kDraw, kOut, kDraw}));
 }
 
 TEST_F(ScoringFixture, OutgamePlayersKeepOutgameAndRankLast) {
@@ -308,7 +308,7 @@ TEST_F(ScoringFixture, OutgamePlayersKeepOutgameAndRankLast) {
     Scores({9, 1, 0});
     seat(0).datagamescore.resultat = kOut;
     score().CalculateScores();
-    EXPECT_EQ(Results(), (std::vector<int>{kOut, kWin, kLose}));
+    EXPECT_EQ(Results(), (std::vector<ScoreResultat>{kOut, kWin, kLose}));
     const std::vector<Player*> order = score().PreResultatPlayerScore();
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order[0], &seat(1));

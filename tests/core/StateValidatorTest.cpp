@@ -93,8 +93,10 @@ std::vector<Change> Changes() {
          "coverline 4"},
         {"cover line negative", [](GameState& s) { s.cardsonfield.coverline = -1; },
          "coverline -1"},
-        {"stage unknown", [](GameState& s) { s.gameTurn.gameturnevent = 7; }, "stage 7"},
-        {"stage negative", [](GameState& s) { s.gameTurn.gameturnevent = -1; }, "stage -1"},
+        {"stage unknown", [](GameState& s) { s.gameTurn.gameturnevent = GameTurnEvent{7}; },
+         "stage 7"},
+        {"stage negative", [](GameState& s) { s.gameTurn.gameturnevent = GameTurnEvent{-1}; },
+         "stage -1"},
         {"a card lost", [](GameState& s) { deckOf(s).pop_back(); }, "35 cards in play of 36"},
         {"a card doubled",
          [](GameState& s) {

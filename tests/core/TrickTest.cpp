@@ -116,7 +116,7 @@ TEST_F(TrickTest, NextPlayerMustBeatTheCoverNotTheLead) {
     field().fieldlist = {Pile("9S"), Pile("KS"), Cards{}};
     field().throwline = 1;
     field().coverline = 2;
-    Entry(2).turntype = ToInt(PlayerTurnType::Cover);
+    Entry(2).turntype = PlayerTurnType::Cover;
     HandOf(2) = Pile("JS 6H");
     EXPECT_TRUE(logic.CoverCards(Seat(2)).empty());  // JS beats the lead 9S, not the cover KS
     HandOf(2) = Pile("JS AS");
@@ -140,20 +140,20 @@ TEST_F(TrickTest, ThrowCardByIndexLineMovesTheCardsAndSortsTheLine) {
 
 TEST_F(TrickTest, SetThrowCardsByTurnTypeChoosesTheLineByTheSeatsTurnType) {
     struct Case {
-        int turntype;
+        PlayerTurnType turntype;
         int line;  // -1: nowhere
     };
     const Case cases[] = {
-        {ToInt(PlayerTurnType::Throw), 1}, {ToInt(PlayerTurnType::Cover), 2}, {-1, -1}};
+        {PlayerTurnType::Throw, 1}, {PlayerTurnType::Cover, 2}, {PlayerTurnType{-1}, -1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("turntype " + std::to_string(c.turntype));
+        SCOPED_TRACE("turntype " + std::to_string(ToInt(c.turntype)));
         field().fieldlist = {Cards{}, Cards{}, Cards{}};
         field().throwline = 1;
         field().coverline = 2;
         HandOf(1) = Pile("7S 8S");
         Entry(1).turntype = c.turntype;
         state.gameTurn.playerturnindex = 0;  // the seat of the player counts, not the current one
-        Entry(0).turntype = ToInt(PlayerTurnType::Throw);
+        Entry(0).turntype = PlayerTurnType::Throw;
 
         cards.SetThrowCardsByTurnType(Seat(1), ParseCards("8S"));
 
@@ -163,7 +163,7 @@ TEST_F(TrickTest, SetThrowCardsByTurnTypeChoosesTheLineByTheSeatsTurnType) {
 }
 
 TEST_F(TrickTest, ForcedLeadLaysTheFirstCardOfTheHandUnlessCardsLieThere) {
-    Entry(0).turntype = ToInt(PlayerTurnType::Throw);
+    Entry(0).turntype = PlayerTurnType::Throw;
     HandOf(0) = Pile("KS 6H 9S");
     cards.DropAnyCards(Seat(0));
     EXPECT_EQ(Line(0), "KS");
@@ -195,22 +195,22 @@ TEST_F(TrickTest, ForcedCoverPassesWithTheFirstCardsOfTheHand) {
         EXPECT_EQ(Line(1), c.line);
         EXPECT_EQ(Hand(1), c.handAfter);
         EXPECT_EQ(Line(0), c.lead);
-        EXPECT_EQ(Entry(1).turnevent, ToInt(PlayerTurnEvent::Pass));
+        EXPECT_EQ(Entry(1).turnevent, PlayerTurnEvent::Pass);
     }
 }
 
 TEST_F(TrickTest, ForcedCoverMarksThePassAtTheCurrentSeat) {
     Answer(1, "9S", "7H");
     state.gameTurn.playerturnindex = 2;
-    Entry(2).turnevent = ToInt(PlayerTurnEvent::Turn);
+    Entry(2).turnevent = PlayerTurnEvent::Turn;
     cards.DropAnyCards(Seat(1));
-    EXPECT_EQ(Entry(2).turnevent, ToInt(PlayerTurnEvent::Pass));
-    EXPECT_EQ(Entry(1).turnevent, ToInt(PlayerTurnEvent::Turn));
+    EXPECT_EQ(Entry(2).turnevent, PlayerTurnEvent::Pass);
+    EXPECT_EQ(Entry(1).turnevent, PlayerTurnEvent::Turn);
 }
 
 TEST_F(TrickTest, ReturnCardsTakesBackTheMovesLineAndGroupsTheHand) {
     // Leader: the throw line comes back.
-    Entry(0).turntype = ToInt(PlayerTurnType::Throw);
+    Entry(0).turntype = PlayerTurnType::Throw;
     HandOf(0) = Pile("KH 7S");
     field().fieldlist = {Pile("9S AS")};
     cards.ReturnCards(Seat(0));
@@ -225,7 +225,7 @@ TEST_F(TrickTest, ReturnCardsTakesBackTheMovesLineAndGroupsTheHand) {
     EXPECT_EQ(Line(0), "9S KS");
 
     // No turn type: nothing comes back, but the hand is still grouped.
-    Entry(2).turntype = -1;
+    Entry(2).turntype = PlayerTurnType{-1};
     HandOf(2) = Pile("6T AS 7S KH");
     cards.ReturnCards(Seat(2));
     EXPECT_EQ(Hand(2), "KH 7S AS 6T");
@@ -307,7 +307,7 @@ TEST_F(TrickTest, CardsArePlayedOutOnlyWhenTheDeckIsEmptyAndAHandInTheGameIsEmpt
         field().deck = Pile(c.deck);
         for (int seat = 0; seat < 3; ++seat)
             HandOf(seat) = Pile(c.hands[static_cast<size_t>(seat)]);
-        if (c.outSeat >= 0) Seat(c.outSeat).datagamescore.resultat = ToInt(ScoreResultat::outgame);
+        if (c.outSeat >= 0) Seat(c.outSeat).datagamescore.resultat = ScoreResultat::outgame;
         EXPECT_EQ(cards.CheckEndCardsOnField(), c.end);
     }
 }

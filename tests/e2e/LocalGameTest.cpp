@@ -93,7 +93,7 @@ TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
 TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
     TempFolder folder{"torva-e2e"};
     CardsOnField left;
-    int leftStage = 0;
+    GameTurnEvent leftStage = GameTurnEvent::turnplayers;
     {
         GameWorld world(HeadlessGame(folder, 3));
         TableDriver table(world);

@@ -109,7 +109,7 @@ bool TableDriver::PlayHumanMove() {
         const TurnPlayers* entry = core.gameState.gameTurn.Turn(seat);
         const Player* player = core.gameState.players.At(seat);
         if (entry == nullptr || player == nullptr) return false;
-        if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+        if (entry->turnevent == PlayerTurnEvent::Pass) {
             return ClickIfShown(buttons.button_purecards);
         }
         const std::vector<Card> playable = core.logic.GetThrowCardsByTurnType(*player);
@@ -120,7 +120,7 @@ bool TableDriver::PlayHumanMove() {
             continue;
         }
         if (!LayCard(playable.front())) return false;
-        if (entry->turntype == ToInt(PlayerTurnType::Throw) && HumanTurnOpen()) {
+        if (entry->turntype == PlayerTurnType::Throw && HumanTurnOpen()) {
             // One card is the lead; the move button confirms it.
             return ClickIfShown(buttons.button_turn);
         }

@@ -210,12 +210,53 @@ TEST(JsonRead, DeeplyNestedTextGivesNoRecordWithoutCrashing) {
     EXPECT_FALSE(json::Read<Sample>(text));
 }
 
+// An enum field stands in its record as the number of its underlying type.
+enum class Shade : int { Red = 0, Blue = 3 };
+
+struct Painted {
+    Shade shade = Shade::Blue;
+    std::vector<Shade> shades;
+
+    TORVA_FIELDS(Painted, shade, shades)
+};
+
+TEST(JsonEnum, IsWrittenAndReadAsItsNumber) {
+    struct Case {
+        const char* text;
+        Shade shade;
+    };
+    for (const Case& c : {Case{R"({"shade":0,"shades":[3,0]})", Shade::Red},
+                          Case{R"({"shade":3,"shades":[3,0]})", Shade::Blue},
+                          // Numbers the enum does not name survive as they are, both ways.
+                          Case{R"({"shade":-1,"shades":[3,0]})", Shade{-1}},
+                          Case{R"({"shade":2147483647,"shades":[3,0]})", Shade{2147483647}},
+                          Case{R"({"shade":-2147483648,"shades":[3,0]})", Shade{-2147483647 - 1}}}) {
+        SCOPED_TRACE(c.text);
+        const auto read = json::Read<Painted>(c.text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->shade, c.shade);
+        EXPECT_EQ(read->shades, (std::vector<Shade>{Shade::Blue, Shade::Red}));
+        EXPECT_EQ(json::Write(*read), c.text);
+        EXPECT_EQ(json::ToValue(*read).dump(), c.text);  // the tree writes the same numbers
+    }
+    EXPECT_EQ(json::Write(Painted{}), R"({"shade":3,"shades":[]})");
+}
+
+TEST(JsonEnum, RefusesWhatAnIntFieldRefuses) {
+    for (const char* text : {R"({"shade":"Blue"})", R"({"shade":"3"})", R"({"shade":3.0})",
+                             R"({"shade":true})", R"({"shade":null})", R"({"shade":2147483648})",
+                             R"({"shade":-2147483649})", R"({"shades":[0,"Red"]})"}) {
+        EXPECT_FALSE(json::Read<Painted>(text)) << text;
+    }
+}
+
 // A game in progress with every kind of field set, including the optional strings.
 GameState PlayedState() {
     GameState state;
     for (int seat = 0; seat < 3; ++seat) {
         Player& player = state.players.AddNew();
-        player.dataplayer = DataPlayer{seat, seat == 0 ? 0 : 1, "Игрок \"" + std::to_string(seat)};
+        player.dataplayer = DataPlayer{seat, seat == 0 ? PlayerType::CPU : PlayerType::Human,
+                                       "Игрок \"" + std::to_string(seat)};
         player.datagamescore.date = "2026/01/31 23:59:59";
         player.datagamescore.score = 10 * seat;
         player.datatopscore.datalist.push_back(
@@ -223,7 +264,8 @@ GameState PlayedState() {
         player.netparameters.friendslistindex = {4, 8};
         state.cardsonfield.cardshandlist.push_back(Cards{0, {Card{seat, 6 + seat, 0, 0}}});
         state.cardsonfield.cardstricklist.emplace_back();
-        state.gameTurn.turnPlayers.push_back(TurnPlayers{seat, 1, seat != 1});
+        state.gameTurn.turnPlayers.push_back(
+            TurnPlayers{PlayerTurnType{seat}, PlayerTurnEvent::Pass, seat != 1});
     }
     state.players.playerslist[1].netdatalogin.error = "1100";
     state.cardsonfield.deck.cardslist = {Card{34, 14 + 11, 2, 11}, Card{8, 10 + 10, 0, 10}};

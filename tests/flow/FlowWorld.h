@@ -42,8 +42,8 @@ public:
     void SetTapActive(bool active) override { Note(active ? "TapOn" : "TapOff"); }
     void OpenButtonPlayer(int seat) override { Note("OpenButtonPlayer:" + std::to_string(seat)); }
     void HideInGame() override { Note("HideInGame"); }
-    void ComboPlayed(int seat, int comboname, const std::vector<Card>&) override {
-        Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(comboname));
+    void ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) override {
+        Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(ToInt(comboname)));
     }
     void SetTextFast(const std::string& textkey, int colour) override {
         Note("SetTextFast:" + textkey + "/" + std::to_string(colour));
@@ -57,8 +57,8 @@ public:
         Note("ShowResult");
         resultOrder = order;
     }
-    void ShowResultText(int resultat) override {
-        Note("ShowResultText:" + std::to_string(resultat));
+    void ShowResultText(ScoreResultat resultat) override {
+        Note("ShowResultText:" + std::to_string(ToInt(resultat)));
     }
     void SetActiveMainMenuPanel(bool) override { Note("SetActiveMainMenuPanel"); }
     void NextPlayer() override { Note("NextPlayer"); }
@@ -112,7 +112,7 @@ public:
     CoreController& core() { return world.core(); }
     GameState& state() { return world.state(); }
     GameTurn& turn() { return world.state().gameTurn; }
-    int Stage() { return turn().gameturnevent; }
+    GameTurnEvent Stage() { return turn().gameturnevent; }
 
     // Sets up a new game through the new-game operation and begins it.
     void NewGame(const FlowSetup& setup) {

@@ -12,10 +12,6 @@
 namespace torva::test {
 namespace {
 
-constexpr int StageOf(GameTurnEvent e) {
-    return ToInt(e);
-}
-
 Cards& Hand(GameState& state, int seat) {
     return state.cardsonfield.cardshandlist[static_cast<size_t>(seat)];
 }
@@ -28,7 +24,7 @@ void SetUpManualTable(FlowWorld& w, int seats, int current) {
     GameTurn& turn = w.turn();
     turn.gameturnindex = 5;
     turn.playerturnindex = turn.playertrickindex = current;
-    turn.gameturnevent = StageOf(GameTurnEvent::turnplayers);
+    turn.gameturnevent = GameTurnEvent::turnplayers;
     w.core().playersController.SetTurntypePlayers();
     w.core().playersController.DropStatusPlayers();
 }
@@ -37,7 +33,7 @@ TEST(GameStart, TwoDelayedSendsBeforeTheFirstTurnOpens) {
     FlowWorld w;
     w.NewGame({.type = GameType::Friend, .seats = 3});
     EXPECT_EQ(w.turn().gameturnindex, 1);
-    EXPECT_EQ(w.Stage(), StageOf(GameTurnEvent::preparecards));
+    EXPECT_EQ(w.Stage(), GameTurnEvent::preparecards);
     EXPECT_TRUE(w.world.log().Contains("0 подготовка колоды карт"));
     EXPECT_TRUE(w.game->SendPending());
 
@@ -45,8 +41,8 @@ TEST(GameStart, TwoDelayedSendsBeforeTheFirstTurnOpens) {
     EXPECT_EQ(w.turn().gameturnindex, 1) << "the first delayed send waits 0.5 s";
     w.scheduler.Advance(0.1, 0.05f);
     EXPECT_EQ(w.turn().gameturnindex, 2);
-    EXPECT_EQ(w.Stage(), StageOf(GameTurnEvent::turnplayers));
-    EXPECT_EQ(w.turn().gameHistory.anyeventcards, ToInt(GameHistoryEnyEvent::prepare));
+    EXPECT_EQ(w.Stage(), GameTurnEvent::turnplayers);
+    EXPECT_EQ(w.turn().gameHistory.anyeventcards, GameHistoryEnyEvent::prepare);
     for (int seat = 0; seat < 3; ++seat) EXPECT_EQ(Hand(w.state(), seat).cardslist.size(), 3u);
     EXPECT_EQ(w.observer.Count("TapOn"), 0) << "no turn before the second send";
 
@@ -54,8 +50,7 @@ TEST(GameStart, TwoDelayedSendsBeforeTheFirstTurnOpens) {
     EXPECT_EQ(w.turn().gameturnindex, 3);
     const int leader = w.turn().playerturnindex;
     EXPECT_EQ(w.turn().playertrickindex, leader);
-    EXPECT_EQ(w.turn().turnPlayers[static_cast<size_t>(leader)].turntype,
-              ToInt(PlayerTurnType::Throw));
+    EXPECT_EQ(w.turn().turnPlayers[static_cast<size_t>(leader)].turntype, PlayerTurnType::Throw);
     EXPECT_EQ(w.observer.Count("OpenButtonPlayer:" + std::to_string(leader)), 1);
     EXPECT_EQ(w.observer.Count("ShowTurnPlayer:" + std::to_string(leader)), 1);
     EXPECT_EQ(w.observer.lastPlayable.size(), 3u) << "a leader may lead any card";
@@ -68,7 +63,7 @@ TEST(GameStart, DealsAgainUntilNoHandHoldsACombination) {
         FlowWorld w(seed);
         w.NewGame({.type = GameType::Friend, .name = GameName::Krevel, .seats = 4});
         w.scheduler.Advance(0.55, 0.05f);
-        ASSERT_EQ(w.Stage(), StageOf(GameTurnEvent::turnplayers)) << "seed " << seed;
+        ASSERT_EQ(w.Stage(), GameTurnEvent::turnplayers) << "seed " << seed;
         EXPECT_FALSE(w.core().logic.PlayerWithCombo().has_value()) << "seed " << seed;
         EXPECT_TRUE(CardsConserved(w.state().cardsonfield)) << "seed " << seed;
         for (const std::string& line : w.world.log().Lines()) {
@@ -85,7 +80,7 @@ TEST(PreTurn, ACombinationIsPlayedAsTheHoldersLeadWithoutInput) {
     Hand(s, 0).cardslist = ParseCards("7S 8H 9C");
     Hand(s, 1).cardslist = ParseCards("7T 8T AT");  // all trumps: torva
     Hand(s, 2).cardslist = ParseCards("JS QH KC");
-    w.turn().gameturnevent = StageOf(GameTurnEvent::preturn);
+    w.turn().gameturnevent = GameTurnEvent::preturn;
     w.server.ServerSendTurn();
 
     EXPECT_EQ(
@@ -96,9 +91,8 @@ TEST(PreTurn, ACombinationIsPlayedAsTheHoldersLeadWithoutInput) {
     EXPECT_EQ(w.turn().playerturnindex, 2) << "the holder's move is over; the next one is due";
     EXPECT_FALSE(w.turn().turnPlayers[1].isturn);
     EXPECT_EQ(w.turn().gameHistory.playerindex, 1);
-    EXPECT_EQ(w.turn().gameHistory.anyevent, ToInt(GameHistoryEnyEvent::torva));
-    EXPECT_EQ(s.players.playerslist[1].datagamescore.messageevent,
-              ToInt(GameHistoryEnyEvent::torva));
+    EXPECT_EQ(w.turn().gameHistory.anyevent, GameHistoryEnyEvent::torva);
+    EXPECT_EQ(s.players.playerslist[1].datagamescore.messageevent, GameHistoryEnyEvent::torva);
     EXPECT_EQ(s.players.playerslist[1].datagamescore.combocount, 1);
     EXPECT_EQ(s.cardsonfield.fieldlist.size(), 2u);
     EXPECT_EQ(s.cardsonfield.coverline, 1);
@@ -116,9 +110,9 @@ TEST(PreTurn, WithoutACombinationTheTurnOpensAfterTheDelay) {
     SetUpManualTable(w, 2, 1);
     Hand(w.state(), 0).cardslist = ParseCards("7S 8H 9C");
     Hand(w.state(), 1).cardslist = ParseCards("JS QH KC");
-    w.turn().gameturnevent = StageOf(GameTurnEvent::preturn);
+    w.turn().gameturnevent = GameTurnEvent::preturn;
     w.server.ServerSendTurn();
-    EXPECT_EQ(w.Stage(), StageOf(GameTurnEvent::turnplayers));
+    EXPECT_EQ(w.Stage(), GameTurnEvent::turnplayers);
     EXPECT_EQ(w.observer.Count("TapOn"), 0);
     w.scheduler.Advance(0.55, 0.05f);
     EXPECT_EQ(w.observer.Count("OpenButtonPlayer:1"), 1);
@@ -131,7 +125,7 @@ struct MoveCase {
     const char* lead;   // cards already on line 0
     const char* moved;  // seats that have already moved this circle ("1" = seat 1)
     bool pass;          // the mover passes
-    int stage;          // expected stage
+    GameTurnEvent stage;  // expected stage
     size_t lines;       // expected field lines
     int throwline;
     int trickholder;
@@ -139,10 +133,10 @@ struct MoveCase {
 
 TEST(EndOfMove, TheNextStageAndTheFieldLines) {
     const std::vector<MoveCase> cases = {
-        {"lead", "9S", "", false, StageOf(GameTurnEvent::turnplayers), 2, 0, 0},
-        {"nothing led", "", "", false, StageOf(GameTurnEvent::turnplayers), 1, 0, 2},
-        {"last of the circle", "9S", "12", false, StageOf(GameTurnEvent::endcircle), 1, 0, 0},
-        {"pass keeps the lead", "9S", "", true, StageOf(GameTurnEvent::turnplayers), 2, 0, 2},
+        {"lead", "9S", "", false, GameTurnEvent::turnplayers, 2, 0, 0},
+        {"nothing led", "", "", false, GameTurnEvent::turnplayers, 1, 0, 2},
+        {"last of the circle", "9S", "12", false, GameTurnEvent::endcircle, 1, 0, 0},
+        {"pass keeps the lead", "9S", "", true, GameTurnEvent::turnplayers, 2, 0, 2},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +148,7 @@ TEST(EndOfMove, TheNextStageAndTheFieldLines) {
             w.turn().turnPlayers[static_cast<size_t>(*seat - '0')].isturn = false;
         }
         w.turn().playertrickindex = 2;
-        if (c.pass) w.turn().turnPlayers[0].turnevent = ToInt(PlayerTurnEvent::Pass);
+        if (c.pass) w.turn().turnPlayers[0].turnevent = PlayerTurnEvent::Pass;
         w.game->ActionSetTurn(true);
 
         EXPECT_EQ(w.Stage(), c.stage);
@@ -185,12 +179,12 @@ TEST(EndOfMove, ACoverMovesTheLeadAndAPassMarksTheCoverDropped) {
     EXPECT_EQ(field.coverline, 2);
 
     field.fieldlist[2].cardslist = ParseCards("6S");  // seat 2 lays a card face down
-    w.turn().turnPlayers[2].turnevent = ToInt(PlayerTurnEvent::Pass);
+    w.turn().turnPlayers[2].turnevent = PlayerTurnEvent::Pass;
     w.game->ActionSetTurn(true);
     EXPECT_EQ(field.fieldlist[2].flag, 1);
     EXPECT_EQ(field.throwline, 1);
     EXPECT_EQ(w.turn().playertrickindex, 1);
-    EXPECT_EQ(w.Stage(), StageOf(GameTurnEvent::endcircle));
+    EXPECT_EQ(w.Stage(), GameTurnEvent::endcircle);
 }
 
 TEST(EndOfMove, ADelayedSendReplacesTheOneWaiting) {
@@ -209,8 +203,8 @@ TEST(EndOfMove, ADelayedSendReplacesTheOneWaiting) {
 // A table of two where seat 1, a robot, leads.
 FlowWorld& RobotToMove(FlowWorld& w) {
     SetUpManualTable(w, 2, 1);
-    w.state().players.playerslist[1].dataplayer.playertype = ToInt(PlayerType::CPU);
-    w.state().gameSettings.indexgametype = ToInt(GameType::Single);
+    w.state().players.playerslist[1].dataplayer.playertype = PlayerType::CPU;
+    w.state().gameSettings.indexgametype = GameType::Single;
     Hand(w.state(), 0).cardslist = ParseCards("7S 8H 9C");
     Hand(w.state(), 1).cardslist = ParseCards("JS QS KC");
     return w;
@@ -299,7 +293,8 @@ TEST(Authority, AFinishedGameEndsAtTheNextStepAndLeavesNoSave) {
             w.state().players.playerslist[static_cast<size_t>(seat)].datagamescore.score = 2 - seat;
         }
         for (int seat = 1; seat <= c.seatsLeft; ++seat) {
-            w.state().players.playerslist[static_cast<size_t>(seat)].netdatalogin.status = 0;
+            w.state().players.playerslist[static_cast<size_t>(seat)].netdatalogin.status =
+                PlayerNetStatus::leftgame;
         }
         w.server.ServerSendTurn();
 
@@ -313,7 +308,7 @@ TEST(Authority, AFinishedGameEndsAtTheNextStepAndLeavesNoSave) {
                   opened)
             << "no turn opens after the end";
         for (const Player& player : w.state().players.playerslist) {
-            EXPECT_NE(player.datagamescore.resultat, -1);
+            EXPECT_NE(player.datagamescore.resultat, ScoreResultat{-1});
         }
         EXPECT_FALSE(w.game->SendPending());
         EXPECT_EQ(w.core().scoreController.GetLocalBestPlayers().players.size(),
@@ -342,9 +337,10 @@ TEST(Authority, AnOnlineStepGoesToTheServerUncountedAndRunsNoStep) {
         SCOPED_TRACE(c.name);
         FlowWorld w;
         SetUpManualTable(w, 3, 0);
-        w.state().gameSettings.indexgametype = ToInt(c.type);
+        w.state().gameSettings.indexgametype = c.type;
         for (int seat = 1; seat <= c.seatsLeft; ++seat) {
-            w.state().players.playerslist[static_cast<size_t>(seat)].netdatalogin.status = 0;
+            w.state().players.playerslist[static_cast<size_t>(seat)].netdatalogin.status =
+                PlayerNetStatus::leftgame;
         }
         const int step = w.turn().gameturnindex;
         int handedOn = 0;

@@ -34,7 +34,7 @@ TEST(WholeGame, RobotsPlayEveryVariantAndTableSizeToTheResult) {
             }
             if (w.turn().gameturnindex != lastStep + 1) ++broken;
             lastStep = w.turn().gameturnindex;
-            if (w.Stage() == ToInt(GameTurnEvent::trick)) ++tricks;
+            if (w.Stage() == GameTurnEvent::trick) ++tricks;
         };
         w.NewGame({.type = GameType::Single,
                    .name = c.name,
@@ -44,7 +44,7 @@ TEST(WholeGame, RobotsPlayEveryVariantAndTableSizeToTheResult) {
         const bool ended =
             w.AdvanceUntil([&] { return w.observer.Count("ShowResult") > 0; }, 200000);
 
-        ASSERT_TRUE(ended) << "the game did not end; stage " << w.Stage() << " at step "
+        ASSERT_TRUE(ended) << "the game did not end; stage " << ToInt(w.Stage()) << " at step "
                            << w.turn().gameturnindex;
         EXPECT_EQ(broken, 0);
         EXPECT_GT(tricks, c.seats);
@@ -53,13 +53,11 @@ TEST(WholeGame, RobotsPlayEveryVariantAndTableSizeToTheResult) {
         EXPECT_EQ(w.observer.resultOrder.size(), static_cast<size_t>(c.seats));
         int winners = 0;
         for (const Player& player : w.state().players.playerslist) {
-            const int result = player.datagamescore.resultat;
-            EXPECT_TRUE(result >= ToInt(ScoreResultat::win) &&
-                        result <= ToInt(ScoreResultat::endgame))
-                << "seat " << player.dataplayer.playerindex << " result " << result;
-            winners += result == ToInt(ScoreResultat::win) ||
-                       result == ToInt(ScoreResultat::draw) ||
-                       result == ToInt(ScoreResultat::endgame);
+            const ScoreResultat result = player.datagamescore.resultat;
+            EXPECT_TRUE(result >= ScoreResultat::win && result <= ScoreResultat::endgame)
+                << "seat " << player.dataplayer.playerindex << " result " << ToInt(result);
+            winners += result == ScoreResultat::win || result == ScoreResultat::draw ||
+                       result == ScoreResultat::endgame;
         }
         EXPECT_GE(winners, 1);
         w.scheduler.Advance(5.0, 0.05f);

@@ -49,9 +49,8 @@ protected:
                 ADD_FAILURE() << "no such move before the end, after " << moves << " moves";
                 return false;
             }
-            if (Entry().turntype == ToInt(type) &&
-                Entry().turnevent == ToInt(PlayerTurnEvent::Turn) && LaidThisMove().empty() &&
-                (!hand || hand(Hand()))) {
+            if (Entry().turntype == type && Entry().turnevent == PlayerTurnEvent::Turn &&
+                LaidThisMove().empty() && (!hand || hand(Hand()))) {
                 return true;
             }
             if (!table->PlayHumanMove()) {
@@ -64,7 +63,7 @@ protected:
     // The cards on the line this move plays on.
     std::vector<Card> LaidThisMove() {
         CardsOnField& field = state().cardsonfield;
-        const bool leads = Entry().turntype == ToInt(PlayerTurnType::Throw);
+        const bool leads = Entry().turntype == PlayerTurnType::Throw;
         const Cards* cards = field.Line(leads ? field.throwline : field.coverline);
         return cards != nullptr ? cards->cardslist : std::vector<Card>{};
     }
@@ -144,13 +143,13 @@ TEST_F(MoveInputTest, PassingOffersTheWholeHandAndTheDiscardButtonAndCanBeTakenB
     EXPECT_TRUE(buttons().button_pass.activeSelf());
     EXPECT_FALSE(buttons().button_purecards.activeSelf());
     table->Click(buttons().button_pass);
-    EXPECT_EQ(Entry().turnevent, ToInt(PlayerTurnEvent::Pass));
+    EXPECT_EQ(Entry().turnevent, PlayerTurnEvent::Pass);
     EXPECT_FALSE(buttons().button_pass.activeSelf());
     EXPECT_TRUE(buttons().button_purecards.activeSelf());
     const bool canCover = buttons().button_cover.activeSelf();
     if (canCover) {
         table->Click(buttons().button_cover);
-        EXPECT_EQ(Entry().turnevent, ToInt(PlayerTurnEvent::Turn));
+        EXPECT_EQ(Entry().turnevent, PlayerTurnEvent::Turn);
         EXPECT_TRUE(buttons().button_pass.activeSelf());
         table->Click(buttons().button_pass);
     }

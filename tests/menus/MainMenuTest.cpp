@@ -37,7 +37,7 @@ protected:
         return flow.AdvanceUntil(
             [&] {
                 return !flow.game->SendPending() && !flow.game->RobotPending() &&
-                       flow.Stage() == ToInt(GameTurnEvent::turnplayers) &&
+                       flow.Stage() == GameTurnEvent::turnplayers &&
                        flow.turn().playerturnindex == 0;
             },
             120);
@@ -126,7 +126,7 @@ TEST_P(VariantTest, TheVariantSetsTheHandAndOnlyItsLengthControlIsShown) {
     ASSERT_TRUE(world.SetupShown());
     const GameSettings& s = world.settings();
     EXPECT_EQ(s.indexgamename, ToInt(c.name));
-    EXPECT_EQ(s.indexgametype, ToInt(c.type));
+    EXPECT_EQ(s.indexgametype, c.type);
     EXPECT_EQ(s.maxcardsinhand, c.hand);
     EXPECT_EQ(s.maxcardsindeck, 36);
     EXPECT_EQ(s.trumpcount, 1);
@@ -173,7 +173,7 @@ TEST_F(MainMenuTest, OnlinePlayIsShownClosedAndNeverAsksToContinue) {
     world.menu->ActionPreparePanelStartSetting(ToInt(GameType::Net));
     EXPECT_FALSE(world.ask->shown());
     EXPECT_FALSE(world.SetupShown());
-    EXPECT_EQ(world.settings().indexgametype, ToInt(GameType::Net));
+    EXPECT_EQ(world.settings().indexgametype, GameType::Net);
 }
 
 struct TimerCase {
@@ -196,7 +196,7 @@ TEST_P(TimerTest, TheTurnTimerOfAGameDependsOnItsModeAndTheChoiceStaysStored) {
         const auto& players = world.flow.state().players.playerslist;
         ASSERT_EQ(players.size(), 2u);
         EXPECT_EQ(players[0].dataplayer.playerindex, 0) << "the local player takes seat 0";
-        EXPECT_EQ(players[1].dataplayer.playertype, ToInt(PlayerType::Online));
+        EXPECT_EQ(players[1].dataplayer.playertype, PlayerType::Online);
         EXPECT_EQ(players[1].dataplayer.playername, "...");
         EXPECT_EQ(players[1].netdatalogin.netindex, "none");
         EXPECT_TRUE(world.ask->shown());
@@ -216,7 +216,7 @@ TEST_F(MainMenuTest, ARobotNamedLikeABestPlayerCarriesThatStanding) {
     auto entry = [](const std::string& name, PlayerType type, int exp) {
         Player p;
         p.dataplayer.playername = name;
-        p.dataplayer.playertype = ToInt(type);
+        p.dataplayer.playertype = type;
         Data data;
         data.exp = exp;
         data.win = 3;
@@ -231,8 +231,8 @@ TEST_F(MainMenuTest, ARobotNamedLikeABestPlayerCarriesThatStanding) {
     world.menu->ActionStartSettingGame();
     const auto& players = world.flow.state().players.playerslist;
     ASSERT_EQ(players.size(), 3u);
-    EXPECT_EQ(players[0].dataplayer.playertype, ToInt(PlayerType::Human));
-    EXPECT_EQ(players[1].dataplayer.playertype, ToInt(PlayerType::CPU));
+    EXPECT_EQ(players[0].dataplayer.playertype, PlayerType::Human);
+    EXPECT_EQ(players[1].dataplayer.playertype, PlayerType::CPU);
     ASSERT_EQ(players[1].datatopscore.datalist.size(), 1u);
     EXPECT_EQ(players[1].datatopscore.datalist[0].exp, 42);
     EXPECT_EQ(players[1].datatopscore.datalist[0].win, 3);
@@ -246,8 +246,7 @@ TEST_F(MainMenuTest, PlayAgainStartsAFreshGameWithTheSameSeatsNamesAndSettings) 
     world.Choose(world.setup().DropSelectRubber(), 1);
     world.Choose(world.setup().DropSelectTimer(), 2);
     world.Tap(world.setup().ButStart());
-    ASSERT_TRUE(PlayUntilSeatZeroMoves() ||
-                world.flow.Stage() == ToInt(GameTurnEvent::turnplayers));
+    ASSERT_TRUE(PlayUntilSeatZeroMoves() || world.flow.Stage() == GameTurnEvent::turnplayers);
     const GameSettings before = world.settings();
     // The game ends: its results are counted and its save erased.
     for (Player& p : world.flow.state().players.playerslist) p.datagamescore.score = 5;
@@ -263,12 +262,11 @@ TEST_F(MainMenuTest, PlayAgainStartsAFreshGameWithTheSameSeatsNamesAndSettings) 
     EXPECT_EQ(Names(), (std::vector<std::string>{"№1", "№2", "№3"}));
     for (const Player& p : world.flow.state().players.playerslist) {
         EXPECT_EQ(p.datagamescore.score, 0);
-        EXPECT_EQ(p.datagamescore.resultat, ToInt(ScoreResultat::ingame));
-        EXPECT_EQ(p.dataplayer.playertype, ToInt(PlayerType::Human));
+        EXPECT_EQ(p.datagamescore.resultat, ScoreResultat::ingame);
+        EXPECT_EQ(p.dataplayer.playertype, PlayerType::Human);
     }
     EXPECT_EQ(json::Write(world.settings()), json::Write(before));
-    ASSERT_TRUE(PlayUntilSeatZeroMoves() ||
-                world.flow.Stage() == ToInt(GameTurnEvent::turnplayers));
+    ASSERT_TRUE(PlayUntilSeatZeroMoves() || world.flow.Stage() == GameTurnEvent::turnplayers);
     EXPECT_GT(world.flow.commits, commits + 2) << "dealt and opened the first turn";
     EXPECT_TRUE(CardsConserved(world.flow.state().cardsonfield));
 }
@@ -277,7 +275,7 @@ TEST_F(MainMenuTest, PlayAgainStartsAFreshGameWithTheSameSeatsNamesAndSettings) 
 
 TEST_F(MainMenuTest, ContinueResumesTheSavedGameAtItsStage) {
     const GameState saved = LeaveSavedSingleGame().gameStatesSaveList.back();
-    std::vector<int> stages;
+    std::vector<GameTurnEvent> stages;
     std::vector<std::string> fields;
     world.flow.onCommit = [&] {
         stages.push_back(world.flow.Stage());
@@ -300,8 +298,7 @@ TEST_F(MainMenuTest, ContinueResumesTheSavedGameAtItsStage) {
     EXPECT_EQ(world.flow.turn().playerturnindex, 0);
     EXPECT_FALSE(world.SetupShown());
     // The robots' seats are still robots and the game goes on from there.
-    EXPECT_EQ(world.flow.state().players.playerslist[1].dataplayer.playertype,
-              ToInt(PlayerType::CPU));
+    EXPECT_EQ(world.flow.state().players.playerslist[1].dataplayer.playertype, PlayerType::CPU);
     EXPECT_EQ(Names(), (std::vector<std::string>{"№1", "№2"}));
 }
 

@@ -75,9 +75,9 @@ TEST_F(PlacesDrawTest, TheTurnRingAndTheNamesShow) {
     GameState& state = world.state();
     state.gameTurn.playerturnindex = 0;
     state.gameTurn.playertrickindex = 2;
-    state.gameTurn.turnPlayers[1].turnevent = ToInt(PlayerTurnEvent::Pass);
-    state.players.playerslist[2].datagamescore.messageevent = 2;
-    state.players.playerslist[3].netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    state.gameTurn.turnPlayers[1].turnevent = PlayerTurnEvent::Pass;
+    state.players.playerslist[2].datagamescore.messageevent = GameHistoryEnyEvent::moskva;
+    state.players.playerslist[3].netdatalogin.status = PlayerNetStatus::leftgame;
     for (int seat = 1; seat < 4; ++seat) places.SetLogoPimmo(state.players.playerslist[seat]);
     places.UpdatePlayers();
     places.ShowTurnPlayer();

@@ -45,7 +45,7 @@ protected:
         SetUpTable(state(), static_cast<int>(results.size()), MakeCard(3, 6));
         for (size_t seat = 0; seat < results.size(); ++seat) {
             Player& player = state().players.playerslist[seat];
-            player.datagamescore.resultat = ToInt(results[seat]);
+            player.datagamescore.resultat = results[seat];
             player.datagamescore.score = static_cast<int>(10 - seat);
         }
         places.MakePlayers();
@@ -142,7 +142,7 @@ TEST_F(ResultsTest, TheLocalPlayersPlaceIsYellow) {
     EXPECT_EQ(Card(2).placebg.color, Color::White());
 
     // Online the local player's own net index marks its row; an empty one marks nobody.
-    state().gameSettings.indexgametype = ToInt(GameType::Net);
+    state().gameSettings.indexgametype = GameType::Net;
     const std::vector<std::string> netindexes = {"", "u-17", "u-4"};
     for (size_t seat = 0; seat < netindexes.size(); ++seat)
         state().players.playerslist[seat].netdatalogin.netindex = netindexes[seat];
@@ -159,9 +159,9 @@ TEST_F(ResultsTest, TheLocalPlayersPlaceIsYellow) {
 TEST_F(ResultsTest, ACardShowsThePlayerAsAtTheTableWithoutTheTurnMarks) {
     Finished({ScoreResultat::win, ScoreResultat::lose});
     Player& robot = state().players.playerslist[1];
-    robot.dataplayer.playertype = ToInt(PlayerType::CPU);
+    robot.dataplayer.playertype = PlayerType::CPU;
     robot.dataplayer.playername = "Робот";
-    robot.datagamescore.messageevent = ToInt(GameHistoryEnyEvent::molodka);
+    robot.datagamescore.messageevent = GameHistoryEnyEvent::molodka;
     places.SetPlayerLogo(state().players.playerslist[0], "avatars/3");
     places.SetLogoPimmo(robot);
     state().gameTurn.playertrickindex = 1;

@@ -34,7 +34,7 @@ namespace {
 Player Entry(const std::string& name, PlayerType type, int exp, int win, int field = 0) {
     Player player;
     player.dataplayer.playername = name;
-    player.dataplayer.playertype = ToInt(type);
+    player.dataplayer.playertype = type;
     player.datatopscore.datalist.push_back(Data{.field = field, .exp = exp, .win = win});
     return player;
 }
@@ -164,7 +164,7 @@ TEST_F(ScoreBoardTest, AnOversizedStoredTableShowsNoMoreRowsThanATableHolds) {
 
 TEST_F(ScoreBoardTest, AnOnlineTableStartsWithTheLocalPlayersOwnRow) {
     core().localplayer.dataplayer.playername = "Ира";
-    core().localplayer.dataplayer.playertype = ToInt(PlayerType::Human);
+    core().localplayer.dataplayer.playertype = PlayerType::Human;
     BestPlayers reply;
     reply.players = {Entry("Олег", PlayerType::Human, 80, 8),
                      Entry("Ира", PlayerType::Human, 70, 7)};
@@ -203,31 +203,31 @@ TEST_F(ScoreBoardTest, TheCardsLinesFollowTheResultAndTheChosenVariantsStanding)
     core().configSystem.indexgamename = 1;
     struct Case {
         const char* what;
-        int resultat;
+        ScoreResultat resultat;
         int score;
         std::vector<Data> standing;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
         {"no result in this game",
-         -1,
+         ScoreResultat{-1},
          5,
          {Data{.field = 1, .exp = 40, .win = 4}},
          {"Имя: Ира", "Общ.опыт: 40", "Общ.победы: 4"}},
         {"a result, negative big scores",
-         ToInt(ScoreResultat::win),
+         ScoreResultat::win,
          -3,
          {Data{.field = 1, .exp = 40, .win = 4}},
          {"Имя: Ира", "Результат: Победа", "Большие очки: 0", "Счёт взяток: 12", "Комбо: 2",
           "Общ.опыт: 40", "Общ.победы: 4"}},
         {"the last entry of the variant counts",
-         -1,
+         ScoreResultat{-1},
          0,
          {Data{.field = 1, .exp = 5, .win = 1}, Data{.field = 0, .exp = 99, .win = 9},
           Data{.field = 1, .exp = -8, .win = 2}},
          {"Имя: Ира", "Общ.опыт: 0", "Общ.победы: 2"}},
         {"no entry of the variant",
-         -1,
+         ScoreResultat{-1},
          0,
          {Data{.field = 0, .exp = 99, .win = 9}},
          {"Имя: Ира", "Общ.опыт: 0", "Общ.победы: 0"}},
@@ -259,7 +259,7 @@ TEST_F(ScoreBoardTest, TheCardsLinesFollowTheResultAndTheChosenVariantsStanding)
 TEST_F(ScoreBoardTest, TheCardFollowsTheRunningGamesRecordOfItsSeat) {
     SetUpTable(world.state(), 3, MakeCard(3, 6));
     Player& seat = world.state().players.playerslist[1];
-    seat.datagamescore.resultat = ToInt(ScoreResultat::ingame);
+    seat.datagamescore.resultat = ScoreResultat::ingame;
     statistics.PlayerLogoClickShowStatistics(&seat);
     seat.datagamescore.score = 4;
     statistics.UpdateScores();

@@ -18,10 +18,12 @@
 #include "server/services/ServerContext.h"
 #include "server/services/ServerLog.h"
 #include "server/storage/Database.h"
+#include "server/storage/GameRows.h"
 #include "server/storage/StateText.h"
 #include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
+#include "tests/support/EnumStateSample.h"
 
 namespace torva::server {
 namespace {
@@ -90,7 +92,7 @@ protected:
         for (int seat = 0; seat < seats; ++seat) {
             Player& player = state.players.AddNew();
             player.dataplayer.playerindex = seat;
-            player.dataplayer.playertype = ToInt(PlayerType::Online);
+            player.dataplayer.playertype = PlayerType::Online;
             player.dataplayer.playername = "...";
             player.netdatalogin.netindex = "none";
             state.cardsonfield.cardshandlist.emplace_back();
@@ -257,7 +259,7 @@ TEST_P(GameServiceTest, TableShowsTheServersPlayersWithoutTokens) {
         EXPECT_EQ(player.dataplayer.playername, names[seat]);
         EXPECT_EQ(player.dataplayer.playerindex, seat);
         EXPECT_EQ(player.netdatalogin.netindex, P(seat).netindexText);
-        EXPECT_EQ(player.netdatalogin.status, 1);
+        EXPECT_EQ(player.netdatalogin.status, PlayerNetStatus::ingame);
         EXPECT_EQ(player.netparameters.activation, 2);
     }
     for (const std::string& secret :
@@ -472,8 +474,10 @@ TEST_P(GameServiceTest, LeavingARunningGameShowsTheSeatLeftToEveryone) {
     for (int who = 0; who < 3; ++who) {
         const auto state = Table(game, who);
         ASSERT_TRUE(state.has_value()) << who;
-        EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0) << who;
-        EXPECT_EQ(state->players.playerslist[0].netdatalogin.status, 1) << who;
+        EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, PlayerNetStatus::leftgame)
+            << who;
+        EXPECT_EQ(state->players.playerslist[0].netdatalogin.status, PlayerNetStatus::ingame)
+            << who;
     }
     EXPECT_EQ(Close(game, 2).body, "1003");  // left already
     EXPECT_EQ(Close(game, 0).status, 200);
@@ -485,7 +489,8 @@ TEST_P(GameServiceTest, MakingOrJoiningLeavesTheOtherGame) {
     const std::string first = RunningGame(2);
     const std::string second = MakeGame(2, 2);
     EXPECT_EQ(Join(second, 1).dataconnect, "700");
-    EXPECT_EQ(Table(first, 0)->players.playerslist[1].netdatalogin.status, 0);
+    EXPECT_EQ(Table(first, 0)->players.playerslist[1].netdatalogin.status,
+              PlayerNetStatus::leftgame);
     const std::string third = MakeGame(2, 0);  // Anna was alone in the first game: it ends
     EXPECT_EQ(TableRaw(first, 0).body, "1001");
     ASSERT_TRUE(LeaveAllGames(db(), P(0).netindex, clock_.Now()));
@@ -500,8 +505,8 @@ TEST_P(GameServiceTest, StoppedPollsMarkASeatLeft) {
     clock_.Advance(5);  // Vera's last poll was 15 s ago
     const auto state = Table(game, 0);
     ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, 0);
-    EXPECT_EQ(state->players.playerslist[1].netdatalogin.status, 1);
+    EXPECT_EQ(state->players.playerslist[2].netdatalogin.status, PlayerNetStatus::leftgame);
+    EXPECT_EQ(state->players.playerslist[1].netdatalogin.status, PlayerNetStatus::ingame);
     const SqlResult seat =
         db().Exec("SELECT left_game FROM seats WHERE netindex = $1", {P(2).netindex});
     EXPECT_EQ(seat.Int(0, 0), 1);
@@ -511,7 +516,7 @@ TEST_P(GameServiceTest, StoppedPollsMarkASeatLeft) {
     clock_.Advance(10);  // Boris is too late as well, found by his own poll
     const auto late = Table(game, 1);
     ASSERT_TRUE(late.has_value());
-    EXPECT_EQ(late->players.playerslist[1].netdatalogin.status, 0);
+    EXPECT_EQ(late->players.playerslist[1].netdatalogin.status, PlayerNetStatus::leftgame);
 }
 
 TEST_P(GameServiceTest, WaitingGameExpiresWhenItsMakerStopsPolling) {
@@ -670,6 +675,52 @@ TEST(StateTextTest, SplicedReplyReadsAsTheState) {
     EXPECT_FALSE(StateText::FromParts("abc", 2, 1, 3).has_value());
     EXPECT_FALSE(StateText::FromParts("abc", 0, 1, 4).has_value());
 }
+
+// A stored game gives back the state it was given byte for byte: every enum field stays the number
+// it came as, named by its enum or not.
+class StoredStateTest : public BackendTest {};
+
+TEST_P(StoredStateTest, AStateStoredAndReadBackIsTheTextItCameAs) {
+    const TestPlayer maker = AddTestPlayer(db(), "Ann", 2);
+    GameState unnamed = test::EnumStateSample();
+    Player& bob = unnamed.players.playerslist[1];
+    bob.dataplayer.playertype = PlayerType{9};
+    bob.datagamescore.resultat = ScoreResultat{-3};
+    bob.datagamescore.messageevent = GameHistoryEnyEvent{2147483647};
+    bob.netdatalogin.status = PlayerNetStatus{7};
+    unnamed.gameSettings.indexgametype = GameType{-1};
+    unnamed.gameTurn.gameturnevent = GameTurnEvent{-2147483647 - 1};
+    unnamed.gameTurn.gameHistory.anyevent = GameHistoryEnyEvent{11};
+    unnamed.gameTurn.turnPlayers[0] = TurnPlayers{PlayerTurnType{5}, PlayerTurnEvent{-9}, false};
+    struct Case {
+        const char* what;
+        GameState state;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{"named", test::EnumStateSample(), std::string(test::kEnumStateSampleText)},
+          Case{"unnamed", unnamed, json::Write(unnamed)}}) {
+        SCOPED_TRACE(c.what);
+        const auto id = GameRows::Insert(db(), kGameName, c.state, maker.netindex, 100);
+        ASSERT_TRUE(id.has_value());
+        const auto inserted = GameRows::Lock(db(), *id);
+        ASSERT_TRUE(inserted.has_value());
+        EXPECT_EQ(inserted->state.Reply("", 0, GameMessage{}), c.text);
+
+        ASSERT_TRUE(GameRows::Store(db(), *id, c.state, game_status::kRunning, 200));
+        const auto stored = GameRows::Lock(db(), *id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->state.Reply("", 0, GameMessage{}), c.text);
+        const auto read = stored->state.Read();
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(json::Write(*read), c.text);
+        EXPECT_EQ(read->players.playerslist.at(1).netdatalogin.status,
+                  c.state.players.playerslist[1].netdatalogin.status);
+        EXPECT_EQ(read->gameTurn.gameturnevent, c.state.gameTurn.gameturnevent);
+    }
+}
+
+TORVA_ON_EVERY_BACKEND(StoredStateTest);
 
 }  // namespace
 }  // namespace torva::server

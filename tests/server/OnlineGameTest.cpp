@@ -148,7 +148,7 @@ TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
     EXPECT_EQ(clients_[2]->Close().status, 200);
     const auto seen = clients_[0]->Table();
     ASSERT_TRUE(seen.has_value());
-    EXPECT_EQ(seen->players.playerslist[2].netdatalogin.status, 0);
+    EXPECT_EQ(seen->players.playerslist[2].netdatalogin.status, PlayerNetStatus::leftgame);
     EXPECT_EQ(clients_[2]->Table().has_value(), true) << "the state stays readable for the player who left";
 
     OnlineMatch rest({clients_[0].get(), clients_[1].get()}, 11);

@@ -44,10 +44,10 @@ public:
                 identity.dataplayer.playername = "Joiner " + std::to_string(seat);
                 identity.netdatalogin.netindex = std::to_string(501 + seat);
             }
-            identity.dataplayer.playertype = ToInt(PlayerType::Online);
+            identity.dataplayer.playertype = PlayerType::Online;
             identity.netdatalogin.regtoken.clear();
             identity.netdatalogin.gametoken.clear();
-            identity.netdatalogin.status = ToInt(PlayerNetStatus::ingame);
+            identity.netdatalogin.status = PlayerNetStatus::ingame;
             identities_.push_back(identity);
         }
         KeepIdentities(state_);
@@ -68,8 +68,7 @@ public:
     }
 
     void Leave(int seat) {
-        identities_[static_cast<size_t>(seat)].netdatalogin.status =
-            ToInt(PlayerNetStatus::leftgame);
+        identities_[static_cast<size_t>(seat)].netdatalogin.status = PlayerNetStatus::leftgame;
         KeepIdentities(state_);
     }
 
@@ -110,7 +109,8 @@ Played PlayOut(Referee& referee, std::vector<RobotSeat>& seats,
         if (beforePoll) beforePoll(referee);
         const GameState polled = referee.Poll();
         const std::string at = "step " + std::to_string(polled.gameTurn.gameturnindex) +
-                               ", stage " + std::to_string(polled.gameTurn.gameturnevent) + ": ";
+                               ", stage " + std::to_string(ToInt(polled.gameTurn.gameturnevent)) +
+                               ": ";
         if (polled.gameTurn.gameFinishStatus.finishgame != 0) {
             played.finished = true;
             return played;
@@ -144,8 +144,8 @@ std::vector<int> Winners(const GameState& final) {
     world.core().scoreController.CalculateScores();
     std::vector<int> winners;
     for (const Player& player : world.state().players.playerslist) {
-        const int result = player.datagamescore.resultat;
-        if (result == ToInt(ScoreResultat::win) || result == ToInt(ScoreResultat::endgame)) {
+        const ScoreResultat result = player.datagamescore.resultat;
+        if (result == ScoreResultat::win || result == ScoreResultat::endgame) {
             winners.push_back(player.dataplayer.playerindex);
         }
     }
@@ -176,10 +176,10 @@ TEST(RobotSeatGame, AWholeGameOfThreeSeatsEndsWithOneSeatActingAtEveryStep) {
         const GameState& final = referee.Poll();
         EXPECT_EQ(final.gameTurn.gameturnindex, played.steps + 1) << "one step per poll";
         EXPECT_GT(played.steps, 30) << "a whole game holds several deals";
-        EXPECT_EQ(final.gameSettings.indexgametype, ToInt(GameType::Net));
+        EXPECT_EQ(final.gameSettings.indexgametype, GameType::Net);
         EXPECT_EQ(Winners(final).size(), 1u);
         for (const Player& player : final.players.playerslist) {
-            EXPECT_EQ(player.dataplayer.playertype, ToInt(PlayerType::Online))
+            EXPECT_EQ(player.dataplayer.playertype, PlayerType::Online)
                 << "a seat's robot never shows in what it sends";
         }
     }
@@ -207,7 +207,7 @@ struct LeaveCase {
 };
 
 bool LeavesNow(const GameTurn& turn, const LeaveCase& c) {
-    if (turn.gameturnindex < 40 || turn.gameturnevent != ToInt(GameTurnEvent::turnplayers)) {
+    if (turn.gameturnindex < 40 || turn.gameturnevent != GameTurnEvent::turnplayers) {
         return false;
     }
     if (c.onOwnMove) return turn.playerturnindex == c.leaver;
@@ -242,7 +242,7 @@ TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeaves) {
         EXPECT_GT(final.gameTurn.gameturnindex, leftAt + 30) << "the game went on without them";
         EXPECT_EQ(final.gameTurn.gameFinishStatus.finishgame, 1) << "ended by the scoring";
         const Player& leaver = final.players.playerslist[static_cast<size_t>(c.leaver)];
-        EXPECT_EQ(leaver.datagamescore.resultat, ToInt(ScoreResultat::outgame));
+        EXPECT_EQ(leaver.datagamescore.resultat, ScoreResultat::outgame);
         const std::vector<int> winners = Winners(final);
         ASSERT_EQ(winners.size(), 1u);
         EXPECT_NE(winners.front(), c.leaver);
@@ -262,7 +262,7 @@ TEST(RobotSeatIdle, NoSeatAnswersAStateWithNoStepToMake) {
         {"the game waits for players", [](GameState& s) { s.gameTurn.gameturnindex = 0; }, -1},
         {"the game is over", [](GameState& s) { s.gameTurn.gameFinishStatus.finishgame = 1; }, -1},
         {"not an online game",
-         [](GameState& s) { s.gameSettings.indexgametype = ToInt(GameType::Single); }, -1},
+         [](GameState& s) { s.gameSettings.indexgametype = GameType::Single; }, -1},
         {"a card lies twice",
          [](GameState& s) {
              s.cardsonfield.beatoff.cardslist.push_back(s.cardsonfield.deck.cardslist.front());
@@ -287,7 +287,7 @@ TEST(RobotSeatIdle, NoSeatAnswersAStateWithNoStepToMake) {
 
 TEST(RobotSeatIdle, OnlyTheStageHostDealsAndASeatThatLeftNeverActs) {
     GameState state = Referee(MadeByMaker(GameName::Torva, 2)).Poll();
-    ASSERT_EQ(state.gameTurn.gameturnevent, ToInt(GameTurnEvent::firstturn));
+    ASSERT_EQ(state.gameTurn.gameturnevent, GameTurnEvent::firstturn);
     auto answering = [&state] {
         std::vector<int> seats;
         for (int seat = 0; seat < kSeats; ++seat) {
@@ -296,9 +296,9 @@ TEST(RobotSeatIdle, OnlyTheStageHostDealsAndASeatThatLeftNeverActs) {
         return seats;
     };
     EXPECT_EQ(answering(), std::vector<int>{0});
-    state.players.playerslist[0].netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    state.players.playerslist[0].netdatalogin.status = PlayerNetStatus::leftgame;
     EXPECT_EQ(answering(), std::vector<int>{1}) << "the next seat still in the game hosts";
-    state.players.playerslist[1].netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    state.players.playerslist[1].netdatalogin.status = PlayerNetStatus::leftgame;
     EXPECT_EQ(answering(), std::vector<int>{2});
 }
 

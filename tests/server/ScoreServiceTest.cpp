@@ -113,7 +113,7 @@ protected:
         for (std::size_t seat = 0; seat < seated.size(); ++seat) {
             Player& player = state.players.playerslist.at(seat);
             player.netdatalogin.netindex = seated[seat].netindexText;
-            player.dataplayer.playertype = ToInt(PlayerType::Online);
+            player.dataplayer.playertype = PlayerType::Online;
             Data forged;
             forged.field = ToInt(variant);
             forged.exp = 9999;
@@ -362,8 +362,10 @@ TEST(GameResultScorerTest, ScoresTheNamedVariantFromScratchAndKeepsTheCurrentWor
     state.gameSettings.indexgamename = ToInt(GameName::Torva);
     const std::vector<SeatResult> results = GameResultScorer::Score(state, ToInt(GameName::Krevel));
     ASSERT_EQ(results.size(), 3u);
-    const std::vector<int> resultats = {results[0].resultat, results[1].resultat, results[2].resultat};
-    EXPECT_EQ(resultats, (std::vector<int>{ToInt(ScoreResultat::win), ToInt(ScoreResultat::lose), ToInt(ScoreResultat::lose)}));
+    const std::vector<ScoreResultat> resultats = {results[0].resultat, results[1].resultat,
+                                                  results[2].resultat};
+    EXPECT_EQ(resultats, (std::vector<ScoreResultat>{ScoreResultat::win, ScoreResultat::lose,
+                                                     ScoreResultat::lose}));
     EXPECT_EQ(results[0].exp, 19);
     EXPECT_EQ(results[1].exp, 14);
     EXPECT_EQ(results[2].exp, 9);
@@ -380,9 +382,9 @@ TEST(StandingRulesTest, EloMovesByTheExpectedShareAndRatingNeedsGames) {
     EXPECT_DOUBLE_EQ(StandingRules::Rating(0, 0), 0);
     EXPECT_DOUBLE_EQ(StandingRules::Rating(10, 0), 50);
     EXPECT_LT(StandingRules::Rating(1, 0), StandingRules::Rating(20, 5));
-    const Standing left = StandingRules::After(Standing{}, ToInt(ScoreResultat::outgame), 0, 0, 1000);
+    const Standing left = StandingRules::After(Standing{}, ScoreResultat::outgame, 0, 0, 1000);
     EXPECT_EQ(left.lose, 1);
-    const Standing draw = StandingRules::After(Standing{}, ToInt(ScoreResultat::draw), 3, 0, 1000);
+    const Standing draw = StandingRules::After(Standing{}, ScoreResultat::draw, 3, 0, 1000);
     EXPECT_EQ(draw.lose, 0);
     EXPECT_EQ(draw.exp, 3);
     EXPECT_DOUBLE_EQ(draw.elo, 1000);

@@ -99,7 +99,7 @@ void SetUpTable(GameState& state, int seats, const Card& trump) {
     for (int seat = 0; seat < seats; ++seat) {
         Player& player = state.players.AddNew();
         player.dataplayer.playerindex = seat;
-        player.dataplayer.playertype = ToInt(PlayerType::Human);
+        player.dataplayer.playertype = PlayerType::Human;
         player.dataplayer.playername = "P" + std::to_string(seat);
         player.netdatalogin.netindex = std::to_string(seat);
     }
@@ -125,7 +125,7 @@ bool RobotMove(CoreController& core) {
     if (!moved || entry == nullptr) return false;
     entry->isturn = false;
     CardsOnField& field = state.cardsonfield;
-    if (entry->turnevent == ToInt(PlayerTurnEvent::Pass)) {
+    if (entry->turnevent == PlayerTurnEvent::Pass) {
         if (Cards* cover = field.Line(field.coverline)) cover->MarkDrop();
     } else {
         field.throwline = static_cast<int>(field.fieldlist.size()) - 1;
@@ -152,7 +152,7 @@ bool PlayToMidTrick(CoreController& core, int seats) {
     core.playersController.FirstTurn();
     core.playersController.SetTurntypePlayers();
     core.playersController.DropStatusPlayers();
-    state.gameTurn.gameturnevent = ToInt(GameTurnEvent::turnplayers);
+    state.gameTurn.gameturnevent = GameTurnEvent::turnplayers;
     return RobotMove(core) && RobotMove(core);
 }
 

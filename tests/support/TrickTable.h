@@ -32,9 +32,9 @@ protected:
         field().throwline = 0;
         field().coverline = 1;
         HandOf(seat) = Pile(hand);
-        Entry(0).turntype = ToInt(PlayerTurnType::Throw);
-        Entry(seat).turntype = ToInt(PlayerTurnType::Cover);
-        Entry(seat).turnevent = ToInt(PlayerTurnEvent::Turn);
+        Entry(0).turntype = PlayerTurnType::Throw;
+        Entry(seat).turntype = PlayerTurnType::Cover;
+        Entry(seat).turnevent = PlayerTurnEvent::Turn;
         state.gameTurn.playerturnindex = seat;
         state.gameTurn.playertrickindex = 0;
     }

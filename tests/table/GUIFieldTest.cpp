@@ -56,9 +56,9 @@ protected:
         SetUpTable(state(), 4, MakeCard(3, 6));
         state().cardsonfield.beatoff.cardslist.clear();  // the trump lies in the deck here
         state().cardsonfield.trumplist.cardslist.clear();
-        state().gameSettings.indexgametype = ToInt(GameType::Single);
+        state().gameSettings.indexgametype = GameType::Single;
         Player& robot = state().players.playerslist[1];
-        robot.dataplayer.playertype = ToInt(PlayerType::CPU);
+        robot.dataplayer.playertype = PlayerType::CPU;
     }
 
     GameState& state() { return world.core().gameState; }
@@ -377,9 +377,9 @@ TEST_F(FieldTest, TrickPilesLieTurnedFaceDownByThePlaces) {
 TEST_F(FieldTest, AFreshDealGathersAtThePlacesThenSpreadsAfterAThirdOfASecond) {
     cards().Hand(0)->cardslist = ParseCards("6S 7S 8S");
     cards().Hand(1)->cardslist = ParseCards("6H 7H 8H");
-    state().gameTurn.gameHistory.anyeventcards = ToInt(GameHistoryEnyEvent::prepare);
+    state().gameTurn.gameHistory.anyeventcards = GameHistoryEnyEvent::prepare;
     Show();
-    EXPECT_EQ(state().gameTurn.gameHistory.anyeventcards, 0);
+    EXPECT_EQ(state().gameTurn.gameHistory.anyeventcards, GameHistoryEnyEvent::none);
     for (const char* card : {"6S", "7S", "8S"}) {
         EXPECT_EQ(Target(View(card)), (Vec2{0, -400})) << card;
         EXPECT_FALSE(View(card).IsFaceUp());
@@ -390,7 +390,7 @@ TEST_F(FieldTest, AFreshDealGathersAtThePlacesThenSpreadsAfterAThirdOfASecond) {
 
     // A newer deal 0.2 s later restarts the wait.
     Seconds(0.2);
-    state().gameTurn.gameHistory.anyeventcards = ToInt(GameHistoryEnyEvent::prepare);
+    state().gameTurn.gameHistory.anyeventcards = GameHistoryEnyEvent::prepare;
     gui.RedrawGUIField();
     Seconds(0.28);
     EXPECT_EQ(Target(View("6S")), (Vec2{0, -400}));
@@ -443,22 +443,24 @@ TEST_F(FieldTest, MarksPlayableCardsGreenAndRefusedHandsRedOnlyOnThisDevicesTurn
     const Color red = GuiCard::kShadowRefused;
     struct Case {
         const char* what;
-        int gametype;
-        int turntype, turnevent;
+        GameType gametype;
+        PlayerTurnType turntype;
+        PlayerTurnEvent turnevent;
         bool isturn, markcards;
         const char* lead;
         Color six, seven, eight;  // shadows of 6S 7H 8S
     };
-    const int single = ToInt(GameType::Single), cover = ToInt(PlayerTurnType::Cover);
-    const int lead = ToInt(PlayerTurnType::Throw), turn = ToInt(PlayerTurnEvent::Turn);
+    const GameType single = GameType::Single;
+    const PlayerTurnType cover = PlayerTurnType::Cover, lead = PlayerTurnType::Throw;
+    const PlayerTurnEvent turn = PlayerTurnEvent::Turn;
     const Case table[] = {
         {"leading after 9S", single, lead, turn, true, true, "9S", green, none, green},
         {"covering 7S", single, cover, turn, true, true, "7S", none, none, green},
-        {"passing", single, cover, ToInt(PlayerTurnEvent::Pass), true, true, "7S", red, red, red},
+        {"passing", single, cover, PlayerTurnEvent::Pass, true, true, "7S", red, red, red},
         {"nothing beats AT", single, cover, turn, true, true, "AT", red, red, red},
         {"moved already", single, lead, turn, false, true, "9S", none, none, none},
         {"marking off", single, lead, turn, true, false, "9S", none, none, none},
-        {"friend game", ToInt(GameType::Friend), lead, turn, true, true, "9S", none, none, none},
+        {"friend game", GameType::Friend, lead, turn, true, true, "9S", none, none, none},
     };
     cards().Hand(0)->cardslist = ParseCards("6S 7H 8S");
     cards().trumplist = Pile("6T");
@@ -500,9 +502,9 @@ TEST_F(FieldTest, DamagedStateIsSkippedWithoutHarm) {
     cards().throwline = -4;
     cards().coverline = 77;
     state().gameTurn.turnPlayers.resize(1);
-    *state().gameTurn.Turn(0) = TurnPlayers{ToInt(PlayerTurnType::Cover), 0, true};
+    *state().gameTurn.Turn(0) = TurnPlayers{PlayerTurnType::Cover, PlayerTurnEvent::Turn, true};
     state().gameTurn.playerturnindex = 9;
-    state().gameTurn.gameHistory.anyeventcards = ToInt(GameHistoryEnyEvent::prepare);
+    state().gameTurn.gameHistory.anyeventcards = GameHistoryEnyEvent::prepare;
     gui.RedrawGUIField();
     gui.UpdateField();
     gui.UpdateCenterAndArange();

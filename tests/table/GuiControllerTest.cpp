@@ -93,22 +93,25 @@ TEST_F(GuiControllerTest, TheGameInformationShowsTheRubberOrThePenaltiesAgainstT
 TEST_F(GuiControllerTest, TheLastEventSoundsOnceAndANoScoreDealIsAnnounced) {
     Start(GameName::Torva, 1);
     struct Case {
-        int event;
+        GameHistoryEnyEvent event;
         int combo;
         int nextturn;
         bool notice;
     };
-    for (const Case& c :
-         {Case{6, 1, 0, true}, Case{9, 0, 1, false}, Case{3, 1, 0, false}, Case{0, 0, 0, false}}) {
+    for (const Case& c : {Case{GameHistoryEnyEvent::noscore, 1, 0, true},
+                          Case{GameHistoryEnyEvent::point31, 0, 1, false},
+                          Case{GameHistoryEnyEvent::smallmoskva, 1, 0, false},
+                          Case{GameHistoryEnyEvent::none, 0, 0, false}}) {
         sound->ClearRecords();
         world->popup().DestroyAllPop();
         world->Frame(0.1f);
         state().gameTurn.gameHistory.anyevent = c.event;
         gui().UpdateGameGUI();
-        EXPECT_EQ(Plays("cardcombo"), c.combo) << c.event;
-        EXPECT_EQ(Plays("nextturn"), c.nextturn) << c.event;
-        EXPECT_EQ(NoticeShows("No score, retake"), c.notice) << c.event;
-        EXPECT_EQ(state().gameTurn.gameHistory.anyevent, 0) << "the event is announced once";
+        EXPECT_EQ(Plays("cardcombo"), c.combo) << ToInt(c.event);
+        EXPECT_EQ(Plays("nextturn"), c.nextturn) << ToInt(c.event);
+        EXPECT_EQ(NoticeShows("No score, retake"), c.notice) << ToInt(c.event);
+        EXPECT_EQ(state().gameTurn.gameHistory.anyevent, GameHistoryEnyEvent::none)
+            << "the event is announced once";
     }
 }
 

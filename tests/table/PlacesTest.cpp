@@ -38,7 +38,7 @@ protected:
 
     void Seats(int count, GameType type = GameType::Single) {
         SetUpTable(state(), count, MakeCard(3, 6));
-        state().gameSettings.indexgametype = ToInt(type);
+        state().gameSettings.indexgametype = type;
         places.MakePlayers();
         places.SetPlacePlayers();
     }
@@ -165,7 +165,7 @@ TEST_F(PlacesTest, APlaceShowsScoresNameAndTheMarksOfTheRecord) {
     p.datagamescore.subscore = 12;
     p.dataplayer.playername = "Ира";
     p.netparameters.verify = 1;
-    p.datagamescore.resultat = ToInt(ScoreResultat::win);
+    p.datagamescore.resultat = ScoreResultat::win;
     places.UpdatePlayers();
     EXPECT_EQ(place(1).score.text, "0");  // a negative score shows as 0
     EXPECT_EQ(place(1).subscore.text, "12");
@@ -177,7 +177,7 @@ TEST_F(PlacesTest, APlaceShowsScoresNameAndTheMarksOfTheRecord) {
 
     p.netparameters.verify = 0;
     p.netparameters.turnir = 2;
-    p.datagamescore.resultat = ToInt(ScoreResultat::draw);
+    p.datagamescore.resultat = ScoreResultat::draw;
     places.UpdatePlayers();
     EXPECT_FALSE(Shown(icon(1).ver));
     EXPECT_TRUE(Shown(icon(1).turnir));
@@ -203,7 +203,7 @@ TEST_F(PlacesTest, TheMarksOfTheCircleFollowTheLeadThePassAndTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lead << " " << ToInt(c.event) << " " << c.isturn);
         state().gameTurn.playertrickindex = c.lead ? 1 : 0;
-        state().gameTurn.turnPlayers[1] = {0, ToInt(c.event), c.isturn};
+        state().gameTurn.turnPlayers[1] = {PlayerTurnType::Cover, c.event, c.isturn};
         places.UpdatePlayers();
         EXPECT_EQ(Shown(icon(1).trick), c.trick);
         EXPECT_EQ(Shown(icon(1).pass), c.pass);
@@ -220,28 +220,28 @@ TEST_F(PlacesTest, TheMarksOfTheCircleFollowTheLeadThePassAndTheAnswer) {
 TEST_F(PlacesTest, TheAnnouncedCombinationShowsUnderThePlaceOnlyWhenItHasAName) {
     Seats(2);
     EXPECT_FALSE(Shown(place(0).fastmessage));  // hidden from the start
-    player(0).datagamescore.messageevent = ToInt(GameHistoryEnyEvent::moskva);
-    player(1).datagamescore.messageevent = ToInt(GameHistoryEnyEvent::point31);
+    player(0).datagamescore.messageevent = GameHistoryEnyEvent::moskva;
+    player(1).datagamescore.messageevent = GameHistoryEnyEvent::point31;
     places.UpdatePlayers();
     EXPECT_EQ(place(0).fastmessage.text, "Москва");
     EXPECT_TRUE(Shown(place(0).fastmessage));
     EXPECT_EQ(place(1).fastmessage.text, "31");
     EXPECT_LT(place(0).fastmessage.WorldPosition().y,
               place(0).node().WorldPosition().y - PlayerGUI::kSize.y / 2);  // under the place
-    player(0).datagamescore.messageevent = ToInt(GameHistoryEnyEvent::noscore);
+    player(0).datagamescore.messageevent = GameHistoryEnyEvent::noscore;
     places.UpdatePlayers();
     EXPECT_FALSE(Shown(place(0).fastmessage));
 }
 
 TEST_F(PlacesTest, APlayerWhoHasLeftIsGreyedAndComesBackWhite) {
     Seats(3);
-    player(2).netdatalogin.status = ToInt(PlayerNetStatus::leftgame);
+    player(2).netdatalogin.status = PlayerNetStatus::leftgame;
     places.UpdatePlayers();
     EXPECT_EQ(place(2).namebg.color, (Color{0.5f, 0.5f, 0.5f, 1}));
     EXPECT_FLOAT_EQ(icon(2).UserImage.color.a, 0.3f);
     EXPECT_EQ(place(1).namebg.color, Color::White());
     EXPECT_FLOAT_EQ(icon(1).UserImage.color.a, 1);
-    player(2).netdatalogin.status = ToInt(PlayerNetStatus::ingame);
+    player(2).netdatalogin.status = PlayerNetStatus::ingame;
     places.UpdatePlayers();
     EXPECT_EQ(place(2).namebg.color, Color::White());
     EXPECT_FLOAT_EQ(icon(2).UserImage.color.a, 1);

@@ -111,7 +111,7 @@ TEST(Simulator, EachVariantIsDealtItsOwnHandWithEveryoneInGame) {
         const std::vector<GameState> states = OneGame(c, folder.path() / "states.jsonl");
         ASSERT_FALSE(states.empty());
         for (const Player& player : states.front().players.playerslist) {
-            EXPECT_EQ(player.datagamescore.resultat, ToInt(ScoreResultat::ingame))
+            EXPECT_EQ(player.datagamescore.resultat, ScoreResultat::ingame)
                 << "seat " << player.dataplayer.playerindex << " at the start";
         }
         const GameSettings& settings = states.front().gameSettings;

@@ -173,7 +173,8 @@ void ExpectMapping(Language& language, const char* name,
 }
 
 TEST_F(LocalizationTextTest, ResultLabel) {
-    ExpectMapping(language, "ResultLabel", [&](int c) { return text.ResultLabel(c); },
+    ExpectMapping(language, "ResultLabel",
+                  [&](int c) { return text.ResultLabel(ScoreResultat{c}); },
                   {{0, "Победа", "Win"},
                    {1, "Проигрыш", "Lose"},
                    {2, "Ничья", "Draw"},
@@ -207,7 +208,8 @@ TEST_F(LocalizationTextTest, GetLevelName) {
 }
 
 TEST_F(LocalizationTextTest, GetEventCombo) {
-    ExpectMapping(language, "GetEventCombo", [&](int c) { return text.GetEventCombo(c); },
+    ExpectMapping(language, "GetEventCombo",
+                  [&](int c) { return text.GetEventCombo(GameHistoryEnyEvent{c}); },
                   {{1, "Торва", "Torva"},
                    {2, "Москва", "Moskva"},
                    {3, "Малая Москва", "Small Moskva"},

@@ -282,7 +282,7 @@ TEST_F(PopupTest, BubbleShowsTextColourSoundPulseAndFade) {
 }
 
 TEST_F(PopupTest, BubbleStaysInTheTutorialUntilReplaced) {
-    world.state().gameSettings.indexgametype = static_cast<int>(GameType::Tutorial);
+    world.state().gameSettings.indexgametype = GameType::Tutorial;
     popup.SetNetMessage("first", 0, 0);
     Node* first = popup.OnceMessage();
     Seconds(10);

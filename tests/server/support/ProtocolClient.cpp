@@ -79,7 +79,7 @@ std::optional<NetDataLogin> ProtocolClient::DropPassword(const std::string& pass
 
 Player ProtocolClient::Self() const {
     Player player;
-    player.dataplayer.playertype = ToInt(PlayerType::Online);
+    player.dataplayer.playertype = PlayerType::Online;
     player.dataplayer.playername = "device";
     player.dataplayer.playerindex = seat < 0 ? 0 : seat;
     player.netdatalogin = login;
@@ -89,14 +89,14 @@ Player ProtocolClient::Self() const {
 
 GameState ProtocolClient::NewGameState(int variant, int seats) const {
     GameState state;
-    state.gameSettings.indexgametype = ToInt(GameType::Net);
+    state.gameSettings.indexgametype = GameType::Net;
     state.gameSettings.indexgamename = variant;
     state.gameSettings.indexmaxplayers = seats - 2;
     state.gameSettings.indextimerstarted = 2;
     for (int i = 0; i < seats; ++i) {
         Player& player = state.players.AddNew();
         player.dataplayer.playerindex = i;
-        player.dataplayer.playertype = ToInt(PlayerType::Online);
+        player.dataplayer.playertype = PlayerType::Online;
         player.dataplayer.playername = "...";
         player.netdatalogin.netindex = "none";
     }

@@ -23,7 +23,7 @@ bool RobotSeat::Runnable(const GameState& polled) const {
     if (!world_) return false;  // moved from
     const GameTurn& turn = polled.gameTurn;
     if (turn.gameturnindex < 1 || turn.gameFinishStatus.finishgame != 0) return false;
-    if (polled.gameSettings.indexgametype != ToInt(GameType::Net)) return false;
+    if (polled.gameSettings.indexgametype != GameType::Net) return false;
     const Player* own = ElementAt(polled.players.playerslist, seat_);
     if (own == nullptr || own->HasLeftGame()) return false;
     return StateValidator::IsPlayable(polled);
@@ -40,13 +40,13 @@ void RobotSeat::Load(const GameState& polled) {
     core.localplayer.dataplayer.playerindex = seat_;
     // Only this seat becomes a robot: every other seat stays Online, so the stage machine itself
     // leaves their moves to their own clients.
-    own.dataplayer.playertype = ToInt(PlayerType::CPU);
+    own.dataplayer.playertype = PlayerType::CPU;
     core.logic.ActiveLogic();
 }
 
 void RobotSeat::PlayForDepartedPlayer(GameController& game) {
     CoreController& core = world_->core();
-    if (core.gameState.gameTurn.gameturnevent != ToInt(GameTurnEvent::turnplayers)) return;
+    if (core.gameState.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return;
     PlayersController& players = core.playersController;
     if (players.MarkLeftCurrentTurnPlayers().empty()) return;
     const Player* host = players.GetIndexNextPlayerForRobot();
