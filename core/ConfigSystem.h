@@ -24,7 +24,7 @@ struct ConfigSystem {
     int limitsaves = 2;
     bool startselectlang = true;
     int systemlanguage = 0;
-    int indexgamename = 0;
+    GameName indexgamename = GameName::Torva;
     std::string regtoken;
     std::string login;
     std::string password;

@@ -200,7 +200,7 @@ struct GameSettings {
     int maxcardsinhand = 3;
     int maxcardsdistribution = 1;
     int trumpcount = 1;
-    int indexgamename = 0;
+    GameName indexgamename = GameName::Torva;
 
     // Derived values, computed on every read. A stored index outside its table gives the nearest
     // entry of the table, so a damaged record never reads out of range.

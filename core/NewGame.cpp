@@ -51,7 +51,7 @@ void NewGame::PrepareSettings(const GameSetup& setup) {
     const GameVariant& variant = VariantOf(setup.variant);
     GameSettings& settings = core_.gameState.gameSettings;
     settings.indexgametype = setup.mode;
-    settings.indexgamename = ToInt(variant.id);
+    settings.indexgamename = variant.id;
     settings.indexmaxplayers = static_cast<int>(setup.seats.size()) - kFewestSeats;
     settings.indextimerstarted = TimerIndexFor(setup);
     variant.SetLengthIndex(settings, setup.lengthIndex);

@@ -36,12 +36,12 @@ std::string SaveController::BonusKey() const {
 
 std::string SaveController::GameSettingsKey() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
-    return Numbered("gamesettings_", ToInt(settings.indexgametype), settings.indexgamename);
+    return Numbered("gamesettings_", ToInt(settings.indexgametype), ToInt(settings.indexgamename));
 }
 
 std::string SaveController::SavesKey() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
-    return SavesKey(ToInt(settings.indexgametype), settings.indexgamename);
+    return SavesKey(ToInt(settings.indexgametype), ToInt(settings.indexgamename));
 }
 
 std::string SaveController::SavesKey(int gametype, int gamename) {

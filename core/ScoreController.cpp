@@ -203,13 +203,13 @@ void ScoreController::CalculateScores() {
             }
         }
         entry.date = player->datagamescore.date;
-        entry.field = State().gameSettings.indexgamename;
+        entry.field = ToInt(State().gameSettings.indexgamename);
         AddClamped(entry.exp, gain);
     }
 }
 
 Data& ScoreController::FindNetScoreOnField(Player& player) {
-    const int variant = coreController.configSystem.indexgamename;
+    const int variant = ToInt(coreController.configSystem.indexgamename);
     for (Data& entry : player.datatopscore.datalist) {
         if (entry.field == variant) return entry;
     }
@@ -227,7 +227,7 @@ void ScoreController::CurrentScoreToLocalplayer(const Player& currentplayer) {
 
 BestPlayers ScoreController::GetLocalBestPlayers() {
     const std::string text =
-        coreController.preferences().GetString(LocalScoreKey(coreController.configSystem.indexgamename));
+        coreController.preferences().GetString(LocalScoreKey(ToInt(coreController.configSystem.indexgamename)));
     return json::Read<BestPlayers>(text).value_or(BestPlayers{});
 }
 
@@ -272,7 +272,7 @@ void ScoreController::UpdateLocalListBestPlayers(const std::vector<Player>& play
     std::stable_sort(table.players.begin(), table.players.end(),
                      [](const Player& a, const Player& b) { return SortBestExp(a, b) < 0; });
     PreferenceStore& store = coreController.preferences();
-    store.SetString(LocalScoreKey(coreController.configSystem.indexgamename), json::Write(table));
+    store.SetString(LocalScoreKey(ToInt(coreController.configSystem.indexgamename)), json::Write(table));
     store.Flush();
 }
 

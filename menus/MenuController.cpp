@@ -80,11 +80,11 @@ void MenuController::Start() {
     coreController.saveController.ConfigLoad();
     ConfigSystem& config = coreController.configSystem;
     // The stored variant comes from the preference store; a number of no variant chooses Torva.
-    if (!GameNameOf(config.indexgamename)) config.indexgamename = ToInt(GameName::Torva);
+    if (!GameNameOf(config.indexgamename)) config.indexgamename = GameName::Torva;
     versionthis().text = "v." + coreController.versiontext();
     language_.SetSelectLang(config.systemlanguage);
     RefreshTexts();
-    mainMenu_->ToggleSelectGame().SetValueWithoutNotify(config.indexgamename);
+    mainMenu_->ToggleSelectGame().SetValueWithoutNotify(ToInt(config.indexgamename));
     panelMenu_->Stretch();
     PanelGUIMenu().Stretch();
     panelMenu_->SetActive(true);
@@ -102,7 +102,7 @@ void MenuController::SetActiveMainMenuPanel(bool act) {
 
 void MenuController::ActionPreparePanelStartSetting(int g_type) {
     DropCountsGame();
-    const int variant = coreController.configSystem.indexgamename;
+    const GameName variant = coreController.configSystem.indexgamename;
     GameSettings& settings = coreController.gameState.gameSettings;
     settings.indexgametype = static_cast<GameType>(g_type);
     settings.indexgamename = variant;

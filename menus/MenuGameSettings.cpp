@@ -81,7 +81,7 @@ MenuGameSettings::MenuGameSettings(CoreController& core, MenuController& menu,
         drop->AddComponent<UIOnClick>(sound);
     BuildButtons(column, sound);
     Subscribe();
-    toggleSelectGame_.SetValueWithoutNotify(coreController.configSystem.indexgamename);
+    toggleSelectGame_.SetValueWithoutNotify(ToInt(coreController.configSystem.indexgamename));
     RefreshTexts();
     LayOutRows();
     panel_->SetActive(false);
@@ -213,9 +213,10 @@ void MenuGameSettings::RefreshTexts() {
 }
 
 void MenuGameSettings::ActionToggleGame(int _index) {
-    if (!GameNameOf(_index)) return;
+    const std::optional<GameName> name = GameNameOf(_index);
+    if (!name) return;
     toggleSelectGame_.SetValueWithoutNotify(_index);
-    coreController.configSystem.indexgamename = _index;
+    coreController.configSystem.indexgamename = *name;
     coreController.saveController.ConfigSave();
 }
 

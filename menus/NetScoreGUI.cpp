@@ -86,7 +86,7 @@ void NetScoreGUI::AddGameLines(const DataGameScore& score) {
 }
 
 void NetScoreGUI::AddStandingLines(const std::vector<Data>& standing) {
-    const int variant = coreController.configSystem.indexgamename;
+    const int variant = ToInt(coreController.configSystem.indexgamename);
     const Data* last = nullptr;
     for (const Data& entry : standing) {
         if (entry.field == variant) last = &entry;

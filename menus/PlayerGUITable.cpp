@@ -94,13 +94,13 @@ void PlayerGUITable::UpdateScore(const Player& player) {
     const size_t likers = player.netparameters.likerslistindex.size();
     likes.text = std::to_string(likers);
     likes.SetActive(likers > 0);
-    const int variant = coreController.configSystem.indexgamename;
+    const GameName variant = coreController.configSystem.indexgamename;
     otherinfo.text = texts_.GameLabel(variant);
     for (const Data& entry : player.datatopscore.datalist) {
-        if (entry.field != variant) continue;
+        if (entry.field != ToInt(variant)) continue;
         score.text = std::to_string(entry.exp);
         bestword.text = std::to_string(entry.win);
-        otherinfo.text = texts_.GameLabel(entry.field);
+        otherinfo.text = texts_.GameLabel(static_cast<GameName>(entry.field));
     }
 }
 

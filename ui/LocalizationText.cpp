@@ -342,7 +342,7 @@ std::string LocalizationText::ResultLabel(ScoreResultat resultat) const {
     return {};
 }
 
-std::string LocalizationText::GameLabel(int game) const {
+std::string LocalizationText::GameLabel(GameName game) const {
     const std::optional<GameName> name = GameNameOf(game);
     return name ? ByKey(VariantOf(*name).nameKey) : std::string();
 }

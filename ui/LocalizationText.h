@@ -54,7 +54,7 @@ public:
     // A DataGameScore.resultat code (ScoreResultat) → its word; unknown → "".
     std::string ResultLabel(ScoreResultat resultat) const;
     // A stored variant number (indexgamename) → the variant's name; unknown → "".
-    std::string GameLabel(int game) const;
+    std::string GameLabel(GameName game) const;
     // ConfigSystem.indexlevelbot → the robot level's name; unknown (0 too) → "Auto".
     std::string GetLevelName(int level) const;
     // A GameHistoryEnyEvent code → the combination's name ("31" for point31); others → "".

@@ -25,8 +25,8 @@ std::vector<SeatResult> GameResultScorer::Score(const GameState& finalState, int
     PreferenceStore store(std::filesystem::path(), log, ":memory:");
     CoreController core(WorldServices{random, clock, log, store, "torva-server"});
     core.gameState = finalState;
-    core.gameState.gameSettings.indexgamename = variant;
-    core.configSystem.indexgamename = variant;
+    core.gameState.gameSettings.indexgamename = static_cast<GameName>(variant);
+    core.configSystem.indexgamename = static_cast<GameName>(variant);
     for (Player& player : core.gameState.players.playerslist) player.datatopscore.datalist.clear();
     core.scoreController.CalculateScores();
 

@@ -77,7 +77,7 @@ TEST_F(BestPlayersFixture, AMissingOrDamagedTableReadsAsEmpty) {
     stored.players.push_back(Finished("Ann", PlayerType::Human, 4));
     StoreTable(stored);
     EXPECT_EQ(score().GetLocalBestPlayers().players.size(), 1u);
-    world.core().configSystem.indexgamename = 1;  // the other variant has no table yet
+    world.core().configSystem.indexgamename = GameName::Krevel;  // the other variant has no table yet
     EXPECT_TRUE(score().GetLocalBestPlayers().players.empty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(BestPlayersFixture, EqualExpPutsTheEarlierDateFirst) {
 }
 
 TEST_F(BestPlayersFixture, TheTableIsStoredUnderTheChosenVariant) {
-    world.core().configSystem.indexgamename = 1;
+    world.core().configSystem.indexgamename = GameName::Krevel;
     score().UpdateLocalListBestPlayers({Finished("Ann", PlayerType::Human, 3)});
     EXPECT_EQ(StoredTable(1), (std::vector<std::string>{"Ann:3"}));
     EXPECT_FALSE(store().HasKey("localscore_0"));
@@ -204,7 +204,7 @@ TEST_F(BestPlayersFixture, LookupByNameNeedsTheSameType) {
 }
 
 TEST_F(BestPlayersFixture, TheStandingEntryOfTheVariantIsAppendedOnce) {
-    world.core().configSystem.indexgamename = 1;
+    world.core().configSystem.indexgamename = GameName::Krevel;
     world.clock().SetFixed(datetime::Parse("2026/12/24 08:30:00"));
     Player player = Finished("Ann", PlayerType::Human, 6);  // holds an entry of variant 0
 
@@ -217,7 +217,7 @@ TEST_F(BestPlayersFixture, TheStandingEntryOfTheVariantIsAppendedOnce) {
 
     EXPECT_EQ(score().FindNetScoreOnField(player).exp, 17);
     EXPECT_EQ(player.datatopscore.datalist.size(), 2u);
-    world.core().configSystem.indexgamename = 0;
+    world.core().configSystem.indexgamename = GameName::Torva;
     EXPECT_EQ(score().FindNetScoreOnField(player).exp, 6);
     EXPECT_EQ(player.datatopscore.datalist.size(), 2u);
 }

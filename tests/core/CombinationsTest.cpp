@@ -22,7 +22,7 @@ constexpr int kKrevel = 1;
 void SetUpHands(GameState& state, int variant, int handSize, const std::vector<std::string>& hands,
                 int trumpFace = 8) {
     SetUpTable(state, static_cast<int>(hands.size()), MakeCard(3, trumpFace));
-    state.gameSettings.indexgamename = variant;
+    state.gameSettings.indexgamename = static_cast<GameName>(variant);
     state.gameSettings.maxcardsinhand = handSize;
     for (size_t seat = 0; seat < hands.size(); ++seat) {
         state.cardsonfield.cardshandlist[seat].cardslist = ParseCards(hands[seat]);

@@ -192,7 +192,7 @@ std::vector<HostileCase> Cases() {
          Patch(R"({"gameSettings":{"indexpenaltyscore":9,"indexrubber":-1,"indextimerstarted":99,
              "indexlevelbot":-3,"indexgamename":2147483647}})")},
         {"KrevelScoresMax", Mutate([](GameState& s) {
-             s.gameSettings.indexgamename = ToInt(GameName::Krevel);
+             s.gameSettings.indexgamename = GameName::Krevel;
              s.gameSettings.maxcardsinhand = 4;
              s.cardsonfield.deck.cardslist.clear();
              s.cardsonfield.cardshandlist[0].cardslist.clear();
@@ -668,7 +668,7 @@ void ScoreOperations(Probe& p) {
     p.ForEachActor(true, [](CoreController& c, Player& who) {
         const size_t before = who.datatopscore.datalist.size();
         Data& entry = c.scoreController.FindNetScoreOnField(who);
-        EXPECT_EQ(entry.field, c.configSystem.indexgamename);
+        EXPECT_EQ(entry.field, ToInt(c.configSystem.indexgamename));
         EXPECT_LE(who.datatopscore.datalist.size(), before + 1);
         c.scoreController.CurrentScoreToLocalplayer(who);
     });
@@ -959,7 +959,7 @@ TEST(HostileOutcomeTest, ScoresAtTheLimitStayThere) {
     }
     EXPECT_EQ(world.state().gameTurn.rubber, INT_MAX);
     EXPECT_EQ(world.state().gameTurn.gameFinishStatus.finishgame, 1);
-    world.core().configSystem.indexgamename = ToInt(GameName::Krevel);
+    world.core().configSystem.indexgamename = GameName::Krevel;
     world.state().players.playerslist[0].datatopscore.datalist.front().field = 1;
     scores.CalculateScores();
     EXPECT_EQ(world.state().players.playerslist[0].datatopscore.datalist.front().exp, INT_MAX);

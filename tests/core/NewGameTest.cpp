@@ -20,7 +20,7 @@ namespace {
 void LeaveAnEndedGame(CoreController& core) {
     GameSettings& settings = core.gameState.gameSettings;
     settings.indexgametype = GameType::Friend;
-    settings.indexgamename = 7;
+    settings.indexgamename = static_cast<GameName>(7);
     settings.indexmaxplayers = 4;
     settings.indextimerstarted = 9;
     settings.indexrubber = 1;
@@ -90,7 +90,7 @@ TEST(NewGame, EverySetupGivesAFreshGameOfItsOwn) {
 
         const GameSettings& settings = core.gameState.gameSettings;
         EXPECT_EQ(settings.indexgametype, c.setup.mode);
-        EXPECT_EQ(settings.indexgamename, ToInt(c.setup.variant));
+        EXPECT_EQ(settings.indexgamename, c.setup.variant);
         EXPECT_EQ(settings.MaxPlayers(), static_cast<long long>(c.setup.seats.size()));
         EXPECT_EQ(settings.indextimerstarted, c.want.timerIndex);
         EXPECT_EQ(settings.indexrubber, c.want.rubber);
@@ -146,13 +146,13 @@ TEST(NewGame, ImpossibleSeatsAreRefusedAndChangeNothing) {
 TEST(GameVariant, ANumberOfNoVariantIsRefusedAndLengthsStayInTheirTable) {
     for (const int stored : {-1, 2, 1000, INT_MIN}) {
         GameSettings settings;
-        settings.indexgamename = stored;
+        settings.indexgamename = static_cast<GameName>(stored);
         EXPECT_EQ(VariantOf(settings), nullptr) << stored;
         EXPECT_FALSE(GameNameOf(stored).has_value()) << stored;
     }
     const GameVariant& krevel = VariantOf(GameName::Krevel);
     GameSettings settings;
-    settings.indexgamename = ToInt(GameName::Krevel);
+    settings.indexgamename = GameName::Krevel;
     ASSERT_EQ(VariantOf(settings), &krevel);
     for (const auto& [index, length] : {std::pair{-5, 6}, {0, 6}, {1, 8}, {2, 12}, {99, 12}}) {
         settings.indexpenaltyscore = index;

@@ -88,9 +88,9 @@ protected:
 
 TEST_F(PersistenceFixture, EveryRecordIsWrittenUnderItsKey) {
     settings().indexgametype = GameType::Friend;
-    settings().indexgamename = 1;
+    settings().indexgamename = GameName::Krevel;
     settings().indexlanguage = 3;
-    core().configSystem.indexgamename = 1;
+    core().configSystem.indexgamename = GameName::Krevel;
     core().configSystem.boardbgcolor = 4;
     core().gameShop.coin = 12;
     core().gameBonus.bonuscoin = 2;
@@ -195,7 +195,7 @@ TEST_F(PersistenceFixture, CheckAcceptsOnlyAReadableListOfThisVersionWithStates)
     }
     StoreSaves("savestates_0_0", "test-1", 1);
     EXPECT_TRUE(saves().GameStateCheck());
-    settings().indexgamename = 1;  // the check looks under the key of the current settings
+    settings().indexgamename = GameName::Krevel;  // the check looks under the key of the current settings
     EXPECT_FALSE(saves().GameStateCheck());
 }
 
@@ -309,13 +309,13 @@ TEST_F(PersistenceFixture, EraseRemovesOnlyTheCurrentGamesKey) {
 }
 
 TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
-    settings().indexgamename = ToInt(GameName::Krevel);
+    settings().indexgamename = GameName::Krevel;
     settings().indexgametype = GameType::Friend;
     settings().indexmaxplayers = 2;
     settings().maxcardsinhand = 4;
     saves().GameSettingsSave();
     settings() = GameSettings{};
-    settings().indexgamename = ToInt(GameName::Krevel);
+    settings().indexgamename = GameName::Krevel;
     settings().indextimerstarted = 5;
     saves().GameSettingsSave();
 
@@ -323,7 +323,7 @@ TEST_F(PersistenceFixture, SettingsOfFriendKrevelAreKeptApartFromSingleKrevel) {
     ASSERT_TRUE(store().HasKey("gamesettings_0_1"));
 
     settings() = GameSettings{};
-    settings().indexgamename = ToInt(GameName::Krevel);
+    settings().indexgamename = GameName::Krevel;
     settings().indexgametype = GameType::Friend;
     saves().GameSettingsLoad();
     EXPECT_EQ(settings().indexmaxplayers, 2);
@@ -562,7 +562,7 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
     world.ReopenStore();
     CoreController& core = world.core();
     core.gameState.gameSettings.indexgametype = GameType::Net;
-    core.gameState.gameSettings.indexgamename = 1;
+    core.gameState.gameSettings.indexgamename = GameName::Krevel;
     ASSERT_TRUE(core.saveController.GameStateLoad());
     ASSERT_TRUE(core.saveController.ConfigLoad());
     EXPECT_EQ(json::Write(core.gameState), kEnumStateSampleText);

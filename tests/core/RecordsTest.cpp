@@ -318,7 +318,7 @@ TEST(DerivedSettings, MaxPlayersAndFieldSize) {
     EXPECT_EQ(settings.MaxPlayers(), 4);
     settings.indexmaxplayers = INT_MAX;  // a damaged record must not overflow
     EXPECT_EQ(settings.MaxPlayers(), static_cast<long long>(INT_MAX) + 2);
-    settings.indexgamename = 1;
+    settings.indexgamename = GameName::Krevel;
     EXPECT_EQ(settings.FieldSize(), 1);
 }
 

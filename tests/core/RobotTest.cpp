@@ -233,7 +233,7 @@ private:
         GameSettings& settings = state().gameSettings;
         settings.indexmaxplayers = 1;
         settings.maxcardsinhand = 3;
-        settings.indexgamename = 0;
+        settings.indexgamename = GameName::Torva;
         settings.trumpcount = 1;
         state().gameTurn.rubber = 1;
         core().logic.ActiveLogic();

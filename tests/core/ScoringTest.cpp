@@ -29,8 +29,8 @@ protected:
     void Table(int seats, GameName variant) {
         state() = GameState{};
         SetUpTable(state(), seats, ParseCards("6T")[0]);
-        state().gameSettings.indexgamename = ToInt(variant);
-        world.core().configSystem.indexgamename = ToInt(variant);
+        state().gameSettings.indexgamename = variant;
+        world.core().configSystem.indexgamename = variant;
         turn().rubber = 1;
     }
     void DealGoesOn() { state().cardsonfield.deck.cardslist = ParseCards("7S"); }
@@ -353,7 +353,7 @@ TEST_F(ScoringFixture, ResultOrders) {
 
 TEST_F(ScoringFixture, OtherVariantsKeepSeatOrder) {
     Table(3, GameName::Torva);
-    state().gameSettings.indexgamename = 7;
+    state().gameSettings.indexgamename = static_cast<GameName>(7);
     Scores({1, 9, 5});
     const std::vector<Player*> order = score().PreResultatPlayerScore();
     ASSERT_EQ(order.size(), 3u);

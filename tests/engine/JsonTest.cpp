@@ -272,7 +272,7 @@ GameState PlayedState() {
     state.cardsonfield.fieldlist = {Cards{1, {Card{13, 6, 1, 0}}}, Cards{}};
     state.cardsonfield.trumplist.cardslist = {state.cardsonfield.deck.cardslist[0]};
     state.cardsonfield.throwline = 1;
-    state.gameSettings.indexgamename = 1;
+    state.gameSettings.indexgamename = GameName::Krevel;
     state.gameSettings.onlyfriends = true;
     state.gameTurn.netindex = "g-77";
     state.gameTurn.playerturnindex = 2;

@@ -165,7 +165,7 @@ void Forget(CoreController& core) {
     core.saveController.GameStateErase();
     store.DeleteKey(core.saveController.GameSettingsKey());
     store.DeleteKey(core.saveController.BonusKey());
-    store.DeleteKey(ScoreController::LocalScoreKey(core.configSystem.indexgamename));
+    store.DeleteKey(ScoreController::LocalScoreKey(ToInt(core.configSystem.indexgamename)));
     store.Flush();
 }
 

@@ -82,7 +82,7 @@ TEST_F(MainMenuTest, EachModeAndVariantKeepsItsOwnSettingsStoredAtOnce) {
     world.ChooseVariant(GameName::Krevel);
     const auto config = world.Stored<ConfigSystem>("configsystem");
     ASSERT_TRUE(config);
-    EXPECT_EQ(config->indexgamename, ToInt(GameName::Krevel));
+    EXPECT_EQ(config->indexgamename, GameName::Krevel);
     OpenSetup(GameType::Friend);
     world.Choose(world.setup().DropSelectPlayers(), 0);
     world.Choose(world.setup().DropSelectPenaltyScore(), 0);
@@ -125,7 +125,7 @@ TEST_P(VariantTest, TheVariantSetsTheHandAndOnlyItsLengthControlIsShown) {
     OpenSetup(c.type);
     ASSERT_TRUE(world.SetupShown());
     const GameSettings& s = world.settings();
-    EXPECT_EQ(s.indexgamename, ToInt(c.name));
+    EXPECT_EQ(s.indexgamename, c.name);
     EXPECT_EQ(s.indexgametype, c.type);
     EXPECT_EQ(s.maxcardsinhand, c.hand);
     EXPECT_EQ(s.maxcardsindeck, 36);

@@ -239,7 +239,7 @@ TEST_F(ResultsTest, AGameRowCountsTheTakenSeatsAndJoinsTheirNames) {
     }
     GameSettings settings;
     settings.indexmaxplayers = 2;
-    settings.indexgamename = ToInt(GameName::Krevel);
+    settings.indexgamename = GameName::Krevel;
     settings.indexpenaltyscore = 1;
     row.timer.SetActive(true);
     row.SetPlayers(seats, settings);
@@ -273,7 +273,7 @@ TEST_F(ResultsTest, TheBadgeShowsSeatsLengthAndVariant) {
     GameSettings settings;
     settings.indexmaxplayers = 1;
     settings.indexrubber = 1;
-    settings.indexgamename = ToInt(GameName::Torva);
+    settings.indexgamename = GameName::Torva;
     badge.UpdateIcons(settings);
     EXPECT_EQ(badge.playercount.text, "3");
     EXPECT_EQ(badge.gametime.text, "21");  // rubbers
@@ -285,7 +285,7 @@ TEST_F(ResultsTest, TheBadgeShowsSeatsLengthAndVariant) {
 
 TEST_F(ResultsTest, ABestPlayersRowShowsTheStandingInTheChosenVariantOnly) {
     PlayerGUITable& row = prefPlayerGUITable(scene.Root(), world.core(), texts, world.random());
-    world.core().configSystem.indexgamename = ToInt(GameName::Krevel);
+    world.core().configSystem.indexgamename = GameName::Krevel;
     Player player;
     player.dataplayer.playername = "Ира";
     player.datatopscore.datalist.push_back(Data{.field = 0, .exp = 120, .win = 7});

@@ -123,7 +123,7 @@ TEST_F(ScoreBoardTest, TheBoardIsTheChosenVariantsAndItsLanguageIsTheCurrentOne)
     BestPlayers krevel;
     krevel.players = {Entry("Аня", PlayerType::Human, 12, 1, 1)};
     Store(krevel, 1);
-    core().configSystem.indexgamename = 1;
+    core().configSystem.indexgamename = GameName::Krevel;
     language.SetLanguage(Language::kEnglish);
     score.ActionShowBestScore();
     EXPECT_EQ(score.ResultScoreText.text, "Best players Krevel");
@@ -200,7 +200,7 @@ TEST_F(ScoreBoardTest, ATapOnARowsPictureOpensThatPlayersCard) {
 // --- the statistics card ------------------------------------------------------------------------
 
 TEST_F(ScoreBoardTest, TheCardsLinesFollowTheResultAndTheChosenVariantsStanding) {
-    core().configSystem.indexgamename = 1;
+    core().configSystem.indexgamename = GameName::Krevel;
     struct Case {
         const char* what;
         ScoreResultat resultat;

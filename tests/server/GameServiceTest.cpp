@@ -340,7 +340,7 @@ TEST_P(GameServiceTest, RefusedStepsChangeNothing) {
     GameState moreSeats = step;
     moreSeats.players.AddNew();
     GameState otherVariant = step;
-    otherVariant.gameSettings.indexgamename = 1;
+    otherVariant.gameSettings.indexgamename = GameName::Krevel;
     GameState lostCard = step;
     lostCard.cardsonfield.deck.cardslist.push_back(Card{51, 0, 0, 0});
     const std::string before = Snapshot();
@@ -424,7 +424,7 @@ TEST_P(GameServiceTest, MakeRefusesBadStatesAndSenders) {
     GameState mismatch = NewState(3);
     mismatch.gameSettings.indexmaxplayers = 0;
     GameState variant = NewState(2);
-    variant.gameSettings.indexgamename = 2;
+    variant.gameSettings.indexgamename = static_cast<GameName>(2);
     GameState timer = NewState(2);
     timer.gameSettings.indextimerstarted = 10;
     GameState forged = NewState(2);

@@ -359,7 +359,7 @@ TEST(GameResultScorerTest, ScoresTheNamedVariantFromScratchAndKeepsTheCurrentWor
         forged.win = 50;
         player.datatopscore.datalist = {forged};
     }
-    state.gameSettings.indexgamename = ToInt(GameName::Torva);
+    state.gameSettings.indexgamename = GameName::Torva;
     const std::vector<SeatResult> results = GameResultScorer::Score(state, ToInt(GameName::Krevel));
     ASSERT_EQ(results.size(), 3u);
     const std::vector<ScoreResultat> resultats = {results[0].resultat, results[1].resultat,

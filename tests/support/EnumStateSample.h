@@ -14,7 +14,7 @@ inline GameState EnumStateSample() {
     GameState state;
     GameSettings& settings = state.gameSettings;
     settings.indexgametype = GameType::Net;
-    settings.indexgamename = 1;
+    settings.indexgamename = GameName::Krevel;
     settings.maxcardsindeck = 4;
     settings.maxcardsinhand = 1;
 

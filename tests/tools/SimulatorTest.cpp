@@ -60,7 +60,7 @@ TEST(Simulator, ShortRunsFinishIntactAndWriteReadableStates) {
                 ASSERT_FALSE(steps.empty());
                 EXPECT_EQ(step, steps.back() + 1) << "states are in commit order";
             }
-            EXPECT_EQ(state->gameSettings.indexgamename, ToInt(c.variant));
+            EXPECT_EQ(state->gameSettings.indexgamename, c.variant);
             EXPECT_EQ(state->players.Count(), c.players);
             std::string why;
             EXPECT_TRUE(StateValidator::IsPlayable(*state, &why)) << why;
@@ -115,7 +115,7 @@ TEST(Simulator, EachVariantIsDealtItsOwnHandWithEveryoneInGame) {
                 << "seat " << player.dataplayer.playerindex << " at the start";
         }
         const GameSettings& settings = states.front().gameSettings;
-        EXPECT_EQ(settings.indexgamename, ToInt(c.variant));
+        EXPECT_EQ(settings.indexgamename, c.variant);
         EXPECT_EQ(c.variant == GameName::Torva ? settings.indexrubber : settings.indexpenaltyscore,
                   c.length);
 

@@ -188,7 +188,7 @@ TEST_F(LocalizationTextTest, ResultLabel) {
 }
 
 TEST_F(LocalizationTextTest, GameLabel) {
-    ExpectMapping(language, "GameLabel", [&](int c) { return text.GameLabel(c); },
+    ExpectMapping(language, "GameLabel", [&](int c) { return text.GameLabel(static_cast<GameName>(c)); },
                   {{0, "Торва", "Torva"},
                    {1, "Кревель", "Krevel"},
                    {-1, "", ""},

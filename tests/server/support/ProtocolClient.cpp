@@ -90,7 +90,7 @@ Player ProtocolClient::Self() const {
 GameState ProtocolClient::NewGameState(int variant, int seats) const {
     GameState state;
     state.gameSettings.indexgametype = GameType::Net;
-    state.gameSettings.indexgamename = variant;
+    state.gameSettings.indexgamename = static_cast<GameName>(variant);
     state.gameSettings.indexmaxplayers = seats - 2;
     state.gameSettings.indextimerstarted = 2;
     for (int i = 0; i < seats; ++i) {
