@@ -333,7 +333,7 @@ void GameScreen::HideInGame() {
     buttons_->HideInGame();
 }
 
-void GameScreen::SetTextFast(const std::string& textkey, int colour) {
+void GameScreen::SetTextFast(const std::string& textkey, NoticeColour colour) {
     parts_.popup.SetTextFast(parts_.texts.ByKey(textkey), colour);
 }
 
@@ -348,7 +348,8 @@ void GameScreen::DestroyAllPop() {
 void GameScreen::AskLeaveGame(std::function<void()> answer) {
     const LocalizationText& texts = parts_.texts;
     parts_.askPanel.SetAskPanel([answer = std::move(answer)](int) { answer(); }, [] {},
-                                texts.index24(), texts.index1(), {texts.index2()}, true);
+                                texts.index24(), texts.index1(), {texts.index2()},
+                                AskPanel::BackdropTap::Cancels);
 }
 
 void GameScreen::HideAskPanel() {

@@ -103,7 +103,7 @@ public:
     void PrepareAction() override;
     void OpenButtonPlayer(int seat) override;
     void HideInGame() override;
-    void SetTextFast(const std::string& textkey, int colour) override;
+    void SetTextFast(const std::string& textkey, NoticeColour colour) override;
     void FastClear() override;
     void DestroyAllPop() override;
     void AskLeaveGame(std::function<void()> answer) override;

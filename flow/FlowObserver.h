@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GameState.h"
+#include "ui/NoticeColour.h"
 
 namespace torva {
 
@@ -41,8 +42,8 @@ public:
     virtual void ComboPlayed(int /*seat*/, GameHistoryEnyEvent /*comboname*/,
                              const std::vector<Card>& /*cards*/) {}
 
-    // Messages: a notice by its text key and colour code, clearing the queue, removing them all.
-    virtual void SetTextFast(const std::string& /*textkey*/, int /*colour*/) {}
+    // Messages: a notice by its text key and colour, clearing the queue, removing them all.
+    virtual void SetTextFast(const std::string& /*textkey*/, NoticeColour /*colour*/) {}
     virtual void FastClear() {}
     virtual void DestroyAllPop() {}
     // The question panel: asks to leave the game; `answer` runs on "Yes", cancel does nothing.

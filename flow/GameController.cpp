@@ -325,7 +325,7 @@ void GameController::TimerControllerLocalData(int seconds) {
         observer_.PlayTimerDown();
     } else if (data.flagEndTimer) {
         observer_.PlayTimerEnd();
-        observer_.SetTextFast("index12", 0);
+        observer_.SetTextFast("index12", NoticeColour::White);
         observer_.SetTapActive(false);
         observer_.PrepareAction();
         observer_.HideInGame();
@@ -339,7 +339,7 @@ void GameController::TimerControllerLocalData(int seconds) {
 
 void GameController::SetCalculateEndGame() {
     observer_.PlayEndGame();
-    observer_.SetTextFast("index23", 2);
+    observer_.SetTextFast("index23", NoticeColour::Cyan);
     observer_.FastClear();
     ScoreController& score = coreController.scoreController;
     // Online the result player is the local one and the score goes to the server; that road

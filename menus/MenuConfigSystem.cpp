@@ -257,7 +257,7 @@ void MenuConfigSystem::SetSFX(bool setting) {
     screens_->audio.SetSFX(setting);
     // Played after the volume is set, so it is heard only when switching on.
     screens_->audio.PlayButton();
-    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index15(), 0);
+    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index15(), NoticeColour::White);
 }
 
 void MenuConfigSystem::SetMusic(bool setting) {
@@ -266,7 +266,7 @@ void MenuConfigSystem::SetMusic(bool setting) {
     coreController.saveController.ConfigSave();
     if (!HasScreens()) return;
     screens_->audio.SetMusic(setting);
-    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index14(), 0);
+    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index14(), NoticeColour::White);
 }
 
 void MenuConfigSystem::SetVibro(bool setting) {
@@ -275,7 +275,7 @@ void MenuConfigSystem::SetVibro(bool setting) {
     coreController.saveController.ConfigSave();
     if (!HasScreens()) return;
     screens_->audio.SetVibro(setting);  // vibrates once when on
-    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index16(), 0);
+    if (setting) screens_->popup.SetOnceFastText(screens_->texts.index16(), NoticeColour::White);
 }
 
 void MenuConfigSystem::SetRobotToList(bool setting) {
@@ -322,7 +322,7 @@ void MenuConfigSystem::ActionSelectLang() {
     if (!HasScreens()) return;
     screens_->askPanel.SetAskPanel([this](int answer) { AskSelectLang(answer); }, [] {},
                                    "Выбор языка\nSelect language", screens_->texts.index1(),
-                                   {"РУС", "ENG"}, true);
+                                   {"РУС", "ENG"}, AskPanel::BackdropTap::Cancels);
 }
 
 void MenuConfigSystem::AskSelectLang(int indexbutton) {
@@ -338,10 +338,10 @@ void MenuConfigSystem::ActionDropDict() {
     const LocalizationText& texts = screens_->texts;
     screens_->askPanel.SetAskPanel(
         [this](int) {
-            screens_->popup.SetTextFast(screens_->texts.index70(), 0);
+            screens_->popup.SetTextFast(screens_->texts.index70(), NoticeColour::White);
             coreController.saveController.GameStateEraseAll();
         },
-        [] {}, texts.index69(), texts.index1(), {texts.index2()}, true);
+        [] {}, texts.index69(), texts.index1(), {texts.index2()}, AskPanel::BackdropTap::Cancels);
 }
 
 // --- names -------------------------------------------------------------------------------------

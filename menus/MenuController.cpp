@@ -129,7 +129,8 @@ void MenuController::AskContinue() {
             if (answer == 0) ContinueSavedGame();
             if (answer == 1) menuGameSettings_->ShowPanelStartSetting(true);
         },
-        [] {}, texts_.index25(), texts_.index1(), {texts_.index26(), texts_.index37()}, true);
+        [] {}, texts_.index25(), texts_.index1(), {texts_.index26(), texts_.index37()},
+        AskPanel::BackdropTap::Cancels);
 }
 
 bool MenuController::LoadSavedGame() {
@@ -215,7 +216,7 @@ void MenuController::SetUpNet() {
     menuGameSettings_->ShowPanelStartSetting(false);
     // Closing the game on the server arrives with the online client; cancel only closes this.
     askPanel_.SetAskPanel(
-        nullptr, [] {}, texts_.index21(), texts_.index1(), {}, false);
+        nullptr, [] {}, texts_.index21(), texts_.index1(), {}, AskPanel::BackdropTap::Ignored);
     askPanel_.ShowWithPlayers();
 }
 

@@ -172,7 +172,8 @@ void MenuShop::AskAdsShow() {
             button_onecoin.GetComponent<AdElementRewardWaiter>()->SetTappable(false);
             advert_.ShowRewardedAd();
         },
-        [] {}, texts_.index65(), texts_.index1(), {texts_.index66()}, true);
+        [] {}, texts_.index65(), texts_.index1(), {texts_.index66()},
+        AskPanel::BackdropTap::Cancels);
 }
 
 void MenuShop::ActionShowTutorialByIndex(int index) {

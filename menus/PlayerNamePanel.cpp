@@ -160,7 +160,7 @@ void PlayerNamePanel::ActionOnEndEditNames(const std::string&) {
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
         names[static_cast<size_t>(i)] = RowText(i);
     }
-    if (duplicate) popup_.SetTextFast(texts_.index17(), 0);
+    if (duplicate) popup_.SetTextFast(texts_.index17(), NoticeColour::White);
     coreController.saveController.ConfigSave();
 }
 

@@ -40,7 +40,7 @@ void ResultGame::MakeResult(const std::vector<Player*>& playerslist) {
     for (const Player* player : playerslist) {
         if (player != nullptr) shown.push_back(player);
     }
-    grid.SetData(1, static_cast<int>(shown.size()), true);
+    grid.SetData(1, static_cast<int>(shown.size()), Layout::LastRow::OwnItems);
     int number = 0;
     for (const Player* player : shown) {
         // A draw shares the place of the row before it; the first row is always place 1.

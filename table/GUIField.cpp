@@ -99,24 +99,23 @@ void GUIField::MakeView(const Card& card) {
 
 // --- sending a view ------------------------------------------------------------------------------
 
-void GUIField::CardToPlace(const Card& card, Vec2 place, Node* layer, int cardsface, float scaler,
-                           float rotate, Color color, int sibling) {
+void GUIField::CardToPlace(const Card& card, Vec2 place, Node* layer, const CardPlacing& how) {
     GuiCard* view = GetGuiCard(card);
     if (view == nullptr) return;
     // Kept where it is on the canvas, so the travel starts from there.
     if (layer != nullptr && view->parent() != layer) view->SetParent(*layer);
-    if (sibling == 1) view->SetSiblingIndex(-1);
-    if (sibling == 0) view->SetSiblingIndex(0);
+    if (how.order == CardOrder::Top) view->SetSiblingIndex(-1);
+    if (how.order == CardOrder::Bottom) view->SetSiblingIndex(0);
 
     const Vec3 target = view->MoveTarget();
     const float jump = Length({place.x - target.x, place.y - target.y, 0});
-    const bool turns = (cardsface == 1 || cardsface == 0) && (cardsface == 1) != view->IsFaceUp();
-    if (jump > kHitDistance || turns) audio_.PlayCardHit();
-    if (color != kKeepColor) view->face.color = color;
-    if (cardsface == 1 || cardsface == 0) view->FaceUp(cardsface == 1);
+    const bool faceUp = how.face == CardFace::Up;
+    if (jump > kHitDistance || faceUp != view->IsFaceUp()) audio_.PlayCardHit();
+    if (how.color != kKeepColor) view->face.color = how.color;
+    view->FaceUp(faceUp);
     // The table's angles turn counter-clockwise (a fan's first card leans left); the scene's
     // rotation turns clockwise.
-    view->TravelTo(place, {0, 0, -rotate}, view->startScale * scaler);
+    view->TravelTo(place, {0, 0, -how.rotate}, view->startScale * how.scale);
 }
 
 // --- redrawing -----------------------------------------------------------------------------------
@@ -152,13 +151,15 @@ void GUIField::UpdateDeckCardsToPlace() {
         if (view == nullptr) continue;
         const float k = static_cast<float>(count - 1 - i);
         const Vec2 at = DeckPoint + Vec2{-view->ScaleSize().x * 0.25f - k * 0.5f, k * 0.5f};
-        CardToPlace(card, at, &layerdeck_, 0, deckbitoscaler, 0, GuiCard::kFaceNormal, 1);
+        CardToPlace(card, at, &layerdeck_,
+                    {.scale = deckbitoscaler, .color = GuiCard::kFaceNormal});
     }
 }
 
 void GUIField::UpdateBeatoffToPlace() {
     for (const Card& card : coreController.gameState.cardsonfield.beatoff.cardslist) {
-        CardToPlace(card, BeatoffPoint, &layerdeck_, 0, deckbitoscaler, 0, GuiCard::kFaceNormal, 1);
+        CardToPlace(card, BeatoffPoint, &layerdeck_,
+                    {.scale = deckbitoscaler, .color = GuiCard::kFaceNormal});
     }
 }
 
@@ -178,8 +179,11 @@ void GUIField::UpdateTrump() {
     for (int i = 0; i < count; ++i) {
         // Across, under the deck; several trump cards fan out from 50 degrees.
         const int angle = count == 1 ? 90 : 50 + i * (80 / count);
-        CardToPlace(trumps[static_cast<size_t>(i)], DeckPoint, &layerdeck_, 1, deckbitoscaler,
-                    static_cast<float>(angle), kKeepColor, 0);
+        CardToPlace(trumps[static_cast<size_t>(i)], DeckPoint, &layerdeck_,
+                    {.face = CardFace::Up,
+                     .scale = deckbitoscaler,
+                     .rotate = static_cast<float>(angle),
+                     .order = CardOrder::Bottom});
     }
 }
 
@@ -198,12 +202,12 @@ void GUIField::UpdateCardsToCenterPlace() {
     for (size_t i = 0; i < lines.size(); ++i) {
         const Cards& line = lines[i];
         // Cards given up in a pass lie face down.
-        const int face = line.flag != 0 ? 0 : 1;
+        const CardFace face = line.flag != 0 ? CardFace::Down : CardFace::Up;
         for (size_t j = 0; j < line.cardslist.size(); ++j) {
             const float x = s * static_cast<float>(j) - (s * n - 1) / 2 + s / 2;
             const float y = (v * c - 1) / 2 - v / 2 - v * static_cast<float>(i);
-            CardToPlace(line.cardslist[j], {x, y}, &layercenter_, face, centercardscaler, 0,
-                        kKeepColor, 1);
+            CardToPlace(line.cardslist[j], {x, y}, &layercenter_,
+                        {.face = face, .scale = centercardscaler});
         }
     }
 }
@@ -235,7 +239,7 @@ void GUIField::GatherDeal() {
         const Vec2 point = *place + Vec2{0, near ? playeroffsetY : otherplayeroffsetY};
         const float scaler = near ? playercardscaler : otherplayercardscaler;
         for (const Card& card : *hand) {
-            CardToPlace(card, point, &layerplayers_, 0, scaler, 0, kKeepColor, 1);
+            CardToPlace(card, point, &layerplayers_, {.scale = scaler});
         }
     }
 }
@@ -268,7 +272,8 @@ void GUIField::UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec
                                              float scaler) {
     for (size_t i = 0; i < trick.size(); ++i) {
         const float step = static_cast<float>(i) * 0.5f;
-        CardToPlace(trick[i], point + Vec2{step, step}, &layerdeck_, 0, scaler, 20, kKeepColor, 1);
+        CardToPlace(trick[i], point + Vec2{step, step}, &layerdeck_,
+                    {.scale = scaler, .rotate = 20});
     }
 }
 
@@ -285,16 +290,17 @@ void GUIField::ArrangePlayerCardsAt(int seat, Vec2 place, int select) {
         // A place along the far edge: the small fan below it, face up for a person on this
         // screen (so a shared screen shows every hand where its player sits).
         ArrangeCards(*hand, place, otherplayeroffsetY, otherplayerradius, otherplayerarea,
-                     ShownFaceUp(seat) ? 1 : 0, select, otherplayercardscaler);
+                     ShownFaceUp(seat) ? CardFace::Up : CardFace::Down, select,
+                     otherplayercardscaler);
         return;
     }
     playerarea = CalculateSizeArea(*hand);
-    ArrangeCards(*hand, place, playeroffsetY, playerradius, playerarea, 1, select,
+    ArrangeCards(*hand, place, playeroffsetY, playerradius, playerarea, CardFace::Up, select,
                  playercardscaler);
 }
 
 void GUIField::ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,
-                            float sizearea, int cardsface, int /*select*/, float scaler) {
+                            float sizearea, CardFace face, int /*select*/, float scaler) {
     // The cards lie on an arc of `radius` whose chord is `sizearea`: the first leftmost and
     // leaning left, the last rightmost and leaning right. A chord longer than the circle's
     // diameter stops at a half circle.
@@ -309,7 +315,7 @@ void GUIField::ArrangeCards(const std::vector<Card>& cards, Vec2 place, float of
                        : alpha - 2 * alpha * static_cast<float>(i) / static_cast<float>(count - 1);
         const Vec2 at{place.x - radius * std::sin(Radians(theta)),
                       place.y + offsetY + radius * std::cos(Radians(theta)) - radius};
-        CardToPlace(cards[i], at, &layerplayers_, cardsface, scaler, theta, kKeepColor, 1);
+        CardToPlace(cards[i], at, &layerplayers_, {.face = face, .scale = scaler, .rotate = theta});
     }
 }
 

@@ -24,8 +24,20 @@ struct CardImages;
 
 class GUIField {
 public:
-    // A `color` argument of CardToPlace that leaves the face colour as it is.
+    // A `color` of CardPlacing that leaves the face colour as it is.
     static constexpr Color kKeepColor{0, 0, 0, 0};
+    enum class CardFace { Down, Up };
+    // Where the view goes among its layer's children.
+    enum class CardOrder { Top, Bottom, AsIs };
+    // How a view is sent to its place: `scale` times the base scale, `rotate` degrees
+    // counter-clockwise, `color` the face colour unless kKeepColor.
+    struct CardPlacing {
+        CardFace face = CardFace::Down;
+        float scale = 1;
+        float rotate = 0;
+        Color color = kKeepColor;
+        CardOrder order = CardOrder::Top;
+    };
     // The pause between gathering a fresh deal at the places and spreading the hands.
     static constexpr double kDealSpreadSeconds = 0.3;
 
@@ -61,12 +73,8 @@ public:
     // `pos` in canvas units (world, y up, as Node::WorldPosition); compares with each view's
     // WorldPosition.
     GuiCard* GetGuiCard(Vec3 pos, const std::vector<GuiCard*>& list);
-    // Sends one view to `place` (anchored in `layer`, or in its present layer when none):
-    // `cardsface` 1 face up, 0 face down; `scaler` times the base scale; `rotate` degrees
-    // counter-clockwise; `color` the face colour unless kKeepColor; `sibling` 1 on top of the
-    // layer, 0 at its bottom, else the order stays.
-    void CardToPlace(const Card& card, Vec2 place, Node* layer, int cardsface, float scaler,
-                     float rotate, Color color, int sibling);
+    // Sends one view to `place` (anchored in `layer`, or in its present layer when none).
+    void CardToPlace(const Card& card, Vec2 place, Node* layer, const CardPlacing& how);
     const std::vector<GuiCard*>& guicardslist() const;
 
     Vec2 DeckPoint, BeatoffPoint;
@@ -86,7 +94,7 @@ private:
     // ArrangePlayerCards with the place already found.
     void ArrangePlayerCardsAt(int seat, Vec2 place, int select);
     void ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,
-                      float sizearea, int cardsface, int select, float scaler);
+                      float sizearea, CardFace face, int select, float scaler);
     float CalculateSizeArea(const std::vector<Card>& hand);
     // The local player and Human players see their cards face up, large, at the bottom of the
     // place; the others small and face down.

@@ -97,7 +97,8 @@ void GuiController::AnnounceLastEvent() {
         audio_.PlayCardsCombo();
     }
     if (event == GameHistoryEnyEvent::point31) audio_.PlayNextTurn();
-    if (event == GameHistoryEnyEvent::noscore) popup_.SetTextFast(texts_.index96_7(), 2);
+    if (event == GameHistoryEnyEvent::noscore)
+        popup_.SetTextFast(texts_.index96_7(), NoticeColour::Cyan);
     history.anyevent = GameHistoryEnyEvent::none;
 }
 
@@ -121,7 +122,7 @@ void GuiController::ActionSetGUIBeginGame() {
                 places_.SetLogoPimmo(player);
             }
         }
-        popup_.SetTextFast(texts_.index49(), 2);
+        popup_.SetTextFast(texts_.index49(), NoticeColour::Cyan);
     }
 }
 
@@ -156,7 +157,7 @@ void GuiController::PimmoSay() {
         const std::vector<std::string> phrases{texts_.index101()};
         if (!phrases.empty()) {
             const int pick = core_.random().Range(0, static_cast<int>(phrases.size()));
-            popup_.SetNetMessage(phrases[static_cast<size_t>(pick)], 1, 3);
+            popup_.SetNetMessage(phrases[static_cast<size_t>(pick)], 1, NoticeColour::Yellow);
         }
     }
     ActivePimmoVoice = 0;

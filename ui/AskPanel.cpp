@@ -92,15 +92,16 @@ Button& AskPanel::MakeButton(const std::string& caption, bool bold) {
 
 void AskPanel::SetAskPanel(std::function<void(int)> response, std::function<void()> cancel,
                            const std::string& title, const std::string& button_cancel,
-                           const std::vector<std::string>& button_answer, bool canceledBG) {
+                           const std::vector<std::string>& button_answer, BackdropTap backdrop) {
     butobj_->SetActive(false);
     for (Button* old : buttons_) old->Destroy();
     buttons_.clear();
     column_->ScrollTo(0);
 
     title_->text = title;
-    backdropCancel_ = canceledBG ? cancel : std::function<void()>();
-    if (!backdropCancel_ && canceledBG) backdropCancel_ = [] {};  // dismissable without a handler
+    const bool cancels = backdrop == BackdropTap::Cancels;
+    backdropCancel_ = cancels ? cancel : std::function<void()>();
+    if (!backdropCancel_ && cancels) backdropCancel_ = [] {};  // dismissable without a handler
 
     for (size_t i = 0; i < button_answer.size(); ++i) {
         Button& button = MakeButton(button_answer[i], false);

@@ -21,6 +21,8 @@ public:
     // The room the title and the margins take besides the buttons.
     static constexpr float kChrome = 112.5f;
     static constexpr int kVisibleButtons = 4;
+    // What a tap on the backdrop does while the question is shown.
+    enum class BackdropTap { Ignored, Cancels };
 
     // Builds the panel over the whole of `parent`; `playButton` is the world's button sound.
     AskPanel(Node& parent, std::function<void()> playButton);
@@ -30,7 +32,7 @@ public:
     // `response` gets the index of the chosen answer; `button_cancel` empty means no cancel button.
     void SetAskPanel(std::function<void(int)> response, std::function<void()> cancel,
                      const std::string& title, const std::string& button_cancel,
-                     const std::vector<std::string>& button_answer, bool canceledBG);
+                     const std::vector<std::string>& button_answer, BackdropTap backdrop);
     void Show();
     // With the waiting-room table of players (when there is one).
     void ShowWithPlayers();

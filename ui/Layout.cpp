@@ -3,10 +3,10 @@
 
 namespace torva::Layout {
 
-void Grid::SetData(int maxcolumns, int maxitems, bool alignlastitems) {
+void Grid::SetData(int maxcolumns, int maxitems, LastRow lastrow) {
     countcolumns = maxcolumns;
     countitems = maxitems;
-    isalignlastitems = alignlastitems;
+    isalignlastitems = lastrow == LastRow::OwnItems;
 }
 
 int Grid::getrowbyindexitem(int index) const {

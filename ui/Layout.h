@@ -4,10 +4,13 @@
 
 namespace torva::Layout {
 
+// How many columns a partly filled last row counts: all of them, or only its own items (so that
+// they can be centred).
+enum class LastRow { AllColumns, OwnItems };
+
 class Grid {
 public:
-    // `alignlastitems`: a partly filled last row counts only its own items, so it can be centred.
-    void SetData(int maxcolumns, int maxitems, bool alignlastitems);
+    void SetData(int maxcolumns, int maxitems, LastRow lastrow);
 
     int getrowbyindexitem(int index) const;
     int countcolumnsinrow(int index) const;

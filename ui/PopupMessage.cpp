@@ -111,13 +111,13 @@ PopupMessage::PopupMessage(CoreController& core, Node& content, Node& playersAre
       playMessage_(std::move(playMessage)),
       listener_(popupDestroy.Subscribe([this](Node* view) { onPopupDestroy(view); })) {}
 
-Color PopupMessage::TransColor(int selectcolor) {
+Color PopupMessage::TransColor(NoticeColour selectcolor) {
     switch (selectcolor) {
-        case 2:
+        case NoticeColour::Cyan:
             return {0.851f, 0.9976535f, 1.0f, 1};
-        case 3:
+        case NoticeColour::Yellow:
             return {1.0f, 0.9215686f, 0.01568628f, 1};
-        case 4:
+        case NoticeColour::Red:
             return {1.0f, 0.0f, 0.0f, 1};
         default:
             return Color::White();
@@ -140,7 +140,7 @@ Vec3 PopupMessage::QueuePosition(size_t index) const {
     return {0, -(tsize.y + 5) * static_cast<float>(index) - offsetup, 0};
 }
 
-Node& PopupMessage::MakeNotice(const std::string& text, int selectcolor, size_t slot) {
+Node& PopupMessage::MakeNotice(const std::string& text, NoticeColour selectcolor, size_t slot) {
     Node& view = prefTextPopup(content_, popupDestroy_);
     const float h = view.Size().y;
     view.anchoredPosition = {0, -(h + 5) * static_cast<float>(slot) - offsetup};
@@ -163,7 +163,7 @@ void PopupMessage::HurryAllButNewest(const std::function<float(size_t)>& seconds
     }
 }
 
-void PopupMessage::SetTextFast(const std::string& text, int selectcolor) {
+void PopupMessage::SetTextFast(const std::string& text, NoticeColour selectcolor) {
     HurryAllButNewest([](size_t i) { return 0.2f + 0.1f * static_cast<float>(i); });
     Node& view = MakeNotice(text, selectcolor, messagelist_.size());
     messagelist_.push_back(view.Ref());
@@ -196,7 +196,7 @@ void PopupMessage::onPopupDestroy(Node* view) {
     if (auto* fader = first.GetComponent<AnimeFaderGUI>()) fader->FadeOut();
 }
 
-void PopupMessage::SetOnceFastText(const std::string& text, int selectcolor) {
+void PopupMessage::SetOnceFastText(const std::string& text, NoticeColour selectcolor) {
     if (Node* previous = once_.get()) previous->Destroy();
     once_ = NodeRef();
     Prune();
@@ -205,7 +205,8 @@ void PopupMessage::SetOnceFastText(const std::string& text, int selectcolor) {
     view.GetComponent<AnimeFaderGUI>()->FadeInOut();
 }
 
-void PopupMessage::SetNetMessage(const std::string& text, int indexplayer, int selectcolor) {
+void PopupMessage::SetNetMessage(const std::string& text, int indexplayer,
+                                 NoticeColour selectcolor) {
     CloseOnceMessage();
     const std::optional<Vec2> place = places_ ? places_(indexplayer) : std::nullopt;
     if (!place) return;  // a seat without a place (an untrusted index) shows nothing

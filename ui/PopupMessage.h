@@ -12,6 +12,7 @@
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "engine/Subscription.h"
+#include "ui/NoticeColour.h"
 
 namespace torva {
 
@@ -75,12 +76,12 @@ public:
     PopupMessage(const PopupMessage&) = delete;
     PopupMessage& operator=(const PopupMessage&) = delete;
 
-    // The background colour of a colour code: 2 pale cyan, 3 yellow, 4 red, any other white.
-    static Color TransColor(int selectcolor);
+    // The background colour: cyan and yellow pale, red, any other white.
+    static Color TransColor(NoticeColour selectcolor);
 
-    void SetTextFast(const std::string& text, int selectcolor);
-    void SetOnceFastText(const std::string& text, int selectcolor);
-    void SetNetMessage(const std::string& text, int indexplayer, int selectcolor);
+    void SetTextFast(const std::string& text, NoticeColour selectcolor);
+    void SetOnceFastText(const std::string& text, NoticeColour selectcolor);
+    void SetNetMessage(const std::string& text, int indexplayer, NoticeColour selectcolor);
     void CloseOnceMessage();
     void FastClear();
     void DestroyAllPop();
@@ -97,7 +98,7 @@ private:
     void onPopupDestroy(Node* view);
     // Where queued notice `index` rests.
     Vec3 QueuePosition(size_t index) const;
-    Node& MakeNotice(const std::string& text, int selectcolor, size_t slot);
+    Node& MakeNotice(const std::string& text, NoticeColour selectcolor, size_t slot);
     // Fades every queued notice but the newest that is not fading yet, `seconds(i)` long.
     void HurryAllButNewest(const std::function<float(size_t)>& seconds);
     void Prune();

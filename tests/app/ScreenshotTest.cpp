@@ -73,9 +73,10 @@ TEST_F(ScreenshotTest, EveryFaceOfBothSetsIsDrawnReadably) {
 }
 
 TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
-    app->askPanel().SetAskPanel([](int) {}, [] {}, "Выбор", "", {"Один", "Два", "Три"}, false);
-    app->popup().SetTextFast("Первое сообщение", 2);
-    app->popup().SetTextFast("Second notice", 3);
+    app->askPanel().SetAskPanel([](int) {}, [] {}, "Выбор", "", {"Один", "Два", "Три"},
+                                AskPanel::BackdropTap::Ignored);
+    app->popup().SetTextFast("Первое сообщение", NoticeColour::Cyan);
+    app->popup().SetTextFast("Second notice", NoticeColour::Yellow);
     for (int frame = 0; frame < 45; ++frame) app->Frame(1.0f / 60);  // the notices faded in
     SurfacePtr shot = app->painter().Capture();
     ASSERT_TRUE(shot);

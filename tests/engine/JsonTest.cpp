@@ -242,12 +242,17 @@ TEST(JsonEnum, IsWrittenAndReadAsItsNumber) {
     EXPECT_EQ(json::Write(Painted{}), R"({"shade":3,"shades":[]})");
 }
 
-TEST(JsonEnum, RefusesWhatAnIntFieldRefuses) {
+TEST(JsonEnum, RefusesWhatAnIntFieldRefusesAndKeepsAnyInt) {
     for (const char* text : {R"({"shade":"Blue"})", R"({"shade":"3"})", R"({"shade":3.0})",
                              R"({"shade":true})", R"({"shade":null})", R"({"shade":2147483648})",
                              R"({"shade":-2147483649})", R"({"shades":[0,"Red"]})"}) {
         EXPECT_FALSE(json::Read<Painted>(text)) << text;
     }
+    // The same in a real record.
+    EXPECT_FALSE(json::Read<DataPlayer>(R"({"playertype":"Human"})"));
+    const auto player = json::Read<DataPlayer>(R"({"playertype":12})");
+    ASSERT_TRUE(player.has_value());
+    EXPECT_EQ(player->playertype, PlayerType{12});
 }
 
 // A game in progress with every kind of field set, including the optional strings.

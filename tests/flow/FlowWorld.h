@@ -45,8 +45,8 @@ public:
     void ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) override {
         Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(ToInt(comboname)));
     }
-    void SetTextFast(const std::string& textkey, int colour) override {
-        Note("SetTextFast:" + textkey + "/" + std::to_string(colour));
+    void SetTextFast(const std::string& textkey, NoticeColour colour) override {
+        Note("SetTextFast:" + textkey + "/" + std::to_string(ToInt(colour)));
     }
     void AskLeaveGame(std::function<void()> answer) override {
         Note("AskLeaveGame");

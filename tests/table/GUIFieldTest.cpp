@@ -289,28 +289,29 @@ TEST_F(FieldTest, CardToPlaceSoundsOnALongJumpOrATurnAndSetsColourAndOrder) {
     cards().deck = Pile("6S 7S");
     gui.MakesOnField();
     const Card six = MakeCard(0, 6);
-    gui.CardToPlace(MakeCard(0, 7), {-300, 0}, &layerplayers, 0, 1, 0, GUIField::kKeepColor, 1);
+    gui.CardToPlace(MakeCard(0, 7), {-300, 0}, &layerplayers, {});
     EXPECT_EQ(CardSounds(), 1u);
     Seconds(2);  // the sound has ended
-    gui.CardToPlace(six, {300, 0}, &layerplayers, 0, 1, 0, GUIField::kKeepColor, 0);
+    gui.CardToPlace(six, {300, 0}, &layerplayers, {.order = GUIField::CardOrder::Bottom});
     EXPECT_EQ(CardSounds(), 2u);
     EXPECT_EQ(View("6S").SiblingIndex(), 0);
     EXPECT_EQ(View("6S").face.color, GuiCard::kFaceNormal);
     Seconds(2);
-    gui.CardToPlace(six, {380, 50}, nullptr, 0, 2, 0, GuiCard::kFaceChosen, 1);
+    gui.CardToPlace(six, {380, 50}, nullptr, {.scale = 2, .color = GuiCard::kFaceChosen});
     EXPECT_EQ(CardSounds(), 2u);  // 94 units, still face down: quiet
     EXPECT_EQ(View("6S").face.color, GuiCard::kFaceChosen);
     EXPECT_EQ(View("6S").SiblingIndex(), 1);
     EXPECT_EQ(View("6S").ScaleTarget(), View("6S").startScale * 2);
     Seconds(2);
-    gui.CardToPlace(six, {380, 50}, nullptr, 1, 1, 0, GUIField::kKeepColor, 2);
+    gui.CardToPlace(six, {380, 50}, nullptr,
+                    {.face = GUIField::CardFace::Up, .order = GUIField::CardOrder::AsIs});
     EXPECT_EQ(CardSounds(), 3u);  // turned face up
     EXPECT_TRUE(View("6S").IsFaceUp());
     EXPECT_EQ(View("6S").SiblingIndex(), 1);
     EXPECT_EQ(View("6S").face.color, GuiCard::kFaceChosen);
     gui.ClearArrangeCardsColor({&View("6S"), nullptr});
     EXPECT_EQ(View("6S").face.color, GuiCard::kFaceNormal);
-    gui.CardToPlace(Card{99, 0, 0, 0}, {0, 0}, &layerplayers, 1, 1, 0, GUIField::kKeepColor, 1);
+    gui.CardToPlace(Card{99, 0, 0, 0}, {0, 0}, &layerplayers, {.face = GUIField::CardFace::Up});
     EXPECT_EQ(CardSounds(), 3u);  // no view, nothing happens
 }
 

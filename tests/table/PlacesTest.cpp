@@ -379,7 +379,8 @@ TEST(LayoutGridTest, RowsColumnsAndTheAlignedLastRow) {
                      << c.columns << " columns, " << c.items << " items, "
                      << (c.align ? "aligned" : "plain") << ", item " << c.index);
         Layout::Grid grid;
-        grid.SetData(c.columns, c.items, c.align);
+        grid.SetData(c.columns, c.items,
+                     c.align ? Layout::LastRow::OwnItems : Layout::LastRow::AllColumns);
         EXPECT_EQ(grid.getrowbyindexitem(c.index), c.row);
         EXPECT_EQ(grid.countcolumnsinrow(c.index), c.inRow);
         EXPECT_EQ(grid.getcolumnbyindexitem(c.index), c.column);

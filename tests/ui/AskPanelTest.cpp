@@ -31,9 +31,9 @@ protected:
     }
     // Asks with recording callbacks.
     void Ask(const std::vector<std::string>& answers, const std::string& cancelText,
-             bool canceledBG) {
+             AskPanel::BackdropTap backdrop) {
         panel.SetAskPanel([this](int i) { responses.push_back(i); }, [this] { ++cancels; }, "Title",
-                          cancelText, answers, canceledBG);
+                          cancelText, answers, backdrop);
     }
     float B() const { return panel.butobj().Size().y; }
 
@@ -53,7 +53,7 @@ TEST_F(AskPanelTest, AnswersAreNumberedFromZeroInOrder) {
     const std::vector<std::string> answers = {"Pass", "Take", "Double"};
     for (int i = 0; i < 3; ++i) {
         responses.clear();
-        Ask(answers, "Cancel", false);
+        Ask(answers, "Cancel", AskPanel::BackdropTap::Ignored);
         ASSERT_TRUE(panel.shown());
         Button& button = *panel.buttons()[static_cast<size_t>(i)];
         EXPECT_EQ(button.label().text, answers[static_cast<size_t>(i)]);
@@ -65,7 +65,7 @@ TEST_F(AskPanelTest, AnswersAreNumberedFromZeroInOrder) {
 }
 
 TEST_F(AskPanelTest, ButtonsFormAColumnWithTheCancelButtonBoldBelow) {
-    Ask({"a", "b"}, "Cancel", false);
+    Ask({"a", "b"}, "Cancel", AskPanel::BackdropTap::Ignored);
     ASSERT_EQ(panel.buttons().size(), 3u);
     EXPECT_EQ(panel.title().text, "Title");
     for (size_t k = 0; k < 3; ++k) {
@@ -77,7 +77,7 @@ TEST_F(AskPanelTest, ButtonsFormAColumnWithTheCancelButtonBoldBelow) {
 }
 
 TEST_F(AskPanelTest, CancelButtonNeverCallsResponse) {
-    Ask({"a", "b"}, "Cancel", true);
+    Ask({"a", "b"}, "Cancel", AskPanel::BackdropTap::Cancels);
     Tap(*panel.buttons().back());
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(responses.empty());
@@ -95,7 +95,7 @@ TEST_F(AskPanelTest, BackgroundGrowsUpToFourButtons) {
                           {4, true, 4},  {6, false, 4}, {6, true, 4}};
     for (const Case& c : cases) {
         Ask(std::vector<std::string>(static_cast<size_t>(c.answers), "x"), c.cancel ? "No" : "",
-            false);
+            AskPanel::BackdropTap::Ignored);
         const int made = c.answers + (c.cancel ? 1 : 0);
         ASSERT_EQ(panel.buttons().size(), static_cast<size_t>(made));
         EXPECT_FLOAT_EQ(panel.imageBG().Size().y, B() * static_cast<float>(c.shown) + 112.5f)
@@ -106,14 +106,14 @@ TEST_F(AskPanelTest, BackgroundGrowsUpToFourButtons) {
 }
 
 TEST_F(AskPanelTest, AQuestionWithoutButtonsIsDismissedByTheBackdropOnlyWhenAllowed) {
-    Ask({}, "", false);
+    Ask({}, "", AskPanel::BackdropTap::Ignored);
     EXPECT_TRUE(panel.buttons().empty());
     TapBackdrop();
     EXPECT_TRUE(panel.shown());
     EXPECT_EQ(cancels, 0);
     EXPECT_EQ(sounds, 0);
 
-    Ask({}, "", true);
+    Ask({}, "", AskPanel::BackdropTap::Cancels);
     TapBackdrop();
     EXPECT_FALSE(panel.shown());
     EXPECT_EQ(cancels, 1);
@@ -127,7 +127,7 @@ TEST_F(AskPanelTest, TheBackdropDoesNotReachWhatLiesBelow) {
     below.SetSiblingIndex(0);
     int belowClicks = 0;
     below.onClick.Add([&belowClicks] { ++belowClicks; });
-    Ask({"a"}, "", false);
+    Ask({"a"}, "", AskPanel::BackdropTap::Ignored);
     TapBackdrop();
     EXPECT_EQ(belowClicks, 0);
     panel.Hide();
@@ -136,12 +136,13 @@ TEST_F(AskPanelTest, TheBackdropDoesNotReachWhatLiesBelow) {
 }
 
 TEST_F(AskPanelTest, ANewQuestionReplacesButtonsAndCallbacks) {
-    Ask({"a", "b"}, "Cancel", true);
+    Ask({"a", "b"}, "Cancel", AskPanel::BackdropTap::Cancels);
     const std::vector<Button*> old = panel.buttons();
     std::vector<int> second;
     int secondCancels = 0;
     panel.SetAskPanel([&second](int i) { second.push_back(i); },
-                      [&secondCancels] { ++secondCancels; }, "Other", "", {"c"}, false);
+                      [&secondCancels] { ++secondCancels; }, "Other", "", {"c"},
+                      AskPanel::BackdropTap::Ignored);
     for (Button* button : old) EXPECT_TRUE(button->destroyed());
     scene.Frame(0.02f);
     ASSERT_EQ(panel.buttons().size(), 1u);
@@ -156,7 +157,8 @@ TEST_F(AskPanelTest, ANewQuestionReplacesButtonsAndCallbacks) {
 
 TEST_F(AskPanelTest, AnsweringHidesThePanelBeforeCallingBack) {
     bool shownDuringCallback = true;
-    panel.SetAskPanel([&](int) { shownDuringCallback = panel.shown(); }, {}, "T", "", {"a"}, false);
+    panel.SetAskPanel([&](int) { shownDuringCallback = panel.shown(); }, {}, "T", "", {"a"},
+                      AskPanel::BackdropTap::Ignored);
     Tap(*panel.buttons()[0]);
     EXPECT_FALSE(shownDuringCallback);
 }
@@ -166,9 +168,10 @@ TEST_F(AskPanelTest, AnAnswerMayAskTheNextQuestion) {
     int step = 0;
     std::function<void(int)> next = [&](int i) {
         responses.push_back(i);
-        if (++step < 3) panel.SetAskPanel(next, {}, "again", "No", {"x", "y"}, true);
+        if (++step < 3)
+            panel.SetAskPanel(next, {}, "again", "No", {"x", "y"}, AskPanel::BackdropTap::Cancels);
     };
-    panel.SetAskPanel(next, {}, "first", "No", {"x", "y"}, true);
+    panel.SetAskPanel(next, {}, "first", "No", {"x", "y"}, AskPanel::BackdropTap::Cancels);
     for (int round = 0; round < 3; ++round) {
         Tap(*panel.buttons()[1]);
         scene.Frame(0.02f);

@@ -70,16 +70,17 @@ TEST_F(PopupTest, ColourCodes) {
                           {4, {1, 0, 0, 1}},
                           {5, Color::White()},
                           {-1, Color::White()}};
-    for (const Case& c : cases) EXPECT_EQ(PopupMessage::TransColor(c.code), c.colour) << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(PopupMessage::TransColor(NoticeColour{c.code}), c.colour) << c.code;
 }
 
 TEST_F(PopupTest, ASingleNoticeFadesInHoldsAndFadesOutByItself) {
-    popup.SetTextFast("hello", 3);
+    popup.SetTextFast("hello", NoticeColour::Yellow);
     ASSERT_EQ(popup.messagelist().size(), 1u);
     Node* view = popup.messagelist()[0];
     auto* notice = view->GetComponent<PopupNotice>();
     EXPECT_EQ(notice->text.text, "hello");
-    EXPECT_EQ(notice->bgimage.color, PopupMessage::TransColor(3));
+    EXPECT_EQ(notice->bgimage.color, PopupMessage::TransColor(NoticeColour::Yellow));
     EXPECT_EQ(view->anchoredPosition, (Vec2{0, QueueY(0)}));
     EXPECT_FLOAT_EQ(view->alpha, 0);
 
@@ -99,9 +100,9 @@ TEST_F(PopupTest, ASingleNoticeFadesInHoldsAndFadesOutByItself) {
 }
 
 TEST_F(PopupTest, ThreeNoticesAreReadOneAfterAnother) {
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
-    popup.SetTextFast("three", 0);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
+    popup.SetTextFast("three", NoticeColour::White);
     const std::vector<Node*> views = popup.messagelist();
     ASSERT_EQ(views.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(views[i]->anchoredPosition, (Vec2{0, QueueY(i)}));
@@ -137,12 +138,13 @@ TEST_F(PopupTest, ThreeNoticesAreReadOneAfterAnother) {
 }
 
 TEST_F(PopupTest, ANoticeAlreadyFadingIsNotRestarted) {
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
-    popup.SetTextFast("three", 0);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
+    popup.SetTextFast("three", NoticeColour::White);
     Seconds(0.1);
     const std::vector<Node*> views = popup.messagelist();
-    popup.SetTextFast("four", 0);  // the second is hurried (0.3 s); the first keeps its fade
+    // The second is hurried (0.3 s); the first keeps its fade.
+    popup.SetTextFast("four", NoticeColour::White);
     EXPECT_TRUE(Fading(views[1]));
     Seconds(0.12);  // 0.22 s
     EXPECT_EQ(destroyed, std::vector<Node*>{views[0]});
@@ -157,16 +159,17 @@ TEST_F(PopupTest, ANoticeAlreadyFadingIsNotRestarted) {
 }
 
 TEST_F(PopupTest, SeparateNoticeLiesBelowTheQueueAndReplacesItsPredecessor) {
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
-    popup.SetOnceFastText("first", 2);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
+    popup.SetOnceFastText("first", NoticeColour::Cyan);
     Node* first = popup.Once();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->anchoredPosition, (Vec2{0, QueueY(2)}));
-    EXPECT_EQ(first->GetComponent<PopupNotice>()->bgimage.color, PopupMessage::TransColor(2));
+    EXPECT_EQ(first->GetComponent<PopupNotice>()->bgimage.color,
+              PopupMessage::TransColor(NoticeColour::Cyan));
     EXPECT_EQ(popup.messagelist().size(), 2u);
 
-    popup.SetOnceFastText("second", 0);
+    popup.SetOnceFastText("second", NoticeColour::White);
     EXPECT_NE(popup.Once(), first);
     EXPECT_EQ(destroyed, std::vector<Node*>{first});
     // The separate notice is no part of the queue: nothing closed up or hurried.
@@ -184,8 +187,8 @@ TEST_F(PopupTest, SeparateNoticeLiesBelowTheQueueAndReplacesItsPredecessor) {
 }
 
 TEST_F(PopupTest, FastClearHurriesAllButTheNewest) {
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
     const std::vector<Node*> views = popup.messagelist();
     popup.FastClear();
     EXPECT_TRUE(Fading(views[0]));
@@ -199,10 +202,10 @@ TEST_F(PopupTest, FastClearHurriesAllButTheNewest) {
 }
 
 TEST_F(PopupTest, DestroyAllPopEmptiesTheQueueAtOnceOnly) {
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
-    popup.SetOnceFastText("once", 0);
-    popup.SetNetMessage("hi", 1, 0);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
+    popup.SetOnceFastText("once", NoticeColour::White);
+    popup.SetNetMessage("hi", 1, NoticeColour::White);
     const std::vector<Node*> views = popup.messagelist();
     popup.DestroyAllPop();
     EXPECT_TRUE(popup.messagelist().empty());
@@ -212,15 +215,15 @@ TEST_F(PopupTest, DestroyAllPopEmptiesTheQueueAtOnceOnly) {
     Seconds(0.1);
     EXPECT_NE(popup.Once(), nullptr);
     EXPECT_NE(popup.OnceMessage(), nullptr);
-    popup.SetTextFast("again", 0);
+    popup.SetTextFast("again", NoticeColour::White);
     EXPECT_EQ(popup.messagelist()[0]->anchoredPosition, (Vec2{0, QueueY(0)}));
 }
 
 TEST_F(PopupTest, AListenerThatClearsTheQueueFromTheDestroyEventIsSafe) {
     popupDestroy.Add([this](Node*) { popup.DestroyAllPop(); });
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
-    popup.SetTextFast("three", 0);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
+    popup.SetTextFast("three", NoticeColour::White);
     Seconds(0.3);
     EXPECT_TRUE(popup.messagelist().empty());
     EXPECT_EQ(destroyed.size(), 3u);
@@ -249,7 +252,7 @@ TEST_F(PopupTest, BubbleIsKeptInsideTheSafeArea) {
     for (const Case& c : cases) {
         scene.SetScreenSize(c.screen);
         scene.SetSafeAreaPixels({0, 0, c.safeWidth, c.screen.y});
-        popup.SetNetMessage("text", c.seat, 0);
+        popup.SetNetMessage("text", c.seat, NoticeColour::White);
         Seconds(0.5);  // the pulse has brought it to full size
         auto* bubble = popup.OnceMessage()->GetComponent<PopupBubble>();
         const float placeX = places[static_cast<size_t>(c.seat)].x;
@@ -262,14 +265,14 @@ TEST_F(PopupTest, BubbleIsKeptInsideTheSafeArea) {
 }
 
 TEST_F(PopupTest, BubbleShowsTextColourSoundPulseAndFade) {
-    popup.SetNetMessage("good game", 1, 4);
+    popup.SetNetMessage("good game", 1, NoticeColour::Red);
     Node* view = popup.OnceMessage();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->parent(), &playersArea);
     auto* bubble = view->GetComponent<PopupBubble>();
     EXPECT_EQ(bubble->text.text, "good game");
-    EXPECT_EQ(bubble->bgimage.color, PopupMessage::TransColor(4));
-    EXPECT_EQ(bubble->point.color, PopupMessage::TransColor(4));
+    EXPECT_EQ(bubble->bgimage.color, PopupMessage::TransColor(NoticeColour::Red));
+    EXPECT_EQ(bubble->point.color, PopupMessage::TransColor(NoticeColour::Red));
     EXPECT_EQ(sounds, 1);
     Seconds(0.1);
     EXPECT_LT(view->scale.x, 1.0f);  // the pulse grows it to full size
@@ -283,12 +286,12 @@ TEST_F(PopupTest, BubbleShowsTextColourSoundPulseAndFade) {
 
 TEST_F(PopupTest, BubbleStaysInTheTutorialUntilReplaced) {
     world.state().gameSettings.indexgametype = GameType::Tutorial;
-    popup.SetNetMessage("first", 0, 0);
+    popup.SetNetMessage("first", 0, NoticeColour::White);
     Node* first = popup.OnceMessage();
     Seconds(10);
     ASSERT_EQ(popup.OnceMessage(), first);
     EXPECT_FLOAT_EQ(first->alpha, 1);
-    popup.SetNetMessage("second", 0, 0);
+    popup.SetNetMessage("second", 0, NoticeColour::White);
     EXPECT_NE(popup.OnceMessage(), first);
     EXPECT_EQ(destroyed, std::vector<Node*>{first});
     popup.CloseOnceMessage();
@@ -298,9 +301,9 @@ TEST_F(PopupTest, BubbleStaysInTheTutorialUntilReplaced) {
 }
 
 TEST_F(PopupTest, BubbleDoesNotDisturbTheQueue) {
-    popup.SetTextFast("one", 0);
-    popup.SetTextFast("two", 0);
-    popup.SetNetMessage("hi", 1, 0);
+    popup.SetTextFast("one", NoticeColour::White);
+    popup.SetTextFast("two", NoticeColour::White);
+    popup.SetNetMessage("hi", 1, NoticeColour::White);
     popup.CloseOnceMessage();
     const std::vector<Node*> views = popup.messagelist();
     ASSERT_EQ(views.size(), 2u);
@@ -308,8 +311,8 @@ TEST_F(PopupTest, BubbleDoesNotDisturbTheQueue) {
 }
 
 TEST_F(PopupTest, BubbleForASeatWithoutAPlaceShowsNothing) {
-    popup.SetNetMessage("hi", 1, 0);
-    popup.SetNetMessage("lost", 7, 0);
+    popup.SetNetMessage("hi", 1, NoticeColour::White);
+    popup.SetNetMessage("lost", 7, NoticeColour::White);
     EXPECT_EQ(popup.OnceMessage(), nullptr);  // the old one is closed all the same
     EXPECT_EQ(sounds, 1);
 }
