@@ -1,13 +1,13 @@
 // The running game.
 #include "app/Application.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
+#include <SDL.h>
+
 #include "engine/audio/SoundOutput.h"
-#include "ui/art/ThemeArt.h"
 #include "table/art/CardArt.h"
+#include "ui/art/ThemeArt.h"
 
 namespace torva {
 

@@ -42,11 +42,13 @@ void CardGrid(Node& root) {
 void BottomRow(Node& root) {
     const float top = ShowcaseScreen::kTop + ShowcaseScreen::kStepY * 8 + 8;
     for (int back = 0; back < CardArt::kBacks; ++back) {
-        Place(root, CardArt::BackName(back), ShowcaseScreen::kLeft + 78.0f * static_cast<float>(back),
-              top, ShowcaseScreen::kCardWidth, ShowcaseScreen::kCardHeight);
+        Place(root, CardArt::BackName(back),
+              ShowcaseScreen::kLeft + 78.0f * static_cast<float>(back), top,
+              ShowcaseScreen::kCardWidth, ShowcaseScreen::kCardHeight);
     }
     for (int suit = 0; suit < CardArt::kSuits; ++suit) {
-        Place(root, CardArt::SuitName(suit), 250 + 56.0f * static_cast<float>(suit), top + 30, 48, 48);
+        Place(root, CardArt::SuitName(suit), 250 + 56.0f * static_cast<float>(suit), top + 30, 48,
+              48);
     }
     Place(root, CardArt::kUserEmpty, 480, top + 10, 88, 88);
     Place(root, CardArt::PimmoName(0), 590, top + 10, 88, 88);

@@ -1,8 +1,8 @@
 // How fast the rules play a whole Torva deal between three robots.
 #include <benchmark/benchmark.h>
 
-#include "tests/support/TestWorld.h"
 #include "bench/RobotDeal.h"
+#include "tests/support/TestWorld.h"
 
 namespace torva::bench {
 namespace {

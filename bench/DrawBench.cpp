@@ -1,10 +1,10 @@
 // Drawing costs on the headless software painter: making every picture at start, and one frame
 // of a full table (36 faces, backs, turned and tinted cards, labels) at 720 x 1280.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/SdlPainter.h"

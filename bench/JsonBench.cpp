@@ -1,11 +1,11 @@
 // How fast a mid-deal game state is written to JSON and read back.
-#include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "tests/support/TestWorld.h"
+#include <benchmark/benchmark.h>
+
 #include "bench/RobotDeal.h"
 #include "engine/Json.h"
+#include "tests/support/TestWorld.h"
 
 namespace torva::bench {
 namespace {

@@ -10,7 +10,7 @@
 namespace torva::bench {
 
 class RobotDeal {
-  public:
+public:
     explicit RobotDeal(CoreController& core) : core_(core) {}
 
     // A new Torva game of three robot seats, as the menu prepares one.
@@ -38,7 +38,7 @@ class RobotDeal {
     // Opening deals in a row that each gave a combination before the driver gives up.
     static constexpr int kRedealLimit = 1000;
 
-  private:
+private:
     GameState& State() { return core_.gameState; }
     void MoveCurrent();
     void EndMove();

@@ -1,14 +1,14 @@
 // How long saving one step of a local game takes: the saved-game list of two mid-deal states as
 // JSON into a real SQLite preference store, committed; and its two parts apart, writing the text
 // and committing it, with the text of the whole list written afresh as every step once did.
-#include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "tests/support/TestWorld.h"
+#include <benchmark/benchmark.h>
+
 #include "bench/RobotDeal.h"
 #include "engine/Json.h"
 #include "engine/PreferenceStore.h"
+#include "tests/support/TestWorld.h"
 
 namespace torva::bench {
 namespace {

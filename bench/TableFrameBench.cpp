@@ -1,11 +1,11 @@
 // One frame of the real card table in the middle of a deal, on the headless software renderer at
 // 720 x 1280: the four players' places, the hands, the deck and trump, the centre lines, and every
 // card view travelling, turning and scaling as a redraw sends it somewhere new.
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "app/Application.h"
 #include "app/GameScreen.h"
@@ -79,8 +79,12 @@ void TableFrame(benchmark::State& state, bool turning) {
         benchmark::Counter(static_cast<double>(app->painter().LeftOutPixels() - leftOut),
                            benchmark::Counter::kAvgIterations);
 }
-void BM_TableFrameMidDeal(benchmark::State& state) { TableFrame(state, false); }
-void BM_TableFrameMidDealTurning(benchmark::State& state) { TableFrame(state, true); }
+void BM_TableFrameMidDeal(benchmark::State& state) {
+    TableFrame(state, false);
+}
+void BM_TableFrameMidDealTurning(benchmark::State& state) {
+    TableFrame(state, true);
+}
 BENCHMARK(BM_TableFrameMidDeal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableFrameMidDealTurning)->Unit(benchmark::kMillisecond);
 

@@ -18,14 +18,19 @@ constexpr int kTenRank = 20;
 // Every shuffle draw comes from [0, 18), whatever the deck size.
 constexpr int kShuffleDraw = 18;
 
-int Size(const std::vector<Card>& list) { return static_cast<int>(list.size()); }
+int Size(const std::vector<Card>& list) {
+    return static_cast<int>(list.size());
+}
 
 }  // namespace
 
-CardsOnField& CardsController::Field() { return coreController.gameState.cardsonfield; }
+CardsOnField& CardsController::Field() {
+    return coreController.gameState.cardsonfield;
+}
 
 PlayerTurnType CardsController::TurnTypeOf(const Player& player) {
-    const TurnPlayers* entry = coreController.gameState.gameTurn.Turn(player.dataplayer.playerindex);
+    const TurnPlayers* entry =
+        coreController.gameState.gameTurn.Turn(player.dataplayer.playerindex);
     return entry == nullptr ? PlayerTurnType{-1} : entry->turntype;
 }
 
@@ -33,12 +38,18 @@ PlayerTurnType CardsController::TurnTypeOf(const Player& player) {
 
 int CardsController::setprice(int rank) {
     switch (rank) {
-        case 10: return 10;
-        case 11: return 2;
-        case 12: return 3;
-        case 13: return 4;
-        case 14: return 11;
-        default: return 0;
+        case 10:
+            return 10;
+        case 11:
+            return 2;
+        case 12:
+            return 3;
+        case 13:
+            return 4;
+        case 14:
+            return 11;
+        default:
+            return 0;
     }
 }
 
@@ -52,7 +63,8 @@ void CardsController::PrepareDeck() {
     for (int suit = 0; suit < 4; ++suit) {
         for (int value = lowest; value <= 14; ++value) {
             const int price = setprice(value);
-            field.deck.cardslist.push_back(Card{13 * suit + (value - 2), value + price, suit, price});
+            field.deck.cardslist.push_back(
+                Card{13 * suit + (value - 2), value + price, suit, price});
         }
     }
     for (int pass = 0; pass < 3; ++pass) ShuffleDeck();
@@ -87,7 +99,8 @@ std::optional<Card> CardsController::GetCard(int index) {
 }
 
 bool CardsController::CheckEqualCardsInDeck() {
-    return Size(Field().deck.cardslist) >= coreController.playersController.CheckCountPlayersNoOutGame();
+    return Size(Field().deck.cardslist) >=
+           coreController.playersController.CheckCountPlayersNoOutGame();
 }
 
 void CardsController::GiveCardsToAll() {
@@ -97,7 +110,8 @@ void CardsController::GiveCardsToAll() {
     if (field.deck.cardslist.empty()) return;
     while (true) {
         if (!CheckEqualCardsInDeck()) {
-            coreController.log().Write("в колоде карт меньше чем необходимо для равной раздаче -карты в бито");
+            coreController.log().Write(
+                "в колоде карт меньше чем необходимо для равной раздаче -карты в бито");
             auto& deck = field.deck.cardslist;
             field.beatoff.cardslist.insert(field.beatoff.cardslist.end(), deck.begin(), deck.end());
             deck.clear();
@@ -112,8 +126,9 @@ void CardsController::GiveCardsToAll() {
             const Player* player = players.At(seat);
             if (player == nullptr || player->IsOutGame()) continue;
             Cards& hand = field.cardshandlist[static_cast<size_t>(seat)];
-            for (int given = 0; Size(hand.cardslist) < settings.maxcardsinhand &&
-                                given < settings.maxcardsdistribution && !field.deck.cardslist.empty();
+            for (int given = 0;
+                 Size(hand.cardslist) < settings.maxcardsinhand &&
+                 given < settings.maxcardsdistribution && !field.deck.cardslist.empty();
                  ++given, ++dealt) {
                 const Card top = field.deck.cardslist.front();
                 hand.TakeCardFrom(field, top);
@@ -127,7 +142,8 @@ void CardsController::SetTrump() {
     CardsOnField& field = Field();
     field.trumplist.cardslist.clear();
     const int count = coreController.gameState.gameSettings.trumpcount;
-    for (int i = 0; i < count && field.trumplist.cardslist.size() < field.deck.cardslist.size(); ++i) {
+    for (int i = 0; i < count && field.trumplist.cardslist.size() < field.deck.cardslist.size();
+         ++i) {
         AddTrump();
     }
     if (count >= 1 && field.deck.cardslist.empty()) {
@@ -167,7 +183,9 @@ void CardsController::CheckTrump() {
     }
 }
 
-bool CardsController::EqualWithTrump(const Card& item) { return Field().trumplist.Find(item) >= 0; }
+bool CardsController::EqualWithTrump(const Card& item) {
+    return Field().trumplist.Find(item) >= 0;
+}
 
 Card CardsController::GetTrump() {
     const auto& trumps = Field().trumplist.cardslist;
@@ -231,7 +249,8 @@ void CardsController::DropAnyCards(const Player& player) {
         }
         const int missing = Size(GetThrowline()) - CountOf(GetCoverline());
         const int lay = std::clamp(missing, 0, Size(cards));
-        ThrowCardByIndexLine(std::vector<Card>(cards.begin(), cards.begin() + lay), field.coverline);
+        ThrowCardByIndexLine(std::vector<Card>(cards.begin(), cards.begin() + lay),
+                             field.coverline);
     }
 }
 
@@ -247,7 +266,8 @@ void CardsController::ReturnCards(const Player& player) {
         line = field.Line(field.coverline);
     }
     if (line != nullptr) {
-        hand->cardslist.insert(hand->cardslist.end(), line->cardslist.begin(), line->cardslist.end());
+        hand->cardslist.insert(hand->cardslist.end(), line->cardslist.begin(),
+                               line->cardslist.end());
         line->cardslist.clear();
     }
     GroupSuitSort(hand->cardslist, GetTrump());
@@ -281,7 +301,8 @@ void CardsController::SetCardsToPlayerTrickFromFieldList() {
     Cards* pile = field.Trick(holder->dataplayer.playerindex);
     if (pile == nullptr) return;
     for (Cards& line : field.fieldlist) {
-        pile->cardslist.insert(pile->cardslist.end(), line.cardslist.rbegin(), line.cardslist.rend());
+        pile->cardslist.insert(pile->cardslist.end(), line.cardslist.rbegin(),
+                               line.cardslist.rend());
         line.cardslist.clear();
     }
     field.PrepareFieldlist();
@@ -352,7 +373,8 @@ std::optional<ComboPlayerCards> CardsController::CompareCardsPlayers(
             }
             if (other[k].rank == held[k].rank) {
                 ++ties;
-                if (ties == Size(other) && coreController.random().Range(0, 2) == 0) best = challenger;
+                if (ties == Size(other) && coreController.random().Range(0, 2) == 0)
+                    best = challenger;
             }
         }
     }

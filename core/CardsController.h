@@ -66,7 +66,8 @@ public:
     static void GroupSuitSort(std::vector<Card>& groupcardsarray, const std::optional<Card>& trump);
 
     // Combinations: the one of several of the same kind that counts.
-    std::optional<ComboPlayerCards> CompareCardsPlayers(const std::vector<ComboPlayerCards>& players);
+    std::optional<ComboPlayerCards> CompareCardsPlayers(
+        const std::vector<ComboPlayerCards>& players);
 
     // The turn type of the player's seat, -1 when the seat has no turn entry.
     PlayerTurnType TurnTypeOf(const Player& player);

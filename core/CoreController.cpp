@@ -25,10 +25,16 @@ CoreController::~CoreController() {
     if (current == this) current = nullptr;
 }
 
-CoreController* CoreController::CoreBuild() { return current; }
+CoreController* CoreController::CoreBuild() {
+    return current;
+}
 
-CoreController::Scope::Scope(CoreController& world) : previous_(current) { current = &world; }
+CoreController::Scope::Scope(CoreController& world) : previous_(current) {
+    current = &world;
+}
 
-CoreController::Scope::~Scope() { current = previous_; }
+CoreController::Scope::~Scope() {
+    current = previous_;
+}
 
 }  // namespace torva

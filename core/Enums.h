@@ -33,7 +33,14 @@ enum class GameHistoryEnyEvent : int {
 };
 enum class GameSortPlayerCards : int { suitincrease = 0, suitdecrease = 1 };
 enum class PlayerNetStatus : int { leftgame = 0, ingame = 1 };
-enum class ScoreResultat : int { win = 0, lose = 1, draw = 2, endgame = 3, ingame = 4, outgame = 5 };
+enum class ScoreResultat : int {
+    win = 0,
+    lose = 1,
+    draw = 2,
+    endgame = 3,
+    ingame = 4,
+    outgame = 5
+};
 
 // The stored integer of an enumeration value.
 template <class E>

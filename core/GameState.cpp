@@ -94,6 +94,8 @@ int GameSettings::LevelBot() const {
     return levels[static_cast<size_t>(indexlevelbot)];
 }
 
-int GameSettings::FieldSize() const { return ToInt(indexgamename) + kCoefficientField; }
+int GameSettings::FieldSize() const {
+    return ToInt(indexgamename) + kCoefficientField;
+}
 
 }  // namespace torva

@@ -47,7 +47,9 @@ std::span<const GameVariant> GameVariants();
 // The variant of a stored number; none for a number that names no variant.
 std::optional<GameName> GameNameOf(int stored);
 // The same for a record's field, which may hold any number read from outside.
-inline std::optional<GameName> GameNameOf(GameName field) { return GameNameOf(ToInt(field)); }
+inline std::optional<GameName> GameNameOf(GameName field) {
+    return GameNameOf(ToInt(field));
+}
 const GameVariant& VariantOf(GameName name);
 // The variant of a game's settings; none when the record names no variant.
 const GameVariant* VariantOf(const GameSettings& settings);

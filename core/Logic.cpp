@@ -23,21 +23,32 @@ bool HasSuit(const std::vector<Card>& cards, int suit) {
 
 const char* ComboLogName(GameHistoryEnyEvent comboname) {
     switch (comboname) {
-        case GameHistoryEnyEvent::torva: return " Торва";
-        case GameHistoryEnyEvent::fourends: return " 4 конца";
-        case GameHistoryEnyEvent::fourforehead: return " 4 лба";
-        case GameHistoryEnyEvent::moskva: return " Москва";
-        case GameHistoryEnyEvent::smallmoskva: return " малая Москва";
-        case GameHistoryEnyEvent::molodka: return " Молодка";
-        default: return "";
+        case GameHistoryEnyEvent::torva:
+            return " Торва";
+        case GameHistoryEnyEvent::fourends:
+            return " 4 конца";
+        case GameHistoryEnyEvent::fourforehead:
+            return " 4 лба";
+        case GameHistoryEnyEvent::moskva:
+            return " Москва";
+        case GameHistoryEnyEvent::smallmoskva:
+            return " малая Москва";
+        case GameHistoryEnyEvent::molodka:
+            return " Молодка";
+        default:
+            return "";
     }
 }
 
 }  // namespace
 
-GameState& Logic::State() { return coreController.gameState; }
+GameState& Logic::State() {
+    return coreController.gameState;
+}
 
-int Logic::TrumpSuit() { return coreController.cardsController.GetTrump().suit; }
+int Logic::TrumpSuit() {
+    return coreController.cardsController.GetTrump().suit;
+}
 
 bool Logic::Beats(const Card& card, const Card& target, int trumpSuit) const {
     if (target.suit == trumpSuit) return card.suit == trumpSuit && card.rank > target.rank;
@@ -87,8 +98,8 @@ bool Logic::NewCheckListRepCards(const Player& player, std::vector<Card>& covcar
 
     covcards.clear();
     for (const Card& wanted : target) {
-        const auto found = std::find_if(pool.begin(), pool.end(),
-                                        [&](const Card& c) { return Beats(c, wanted, trump.suit); });
+        const auto found = std::find_if(
+            pool.begin(), pool.end(), [&](const Card& c) { return Beats(c, wanted, trump.suit); });
         if (found == pool.end()) continue;
         covcards.push_back(*found);
         pool.erase(found);
@@ -223,7 +234,8 @@ const Cards* Logic::isMolodka(const Cards& cards) {
 
 std::optional<ComboPlayerCards> Logic::Found(Player& player, GameHistoryEnyEvent comboname,
                                              std::vector<Card> cards) {
-    coreController.log().Write(std::to_string(player.dataplayer.playerindex) + ComboLogName(comboname));
+    coreController.log().Write(std::to_string(player.dataplayer.playerindex) +
+                               ComboLogName(comboname));
     return ComboPlayerCards{comboname, &player, std::move(cards)};
 }
 

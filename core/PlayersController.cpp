@@ -11,7 +11,9 @@
 
 namespace torva {
 
-GameState& PlayersController::State() { return coreController.gameState; }
+GameState& PlayersController::State() {
+    return coreController.gameState;
+}
 
 bool PlayersController::InGame(long long seat) {
     const Player* player = State().players.At(seat);
@@ -96,7 +98,9 @@ int PlayersController::GetIndexPlayerArrowByNetIndex(const std::string& netindex
     return 0;
 }
 
-Player* PlayersController::GetPlayerByListIndex(int index) { return State().players.At(index); }
+Player* PlayersController::GetPlayerByListIndex(int index) {
+    return State().players.At(index);
+}
 
 void PlayersController::FirstTurn() {
     GameTurn& turn = State().gameTurn;
@@ -189,4 +193,3 @@ bool PlayersController::IsCurrentTurn() {
 }
 
 }  // namespace torva
-

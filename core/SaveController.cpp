@@ -69,7 +69,9 @@ bool SaveController::ConfigLoad() {
     return true;
 }
 
-void SaveController::ShopSave() { WriteKey("shop", coreController.gameShop); }
+void SaveController::ShopSave() {
+    WriteKey("shop", coreController.gameShop);
+}
 
 bool SaveController::ShopLoad() {
     const auto loaded = ReadKey<GameShop>("shop");
@@ -78,7 +80,9 @@ bool SaveController::ShopLoad() {
     return true;
 }
 
-void SaveController::BonusSave() { WriteKey(BonusKey(), coreController.gameBonus); }
+void SaveController::BonusSave() {
+    WriteKey(BonusKey(), coreController.gameBonus);
+}
 
 bool SaveController::BonusLoad() {
     auto loaded = ReadKey<GameBonus>(BonusKey());
@@ -182,7 +186,8 @@ void SaveController::GameStateErase() {
 void SaveController::GameStateEraseAll() {
     PreferenceStore& store = coreController.preferences();
     for (int gametype = 0; gametype <= 1; ++gametype) {
-        for (int gamename = 0; gamename <= 1; ++gamename) store.DeleteKey(SavesKey(gametype, gamename));
+        for (int gamename = 0; gamename <= 1; ++gamename)
+            store.DeleteKey(SavesKey(gametype, gamename));
     }
     store.Flush();
     gameStateSaves.gameStatesSaveList.clear();

@@ -22,7 +22,9 @@ void AddClamped(int& target, long long delta) {
                                                     std::numeric_limits<int>::max()));
 }
 
-int Order(long long first, long long second) { return first < second ? -1 : (second < first ? 1 : 0); }
+int Order(long long first, long long second) {
+    return first < second ? -1 : (second < first ? 1 : 0);
+}
 
 // A player's score as the result orders see it.
 long long RankedScore(const Player& player, long long outgameScore) {
@@ -38,7 +40,9 @@ int PenaltyFor(int subscore) {
 
 }  // namespace
 
-GameState& ScoreController::State() { return coreController.gameState; }
+GameState& ScoreController::State() {
+    return coreController.gameState;
+}
 
 std::string ScoreController::LocalScoreKey(int variant) {
     return "localscore_" + std::to_string(variant);
@@ -158,8 +162,9 @@ std::vector<Player*> ScoreController::PreResultatPlayerScore() {
     const GameVariant* variant = VariantOf(State().gameSettings);
     if (variant == nullptr) return order;  // seat order
     if (variant->resultOrder == ResultOrder::HighestWins) {
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Player* a, const Player* b) { return SortBestScores(*a, *b) < 0; });
+        std::stable_sort(order.begin(), order.end(), [](const Player* a, const Player* b) {
+            return SortBestScores(*a, *b) < 0;
+        });
     } else {
         std::stable_sort(order.begin(), order.end(), [](const Player* a, const Player* b) {
             return SortDownBestScores(*a, *b) < 0;
@@ -226,12 +231,13 @@ void ScoreController::CurrentScoreToLocalplayer(const Player& currentplayer) {
 }
 
 BestPlayers ScoreController::GetLocalBestPlayers() {
-    const std::string text =
-        coreController.preferences().GetString(LocalScoreKey(ToInt(coreController.configSystem.indexgamename)));
+    const std::string text = coreController.preferences().GetString(
+        LocalScoreKey(ToInt(coreController.configSystem.indexgamename)));
     return json::Read<BestPlayers>(text).value_or(BestPlayers{});
 }
 
-Player* ScoreController::GetPlayerByNameFromTopList(const Player& player, BestPlayers& bestPlayers) {
+Player* ScoreController::GetPlayerByNameFromTopList(const Player& player,
+                                                    BestPlayers& bestPlayers) {
     for (Player& entry : bestPlayers.players) {
         if (entry.dataplayer.playername == player.dataplayer.playername &&
             entry.dataplayer.playertype == player.dataplayer.playertype) {
@@ -272,7 +278,8 @@ void ScoreController::UpdateLocalListBestPlayers(const std::vector<Player>& play
     std::stable_sort(table.players.begin(), table.players.end(),
                      [](const Player& a, const Player& b) { return SortBestExp(a, b) < 0; });
     PreferenceStore& store = coreController.preferences();
-    store.SetString(LocalScoreKey(ToInt(coreController.configSystem.indexgamename)), json::Write(table));
+    store.SetString(LocalScoreKey(ToInt(coreController.configSystem.indexgamename)),
+                    json::Write(table));
     store.Flush();
 }
 

@@ -35,7 +35,8 @@ int DaysInMonth(int year, int month) {
 }
 
 bool SeparatorsMatch(std::string_view text) {
-    return text[4] == '/' && text[7] == '/' && text[10] == ' ' && text[13] == ':' && text[16] == ':';
+    return text[4] == '/' && text[7] == '/' && text[10] == ' ' && text[13] == ':' &&
+           text[16] == ':';
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ bool SeparatorsMatch(std::string_view text) {
 std::optional<TimePoint> Parse(std::string_view text) {
     if (text.size() != 19 || !SeparatorsMatch(text)) return std::nullopt;
     const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
-    const int hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
+    const int hour = Digits(text, 11, 2), minute = Digits(text, 14, 2),
+              second = Digits(text, 17, 2);
     if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
         minute < 0 || minute > 59 || second < 0 || second > 60) {
         return std::nullopt;
@@ -61,13 +63,15 @@ std::optional<TimePoint> Parse(std::string_view text) {
     const std::time_t seconds = std::mktime(&local);
     if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
     // The clock counts in nanoseconds and ends in the year 2262; a later year would overflow it.
-    const auto latest = std::chrono::duration_cast<std::chrono::seconds>(
-        TimePoint::max().time_since_epoch());
+    const auto latest =
+        std::chrono::duration_cast<std::chrono::seconds>(TimePoint::max().time_since_epoch());
     if (seconds > latest.count()) return std::nullopt;
     return std::chrono::system_clock::from_time_t(seconds);
 }
 
-std::string NowText() { return Format(std::chrono::system_clock::now()); }
+std::string NowText() {
+    return Format(std::chrono::system_clock::now());
+}
 
 int Compare(std::string_view a, std::string_view b) {
     const auto first = Parse(a).value_or(TimePoint::min());

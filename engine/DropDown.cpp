@@ -25,7 +25,9 @@ DropDown::DropDown(Scene& scene, Node* parent, std::string name)
     AddComponent<CloseWhenDisabled>();
 }
 
-DropDown::~DropDown() { Close(); }
+DropDown::~DropDown() {
+    Close();
+}
 
 int DropDown::Clamp(int index) const {
     if (options_.empty()) return 0;

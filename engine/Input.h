@@ -10,7 +10,7 @@ enum class PointerPhase { Press, Drag, Release };
 
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Press;
-    Vec2 position;  // screen pixels
+    Vec2 position;    // screen pixels
     int pointer = 0;  // which finger; the mouse is 0
 };
 

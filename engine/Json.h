@@ -29,7 +29,9 @@ namespace torva::json {
 using Value = nlohmann::ordered_json;
 
 template <class T>
-concept Record = requires { T::JsonFields(); };
+concept Record = requires {
+    T::JsonFields();
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -69,8 +71,11 @@ Value ToValue(const T& item) {
     // Room for every field at once: the entries of an object cannot be moved when it grows, so each
     // growth would copy the whole subtree written so far.
     object.get_ref<Value::object_t&>().reserve(std::tuple_size_v<decltype(T::JsonFields())>);
-    std::apply([&](const auto&... fields) { ((object[fields.name] = FieldToValue(item.*(fields.member))), ...); },
-               T::JsonFields());
+    std::apply(
+        [&](const auto&... fields) {
+            ((object[fields.name] = FieldToValue(item.*(fields.member))), ...);
+        },
+        T::JsonFields());
     return object;
 }
 
@@ -140,7 +145,8 @@ void AppendField(std::string& out, const T& field) {
     }
 }
 
-// The record as compact JSON text. Invalid UTF-8 in a string is replaced, so the text always reads back.
+// The record as compact JSON text. Invalid UTF-8 in a string is replaced, so the text always reads
+// back.
 template <Record T>
 std::string Write(const T& item) {
     std::string out;
@@ -182,7 +188,8 @@ bool FieldFromValue(const Value& value, T& field) {
     } else if constexpr (std::is_same_v<T, float>) {
         if (!value.is_number()) return false;
         const double number = value.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
+        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+            return false;
         field = static_cast<float>(number);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -220,10 +227,11 @@ bool FromValue(const Value& value, T& item) {
     bool ok = true;
     std::apply(
         [&](const auto&... fields) {
-            ((ok = ok && [&] {
-                 const auto found = value.find(fields.name);
-                 return found == value.end() || FieldFromValue(*found, item.*(fields.member));
-             }()),
+            ((ok = ok &&
+                   [&] {
+                       const auto found = value.find(fields.name);
+                       return found == value.end() || FieldFromValue(*found, item.*(fields.member));
+                   }()),
              ...);
         },
         T::JsonFields());

@@ -10,10 +10,11 @@
 
 namespace torva {
 
-// --- affine maps -----------------------------------------------------------------------------------
+// --- affine maps
+// -----------------------------------------------------------------------------------
 
 Affine Affine::Then(const Affine& in) const {
-    return {a * in.a + c * in.b, b * in.a + d * in.b, a * in.c + c * in.d,
+    return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
             b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
 }
 
@@ -35,14 +36,21 @@ Affine Affine::Rotate(float degrees) {
     return {cs, sn, -sn, cs, 0, 0};
 }
 
-// --- components --------------------------------------------------------------------------------------
+// --- components
+// --------------------------------------------------------------------------------------
 
-Scheduler& Component::scheduler() const { return node_.scene().scheduler(); }
+Scheduler& Component::scheduler() const {
+    return node_.scene().scheduler();
+}
 
-// --- hierarchy --------------------------------------------------------------------------------------
+// --- hierarchy
+// --------------------------------------------------------------------------------------
 
 Node::Node(Scene& scene, Node* parent, std::string name)
-    : scene_(scene), parent_(parent), name_(std::move(name)), handle_(std::make_shared<Node*>(this)) {}
+    : scene_(scene),
+      parent_(parent),
+      name_(std::move(name)),
+      handle_(std::make_shared<Node*>(this)) {}
 
 Node::~Node() {
     *handle_ = nullptr;
@@ -74,7 +82,8 @@ Node* Node::Find(const std::string& path) {
     size_t start = 0;
     while (current != nullptr && start <= path.size()) {
         const size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? slash : slash - start);
         Node* next = nullptr;
         for (const auto& child : current->children_) {
             if (child->name_ == part && !child->destroyed_) {
@@ -163,7 +172,8 @@ void Node::NotifyDestroy() {
     }
 }
 
-// --- activity --------------------------------------------------------------------------------------
+// --- activity
+// --------------------------------------------------------------------------------------
 
 bool Node::activeInHierarchy() const {
     for (const Node* node = this; node != nullptr; node = node->parent_) {
@@ -201,7 +211,8 @@ void Node::NotifyActivity(bool nowActive) {
     }
 }
 
-// --- layout -----------------------------------------------------------------------------------------
+// --- layout
+// -----------------------------------------------------------------------------------------
 
 void Node::Stretch() {
     anchorMin = {0, 0};
@@ -231,7 +242,8 @@ Vec2 Node::Size() const {
 
 void Node::SetSize(Vec2 size) {
     const Rect p = ParentRect();
-    sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * p.w, size.y - (anchorMax.y - anchorMin.y) * p.h};
+    sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * p.w,
+                 size.y - (anchorMax.y - anchorMin.y) * p.h};
 }
 
 Affine Node::WorldMatrix() const {
@@ -309,7 +321,8 @@ bool Node::ContainsCanvasPoint(Vec2 point) const {
     return local.x >= 0 && local.y >= 0 && local.x <= size.x && local.y <= size.y;
 }
 
-// --- looks and input --------------------------------------------------------------------------------------
+// --- looks and input
+// --------------------------------------------------------------------------------------
 
 float Node::GroupAlpha() const {
     float product = 1;
@@ -328,6 +341,8 @@ void Node::OnPointerDown(const PointerEvent&, Vec2) {}
 void Node::OnPointerDrag(const PointerEvent&, Vec2) {}
 void Node::OnPointerUp(const PointerEvent&, Vec2, bool) {}
 void Node::Draw(Painter&) {}
-std::optional<Rect> Node::OpaqueArea(const Painter&) const { return std::nullopt; }
+std::optional<Rect> Node::OpaqueArea(const Painter&) const {
+    return std::nullopt;
+}
 
 }  // namespace torva

@@ -80,7 +80,8 @@ public:
     // --- hierarchy -------------------------------------------------------------------------------
     template <class T = Node, class... Args>
     T& Add(std::string name, Args&&... args) {
-        auto child = std::make_unique<T>(scene_, this, std::move(name), std::forward<Args>(args)...);
+        auto child =
+            std::make_unique<T>(scene_, this, std::move(name), std::forward<Args>(args)...);
         T& made = *child;
         Attach(std::move(child));
         return made;
@@ -102,12 +103,14 @@ public:
     void Destroy();
     bool destroyed() const { return destroyed_; }
 
-    // --- activity ---------------------------------------------------------------------------------
+    // --- activity
+    // ---------------------------------------------------------------------------------
     void SetActive(bool active);
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
 
-    // --- layout -----------------------------------------------------------------------------------
+    // --- layout
+    // -----------------------------------------------------------------------------------
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -132,7 +135,8 @@ public:
     Rect WorldBounds() const;
     bool ContainsCanvasPoint(Vec2 point) const;
 
-    // --- looks --------------------------------------------------------------------------------------
+    // --- looks
+    // --------------------------------------------------------------------------------------
     Color color;
     // The opacity of this node's group, multiplied down the tree.
     float alpha = 1;
@@ -141,15 +145,17 @@ public:
     float GroupAlpha() const;
     bool GroupInteractable() const;
 
-    // --- input --------------------------------------------------------------------------------------
-    // A node that takes the pointer when it is the topmost one under it.
+    // --- input
+    // -------------------------------------------------------------------------------------- A node
+    // that takes the pointer when it is the topmost one under it.
     bool raycastTarget = false;
     virtual void OnPointerDown(const PointerEvent& event, Vec2 canvasPoint);
     virtual void OnPointerDrag(const PointerEvent& event, Vec2 canvasPoint);
     virtual void OnPointerUp(const PointerEvent& event, Vec2 canvasPoint, bool inside);
 
-    // --- drawing --------------------------------------------------------------------------------------
-    // Draws this node itself (children are drawn after it by the scene).
+    // --- drawing
+    // -------------------------------------------------------------------------------------- Draws
+    // this node itself (children are drawn after it by the scene).
     virtual void Draw(Painter& painter);
     // A screen rectangle (pixels) that Draw paints fully opaque, so that what lies beneath it
     // need not be drawn; none by default.
@@ -157,7 +163,8 @@ public:
     // Whether children are clipped to this node's rectangle (scroll viewports).
     bool clipChildren = false;
 
-    // --- components -------------------------------------------------------------------------------------
+    // --- components
+    // -------------------------------------------------------------------------------------
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(*this, std::forward<Args>(args)...);

@@ -1,9 +1,9 @@
 // The preference store on SQLite.
 #include "engine/PreferenceStore.h"
 
-#include <sqlite3.h>
-
 #include <system_error>
+
+#include <sqlite3.h>
 
 #include "engine/DateTime.h"
 #include "engine/Log.h"
@@ -89,7 +89,7 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& target) {
     if (!ready) {
         const int code = sqlite3_errcode(db_) & 0xff;
         return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenResult::damaged
-                                                                : OpenResult::unavailable;
+                                                               : OpenResult::unavailable;
     }
     if (!Healthy()) return OpenResult::damaged;
     return Prepare() ? OpenResult::ok : OpenResult::unavailable;
@@ -97,7 +97,8 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& target) {
 
 bool PreferenceStore::Healthy() {
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
+        return false;
     bool ok = sqlite3_step(check) == SQLITE_ROW;
     if (ok) {
         const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
@@ -159,7 +160,9 @@ void PreferenceStore::MoveAside() {
     }
 }
 
-void PreferenceStore::Note(std::string_view what) const { log_.Write(what); }
+void PreferenceStore::Note(std::string_view what) const {
+    log_.Write(what);
+}
 
 bool PreferenceStore::Run(sqlite3_stmt* statement) {
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
@@ -186,7 +189,8 @@ bool PreferenceStore::Write(std::string_view key, std::string_view text, const l
     }
     const bool ok = Run(put_);
     sqlite3_clear_bindings(put_);
-    if (!ok) Note("preference store: cannot write " + std::string(key) + ": " + sqlite3_errmsg(db_));
+    if (!ok)
+        Note("preference store: cannot write " + std::string(key) + ": " + sqlite3_errmsg(db_));
     return ok;
 }
 
@@ -194,7 +198,9 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
     return Write(key, value, nullptr);
 }
 
-bool PreferenceStore::SetInt(std::string_view key, long long value) { return Write(key, {}, &value); }
+bool PreferenceStore::SetInt(std::string_view key, long long value) {
+    return Write(key, {}, &value);
+}
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
     std::string result(fallback);

@@ -22,7 +22,8 @@ Scene::~Scene() {
     root_.reset();
 }
 
-// --- canvas and screen -----------------------------------------------------------------------------
+// --- canvas and screen
+// -----------------------------------------------------------------------------
 
 void Scene::SetScreenSize(Vec2 pixels) {
     // A window may shrink to nothing; a scale of zero would make every mapping undefined.
@@ -30,7 +31,9 @@ void Scene::SetScreenSize(Vec2 pixels) {
     scale_ = std::min(screen_.x / reference_.x, screen_.y / reference_.y);
 }
 
-Vec2 Scene::CanvasSize() const { return {screen_.x / scale_, screen_.y / scale_}; }
+Vec2 Scene::CanvasSize() const {
+    return {screen_.x / scale_, screen_.y / scale_};
+}
 
 Vec2 Scene::ScreenToCanvas(Vec2 pixels) const {
     return {pixels.x / scale_, (screen_.y - pixels.y) / scale_};
@@ -45,14 +48,17 @@ Rect Scene::CanvasToScreen(const Rect& canvas) const {
             canvas.h * scale_};
 }
 
-Rect Scene::SafeAreaPixels() const { return hasSafe_ ? safe_ : Rect{0, 0, screen_.x, screen_.y}; }
+Rect Scene::SafeAreaPixels() const {
+    return hasSafe_ ? safe_ : Rect{0, 0, screen_.x, screen_.y};
+}
 
 Rect Scene::SafeArea() const {
     const Rect px = SafeAreaPixels();
     return {px.x / scale_, (screen_.y - px.y - px.h) / scale_, px.w / scale_, px.h / scale_};
 }
 
-// --- input --------------------------------------------------------------------------------------------
+// --- input
+// --------------------------------------------------------------------------------------------
 
 Node* Scene::HitTestNode(Node& node, Vec2 point) {
     if (!node.activeSelf() || node.destroyed() || node.alpha <= 0 || !node.interactable) {
@@ -66,7 +72,9 @@ Node* Scene::HitTestNode(Node& node, Vec2 point) {
     return node.raycastTarget && node.ContainsCanvasPoint(point) ? &node : nullptr;
 }
 
-Node* Scene::HitTest(Vec2 canvasPoint) { return HitTestNode(*root_, canvasPoint); }
+Node* Scene::HitTest(Vec2 canvasPoint) {
+    return HitTestNode(*root_, canvasPoint);
+}
 
 void Scene::Pointer(const PointerEvent& event) {
     const Vec2 point = ScreenToCanvas(event.position);
@@ -91,8 +99,9 @@ void Scene::Pointer(const PointerEvent& event) {
             if (captured_ != nullptr && !captured_->destroyed()) {
                 Node* target = captured_;
                 captured_ = nullptr;
-                target->OnPointerUp(event, point,
-                                    target->activeInHierarchy() && target->ContainsCanvasPoint(point));
+                target->OnPointerUp(
+                    event, point,
+                    target->activeInHierarchy() && target->ContainsCanvasPoint(point));
             } else if (toBackground_ && background_) {
                 background_(event);
             }
@@ -114,14 +123,17 @@ void Scene::Submit() {
     if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Submit();
 }
 
-// --- frames ----------------------------------------------------------------------------------------------
+// --- frames
+// ----------------------------------------------------------------------------------------------
 
 void Scene::Frame(float seconds) {
     scheduler_.Tick(seconds);
     ApplyRemovals();
 }
 
-void Scene::QueueDestroy(Node* node) { removals_.push_back(node); }
+void Scene::QueueDestroy(Node* node) {
+    removals_.push_back(node);
+}
 
 namespace {
 
@@ -161,7 +173,8 @@ void Scene::ApplyRemovals() {
     }
 }
 
-// --- drawing ---------------------------------------------------------------------------------------------
+// --- drawing
+// ---------------------------------------------------------------------------------------------
 
 void Scene::Draw(Painter& painter, Color background) {
     SetScreenSize(painter.ScreenSize());

@@ -45,7 +45,8 @@ public:
     Rect SafeAreaPixels() const;
     Rect SafeArea() const;
 
-    // --- input ------------------------------------------------------------------------------------
+    // --- input
+    // ------------------------------------------------------------------------------------
     void Pointer(const PointerEvent& event);
     // Receives the pointer events that no control took (the card table).
     void SetBackgroundPointer(std::function<void(const PointerEvent&)> handler) {
@@ -60,8 +61,9 @@ public:
     // The topmost active node that takes the pointer at a canvas point.
     Node* HitTest(Vec2 canvasPoint);
 
-    // --- frame ------------------------------------------------------------------------------------
-    // One frame: the tasks due, then the removals asked for during it.
+    // --- frame
+    // ------------------------------------------------------------------------------------ One
+    // frame: the tasks due, then the removals asked for during it.
     void Frame(float seconds);
     void Draw(Painter& painter, Color background = Color::Black());
     // For text measuring in layout (the painter that draws the scene); none gives estimates.

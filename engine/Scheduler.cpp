@@ -12,7 +12,9 @@ namespace {
 // 25th frame, not the 26th. A float duration is off by up to 3e-8 of itself, so the error of a
 // sum grows with its length: the slack grows with it (at an hour still far below one frame).
 constexpr double kSlack = 1e-6;
-double SlackFor(double length) { return kSlack + 1e-7 * std::fabs(length); }
+double SlackFor(double length) {
+    return kSlack + 1e-7 * std::fabs(length);
+}
 
 }  // namespace
 
@@ -55,8 +57,8 @@ void Scheduler::CancelOwnedBy(const Node* owner) {
 }
 
 size_t Scheduler::PendingTasks() const {
-    return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(),
-                                             [](const auto& t) { return *t->alive; }));
+    return static_cast<size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return *t->alive; }));
 }
 
 void Scheduler::Tick(float seconds) {
@@ -128,7 +130,7 @@ Sequence& Sequence::WaitFor(std::function<double()> seconds) {
             if (state.length <= kSlack) return Outcome::Done;
             state.elapsed += dt;
             return state.elapsed + SlackFor(state.length) >= state.length ? Outcome::DoneThisFrame
-                                                                           : Outcome::Continue;
+                                                                          : Outcome::Continue;
         },
         false);
     return *this;
@@ -156,10 +158,8 @@ Sequence& Sequence::Over(double seconds, std::function<void(double)> change) {
 }
 
 Sequence& Sequence::While(Scheduler::Step step) {
-    Add(
-        [step = std::move(step)](float dt, StepState&) {
-            return step(dt) ? Outcome::Continue : Outcome::DoneThisFrame;
-        },
+    Add([step = std::move(step)](
+            float dt, StepState&) { return step(dt) ? Outcome::Continue : Outcome::DoneThisFrame; },
         false);
     return *this;
 }

@@ -16,7 +16,9 @@ ScrollList::ScrollList(Scene& scene, Node* parent, std::string name)
     content_->sizeDelta = {0, 0};
 }
 
-float ScrollList::MaxOffset() const { return std::max(0.0f, content_->Size().y - Size().y); }
+float ScrollList::MaxOffset() const {
+    return std::max(0.0f, content_->Size().y - Size().y);
+}
 
 void ScrollList::ScrollTo(float offset) {
     content_->anchoredPosition.y = std::clamp(offset, 0.0f, MaxOffset());

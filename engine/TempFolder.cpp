@@ -1,10 +1,10 @@
 // A temporary folder.
 #include "engine/TempFolder.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <string>
+
+#include <unistd.h>
 
 namespace torva {
 
@@ -13,8 +13,9 @@ TempFolder::TempFolder(std::string_view prefix) {
     static std::atomic<int> counter{0};
     std::error_code error;
     const auto base = std::filesystem::temp_directory_path(error);
-    path_ = (error ? std::filesystem::path("/tmp") : base) /
-            (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path_ =
+        (error ? std::filesystem::path("/tmp") : base) /
+        (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_, error);
     std::filesystem::create_directories(path_, error);
 }

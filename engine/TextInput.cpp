@@ -45,7 +45,9 @@ void TextInput::SetText(const std::string& text) {
     if (text_ != before) Changed();
 }
 
-void TextInput::Changed() { onValueChanged.Invoke(text_); }
+void TextInput::Changed() {
+    onValueChanged.Invoke(text_);
+}
 
 void TextInput::Type(const std::string& utf8) {
     if (characterLimit > 0 && Utf8Length(text_) >= static_cast<size_t>(characterLimit)) return;
@@ -60,7 +62,9 @@ void TextInput::Erase() {
     Changed();
 }
 
-void TextInput::Submit() { onEndEdit.Invoke(text_); }
+void TextInput::Submit() {
+    onEndEdit.Invoke(text_);
+}
 
 std::string TextInput::Shown() const {
     if (text_.empty()) return placeholder;

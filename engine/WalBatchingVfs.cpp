@@ -1,12 +1,12 @@
 // The write-ahead log's frames gathered per commit.
 #include "engine/WalBatchingVfs.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
+
+#include <sqlite3.h>
 
 namespace torva {
 

@@ -3,11 +3,11 @@
 
 #include "core/CoreController.h"
 #include "engine/Scene.h"
-#include "input/ActionGUIButton.h"
 #include "flow/GameController.h"
-#include "ui/AudioController.h"
+#include "input/ActionGUIButton.h"
 #include "table/GUIField.h"
 #include "table/GuiCard.h"
+#include "ui/AudioController.h"
 
 namespace torva {
 

@@ -3,8 +3,8 @@
 
 #include "core/CoreController.h"
 #include "engine/Button.h"
-#include "input/ActionController.h"
 #include "flow/GameController.h"
+#include "input/ActionController.h"
 #include "table/GUIField.h"
 
 namespace torva {

@@ -6,10 +6,10 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
+#include "table/CardNames.h"
 #include "ui/ScreenTexts.h"
 #include "ui/SelectedScroll.h"
 #include "ui/UIOnClick.h"
-#include "table/CardNames.h"
 
 namespace torva {
 

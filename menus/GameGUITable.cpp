@@ -4,9 +4,9 @@
 #include "core/GameState.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "ui/Awaiting.h"
 #include "menus/IconTypeGameController.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/Awaiting.h"
 
 namespace torva {
 

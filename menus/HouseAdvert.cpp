@@ -9,11 +9,11 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
-#include "ui/AudioController.h"
 #include "menus/MenuLook.h"
-#include "ui/ScreenTexts.h"
 #include "table/CardNames.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/AudioController.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva {
 

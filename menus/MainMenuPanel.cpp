@@ -2,16 +2,15 @@
 #include "menus/MainMenuPanel.h"
 
 #include <algorithm>
-
 #include <string>
 
 #include "core/GameVariant.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "menus/MenuLook.h"
 #include "ui/Language.h"
 #include "ui/LocalizationText.h"
-#include "menus/MenuLook.h"
 #include "ui/ScreenTexts.h"
 #include "ui/ToggleSingle.h"
 #include "ui/TogglesController.h"
@@ -153,13 +152,14 @@ void MainMenuPanel::PlaceExtras() {
     constexpr float kGap = 10;
     const int count = static_cast<int>(extras_.size());
     const int kPerRow = count == 4 || count <= 2 ? 2 : 3;
-    const float kWidth = (580 - static_cast<float>(kPerRow - 1) * kGap) / static_cast<float>(kPerRow);
+    const float kWidth =
+        (580 - static_cast<float>(kPerRow - 1) * kGap) / static_cast<float>(kPerRow);
     for (int i = 0; i < count; ++i) {
         const int row = i / kPerRow;
         const int inRow = std::min(kPerRow, count - row * kPerRow);
         const int column = i % kPerRow;
-        const float dx = (static_cast<float>(column) - static_cast<float>(inRow - 1) / 2) *
-                         (kWidth + kGap);
+        const float dx =
+            (static_cast<float>(column) - static_cast<float>(inRow - 1) / 2) * (kWidth + kGap);
         PlaceTop(*extras_[static_cast<size_t>(i)].button,
                  kTop + static_cast<float>(row) * (kHeight + kGap), {kWidth, kHeight}, dx);
     }

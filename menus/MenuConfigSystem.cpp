@@ -8,17 +8,17 @@
 #include "engine/Button.h"
 #include "engine/CheckBox.h"
 #include "engine/Image.h"
-#include "ui/AudioController.h"
 #include "menus/ConfigPanel.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
 #include "menus/MenuController.h"
 #include "menus/PlayerNamePanel.h"
-#include "ui/SelectedScroll.h"
 #include "menus/SubmenuPanel.h"
-#include "ui/AskPanel.h"
 #include "table/CardNames.h"
+#include "ui/AskPanel.h"
+#include "ui/AudioController.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
 #include "ui/PopupMessage.h"
+#include "ui/SelectedScroll.h"
 
 namespace torva {
 

@@ -11,15 +11,15 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "flow/ServerController.h"
-#include "ui/AudioController.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuGameSettings.h"
-#include "ui/TogglesController.h"
-#include "ui/AskPanel.h"
 #include "table/GuiController.h"
+#include "ui/AskPanel.h"
+#include "ui/AudioController.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
+#include "ui/TogglesController.h"
 
 namespace torva {
 

@@ -9,15 +9,15 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
-#include "ui/LocalizationText.h"
-#include "ui/LongName.h"
 #include "menus/MenuLook.h"
 #include "menus/PlayerGUITable.h"
 #include "menus/ResultGame.h"
-#include "ui/ScreenTexts.h"
-#include "ui/AnimeFaderGUI.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/AnimeFaderGUI.h"
+#include "ui/LocalizationText.h"
+#include "ui/LongName.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva {
 

@@ -11,14 +11,14 @@
 #include "engine/Label.h"
 #include "engine/PreferenceStore.h"
 #include "menus/AdElementRewardWaiter.h"
-#include "ui/AudioController.h"
-#include "ui/LocalizationText.h"
 #include "menus/MenuLook.h"
 #include "menus/RewardedAdvert.h"
-#include "ui/ScreenTexts.h"
 #include "menus/Tutorial.h"
-#include "ui/AskPanel.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/AskPanel.h"
+#include "ui/AudioController.h"
+#include "ui/LocalizationText.h"
+#include "ui/ScreenTexts.h"
 #include "ui/SmoothDigit.h"
 
 namespace torva {

@@ -7,8 +7,8 @@
 #include "engine/Label.h"
 #include "menus/MenuLook.h"
 #include "menus/NetScoreGUI.h"
-#include "ui/ScreenTexts.h"
 #include "ui/AnimeFadeGroup.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva {
 

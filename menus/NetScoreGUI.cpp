@@ -3,9 +3,9 @@
 
 #include "core/CoreController.h"
 #include "engine/Label.h"
+#include "menus/TextFieldResult.h"
 #include "ui/LocalizationText.h"
 #include "ui/LongName.h"
-#include "menus/TextFieldResult.h"
 
 namespace torva {
 

@@ -6,8 +6,8 @@
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "ui/LocalizationText.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/LocalizationText.h"
 #include "ui/ratingstarcontroller.h"
 
 namespace torva {

@@ -9,11 +9,11 @@
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
 #include "engine/TextInput.h"
-#include "ui/LocalizationText.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuLook.h"
-#include "ui/ScreenTexts.h"
+#include "ui/LocalizationText.h"
 #include "ui/PopupMessage.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva {
 

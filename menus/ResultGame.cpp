@@ -6,9 +6,9 @@
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "ui/AnimeScaleGUI.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/AnimeScaleGUI.h"
 
 namespace torva {
 

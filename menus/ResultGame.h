@@ -9,8 +9,8 @@
 
 #include "engine/Event.h"
 #include "engine/Node.h"
-#include "ui/Layout.h"
 #include "table/PlayerGUI.h"
+#include "ui/Layout.h"
 
 namespace torva {
 

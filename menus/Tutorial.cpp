@@ -7,8 +7,8 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
-#include "ui/LocalizationText.h"
 #include "menus/MenuLook.h"
+#include "ui/LocalizationText.h"
 #include "ui/ScreenTexts.h"
 
 namespace torva {

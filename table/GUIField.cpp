@@ -10,9 +10,9 @@
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "ui/AudioController.h"
 #include "table/CardImages.h"
 #include "table/GuiCard.h"
+#include "ui/AudioController.h"
 
 namespace torva {
 

@@ -2,9 +2,9 @@
 #include "table/GUIPlacePlayers.h"
 
 #include "core/CoreController.h"
-#include "ui/LocalizationText.h"
-#include "ui/AnimeFaderGUI.h"
 #include "table/PlayerIconGUI.h"
+#include "ui/AnimeFaderGUI.h"
+#include "ui/LocalizationText.h"
 
 namespace torva {
 

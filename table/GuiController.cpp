@@ -10,13 +10,13 @@
 #include "engine/Label.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
-#include "ui/AudioController.h"
-#include "ui/LocalizationText.h"
-#include "ui/AnimeScaleGUI.h"
-#include "ui/AskPanel.h"
 #include "table/CardNames.h"
 #include "table/GUIField.h"
 #include "table/GUIPlacePlayers.h"
+#include "ui/AnimeScaleGUI.h"
+#include "ui/AskPanel.h"
+#include "ui/AudioController.h"
+#include "ui/LocalizationText.h"
 #include "ui/PopupMessage.h"
 
 namespace torva {

@@ -6,10 +6,10 @@
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "table/PlayerIconGUI.h"
+#include "ui/AnimeScaleGUI.h"
 #include "ui/LocalizationText.h"
 #include "ui/LongName.h"
-#include "ui/AnimeScaleGUI.h"
-#include "table/PlayerIconGUI.h"
 #include "ui/Shine.h"
 
 namespace torva {

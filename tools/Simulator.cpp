@@ -63,8 +63,8 @@ GameWorldOptions WorldFor(std::uint64_t seed, PreferenceStore& store, const Clip
 // Whether the flow has finished the game and has nothing left to do.
 bool GameOver(GameWorld& world) {
     const GameController& flow = world.table().game();
-    return world.core().gameState.gameTurn.gameFinishStatus.finishgame > 0 &&
-           !flow.SendPending() && !flow.RobotPending();
+    return world.core().gameState.gameTurn.gameFinishStatus.finishgame > 0 && !flow.SendPending() &&
+           !flow.RobotPending();
 }
 
 // The committed state as one JSON line. The step was saved just before it was announced, so the

@@ -86,11 +86,14 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-std::span<const ScreenTexts::Entry> ScreenTexts::Table() { return kRows; }
+std::span<const ScreenTexts::Entry> ScreenTexts::Table() {
+    return kRows;
+}
 
 std::string ScreenTexts::Get(std::string_view key) const {
     for (const Entry& row : kRows) {
-        if (row.key == key) return std::string(language_.selectlang() == Language::kEnglish ? row.en : row.ru);
+        if (row.key == key)
+            return std::string(language_.selectlang() == Language::kEnglish ? row.en : row.ru);
     }
     return std::string(key);
 }

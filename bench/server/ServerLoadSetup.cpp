@@ -4,8 +4,6 @@
 // step with its index cut out, so each load connection can send step k, k+1, ... of its own game.
 //   torva_server_load_setup URL CA_FILE SETTINGS_FILE GAMES OUT_DIR [WORKERS]
 // The access code is read from the server's settings file, so it never shows on a command line.
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -16,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <curl/curl.h>
 
 #include "engine/Json.h"
 #include "server/services/ServerConfig.h"
@@ -87,14 +87,16 @@ std::optional<std::string> StepTemplate(ProtocolClient& maker, torva::GameState 
     std::string form = maker.http().Encode(maker.WithAccessCode(maker.StepFields(state)));
     const std::string mark = std::to_string(kIndexMark);
     const std::size_t at = form.find(mark);
-    if (at == std::string::npos || form.find(mark, at + 1) != std::string::npos) return std::nullopt;
+    if (at == std::string::npos || form.find(mark, at + 1) != std::string::npos)
+        return std::nullopt;
     form.replace(at, mark.size(), kIndexHole);
     return form;
 }
 
 std::string Filled(const std::string& stepForm, int index) {
     std::string form = stepForm;
-    form.replace(form.find(kIndexHole), std::char_traits<char>::length(kIndexHole), std::to_string(index));
+    form.replace(form.find(kIndexHole), std::char_traits<char>::length(kIndexHole),
+                 std::to_string(index));
     return form;
 }
 
@@ -127,19 +129,23 @@ std::optional<ReadyGame> MakeGame(Seats& seats) {
     const auto stepForm = StepTemplate(maker, *polled);
     if (!stepForm) return std::nullopt;
     game.stepForm = *stepForm;
-    const auto stepped = maker.http().PostRaw(kStepPath, Filled(game.stepForm, 1), "application/x-www-form-urlencoded");
+    const auto stepped = maker.http().PostRaw(kStepPath, Filled(game.stepForm, 1),
+                                              "application/x-www-form-urlencoded");
     const auto reply = torva::json::Read<torva::DataConnect>(stepped.body);
-    if (!stepped.transportOk || !reply || reply->dataconnect != game.id || reply->index != 2) return std::nullopt;
+    if (!stepped.transportOk || !reply || reply->dataconnect != game.id || reply->index != 2)
+        return std::nullopt;
     game.nextStep = reply->index;
     game.stepReply = stepped.body;
     return game;
 }
 
 // Makes games [first, first + count) into `games`; false when one fails.
-bool MakeGames(const Options& options, std::vector<std::optional<ReadyGame>>& games, int first, int count) {
+bool MakeGames(const Options& options, std::vector<std::optional<ReadyGame>>& games, int first,
+               int count) {
     Seats seats;
     for (int i = 0; i < kSeats; ++i) {
-        seats.push_back(std::make_unique<ProtocolClient>(options.url, options.caFile, options.accessCode));
+        seats.push_back(
+            std::make_unique<ProtocolClient>(options.url, options.caFile, options.accessCode));
     }
     for (int i = first; i < first + count; ++i) {
         games[static_cast<std::size_t>(i)] = MakeGame(seats);
@@ -163,7 +169,8 @@ bool WriteOut(const Options& options, const std::vector<std::optional<ReadyGame>
     const ReadyGame& first = *games.front();
     return WriteFile(options.out / "poll.form", first.pollForm) &&
            WriteFile(options.out / "poll.reply", first.pollReply) &&
-           WriteFile(options.out / "step.reply", first.stepReply) && WriteFile(options.out / "steps.txt", steps);
+           WriteFile(options.out / "step.reply", first.stepReply) &&
+           WriteFile(options.out / "steps.txt", steps);
 }
 
 bool Run(const Options& options) {
@@ -175,7 +182,8 @@ bool Run(const Options& options) {
         const int first = options.games * w / workers;
         const int count = options.games * (w + 1) / workers - first;
         threads.emplace_back([&, w, first, count] {
-            succeeded[static_cast<std::size_t>(w)] = MakeGames(options, games, first, count) ? 1 : 0;
+            succeeded[static_cast<std::size_t>(w)] =
+                MakeGames(options, games, first, count) ? 1 : 0;
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -195,7 +203,8 @@ bool Run(const Options& options) {
 int main(int argc, char** argv) {
     const auto options = ReadOptions(argc, argv);
     if (!options) {
-        std::cerr << "usage: torva_server_load_setup URL CA_FILE SETTINGS_FILE GAMES OUT_DIR [WORKERS]\n";
+        std::cerr
+            << "usage: torva_server_load_setup URL CA_FILE SETTINGS_FILE GAMES OUT_DIR [WORKERS]\n";
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);

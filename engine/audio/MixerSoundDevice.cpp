@@ -1,13 +1,13 @@
 // The SDL2_mixer sound device.
 #include "engine/audio/MixerSoundDevice.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
 
 namespace torva {
 

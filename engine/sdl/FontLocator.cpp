@@ -2,10 +2,10 @@
 // the game shows (Russian text and ♠♥♦♣).
 #include "engine/sdl/FontLocator.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <filesystem>
 #include <memory>
+
+#include <fontconfig/fontconfig.h>
 
 namespace torva {
 namespace {

@@ -252,7 +252,8 @@ void ImageBuilder::Cover(const Rect& area, const Shape& shape, float halfWidth, 
         for (int tx = x0; tx < x1; tx += kTile) {
             const int tx1 = std::min(x1, tx + kTile), ty1 = std::min(y1, ty + kTile);
             if (tiles && tx1 - tx == kTile && ty1 - ty == kTile) {
-                const float d = edgeDistance({static_cast<float>(tx) + 4, static_cast<float>(ty) + 4});
+                const float d =
+                    edgeDistance({static_cast<float>(tx) + 4, static_cast<float>(ty) + 4});
                 if (d >= kReach) continue;
                 if (d <= -kReach) {
                     for (int y = ty; y < ty1; ++y) {
@@ -295,8 +296,8 @@ void ImageBuilder::Text(std::string_view text, const Rect& rect, const TextStyle
     SurfacePtr block = painter_.RenderText(text, style.size, style.bold, style.color,
                                            style.wrap ? rect.w : 0, style.halign);
     if (!block) return;
-    const Vec2 corner = AlignBlock(rect, static_cast<float>(block->w),
-                                   static_cast<float>(block->h), style.halign, style.valign);
+    const Vec2 corner = AlignBlock(rect, static_cast<float>(block->w), static_cast<float>(block->h),
+                                   style.halign, style.valign);
     const float x = corner.x;
     const float y = corner.y;
     BlendSurface(*block, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false);

@@ -2,14 +2,14 @@
 // (wrapping, alignment, colour runs) and rendered once by SDL2_ttf into cached textures.
 #include "engine/sdl/SdlPainter.h"
 
-#include "engine/sdl/OpaqueCore.h"
-#include "engine/sdl/Swatches.h"
-
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <SDL_image.h>
+
+#include "engine/sdl/OpaqueCore.h"
+#include "engine/sdl/Swatches.h"
 
 namespace torva {
 namespace {
@@ -741,7 +741,9 @@ bool SdlPainter::SeenBefore(const TurnKey& key) {
     return !recentTurns_.insert(key).second;
 }
 
-bool SdlPainter::HasImage(std::string_view image) const { return FindPicture(image) != nullptr; }
+bool SdlPainter::HasImage(std::string_view image) const {
+    return FindPicture(image) != nullptr;
+}
 
 Rect SdlPainter::OpaqueArea(std::string_view image) const {
     const Picture* picture = FindPicture(image);

@@ -2,20 +2,20 @@
 // that tests and tools save as PNG. Text comes from SDL2_ttf with cached textures per text block.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <cstdint>
 #include <list>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "engine/Painter.h"
 #include "engine/sdl/FontLocator.h"

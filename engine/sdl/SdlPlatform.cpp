@@ -1,10 +1,9 @@
 // SDL's video and event handling for the desktop and for headless runs.
 #include "engine/sdl/SdlPlatform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
-
-#include <algorithm>
 
 namespace torva {
 
@@ -23,8 +22,9 @@ PlatformResult SdlPlatform::Open(const PlatformOptions& options) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!options.headless && driver == "offscreen" && (asked == nullptr || *asked == '\0')) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return {nullptr, "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
-                         "--headless draws without one"};
+        return {nullptr,
+                "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+                "--headless draws without one"};
     }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
     const int width = std::max(1, options.width);

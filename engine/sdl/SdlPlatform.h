@@ -2,12 +2,12 @@
 // the event pump that turns mouse and finger events into PointerEvents.
 #pragma once
 
-#include <SDL.h>
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+#include <SDL.h>
 
 #include "engine/Input.h"
 #include "engine/sdl/FontLocator.h"

@@ -1,9 +1,9 @@
 // An SDL surface owned by a unique pointer, freed with SDL's own call.
 #pragma once
 
-#include <SDL.h>
-
 #include <memory>
+
+#include <SDL.h>
 
 namespace torva {
 

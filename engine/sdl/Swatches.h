@@ -3,9 +3,9 @@
 // a rectangle with blending.
 #pragma once
 
-#include <SDL.h>
-
 #include <map>
+
+#include <SDL.h>
 
 #include "engine/sdl/Texture.h"
 

@@ -3,9 +3,9 @@
 // must go before the RendererPtr of its renderer.
 #pragma once
 
-#include <SDL.h>
-
 #include <memory>
+
+#include <SDL.h>
 
 namespace torva {
 

@@ -38,7 +38,8 @@ std::string FormatAccessLogLine(std::string_view method, std::string_view path, 
     line += ' ';
     AppendField(line, code);
     line += ' ';
-    const auto written = std::to_chars(numbers, numbers + sizeof numbers, milliseconds, std::chars_format::fixed, 1);
+    const auto written =
+        std::to_chars(numbers, numbers + sizeof numbers, milliseconds, std::chars_format::fixed, 1);
     if (written.ec == std::errc()) line.append(numbers, written.ptr);
     line += "ms";
     return line;

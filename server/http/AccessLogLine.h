@@ -1,5 +1,5 @@
-// The one log line a request leaves: method, path, HTTP status, reply code and time taken. Never the
-// query or the body, which can carry tokens and passwords.
+// The one log line a request leaves: method, path, HTTP status, reply code and time taken. Never
+// the query or the body, which can carry tokens and passwords.
 #pragma once
 
 #include <string>

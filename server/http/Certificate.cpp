@@ -1,10 +1,12 @@
 // Self-signed certificate making with the OpenSSL library: no shell, no command-line tool.
 #include "server/http/Certificate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
 
+#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
@@ -13,11 +15,8 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace torva::server {
 namespace {
@@ -25,7 +24,9 @@ namespace {
 template <auto Free>
 struct Deleter {
     template <class T>
-    void operator()(T* p) const { Free(p); }
+    void operator()(T* p) const {
+        Free(p);
+    }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
@@ -58,8 +59,8 @@ bool IsDnsName(std::string_view name) {
     if (name.starts_with("*.")) name.remove_prefix(2);
     if (name.empty() || name.front() == '.' || name.back() == '.') return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '.';
         if (!ok) return false;
     }
     return name.find("..") == std::string_view::npos;
@@ -78,7 +79,8 @@ bool AddName(GENERAL_NAMES* list, const std::string& name, std::string& error) {
             return false;
         }
         ASN1_IA5STRING* text = ASN1_IA5STRING_new();
-        if (text == nullptr || ASN1_STRING_set(text, name.data(), static_cast<int>(name.size())) != 1) {
+        if (text == nullptr ||
+            ASN1_STRING_set(text, name.data(), static_cast<int>(name.size())) != 1) {
             ASN1_IA5STRING_free(text);
             GENERAL_NAME_free(entry);
             return error = OpenSslError("storing a name"), false;
@@ -118,14 +120,15 @@ bool AddExtensions(X509* cert, std::string& error) {
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
     return AddExtension(cert, context, NID_basic_constraints, "critical,CA:TRUE", error) &&
-           AddExtension(cert, context, NID_key_usage, "critical,digitalSignature,keyCertSign", error) &&
+           AddExtension(cert, context, NID_key_usage, "critical,digitalSignature,keyCertSign",
+                        error) &&
            AddExtension(cert, context, NID_ext_key_usage, "serverAuth", error) &&
            AddExtension(cert, context, NID_subject_key_identifier, "hash", error) &&
            AddExtension(cert, context, NID_authority_key_identifier, "keyid:always", error);
 }
 
-// 16 random bytes with the top bit clear: positive, and unique enough that clients never confuse two
-// certificates made on the same machine.
+// 16 random bytes with the top bit clear: positive, and unique enough that clients never confuse
+// two certificates made on the same machine.
 bool SetRandomSerial(X509* cert, std::string& error) {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1) return error = OpenSslError("random serial"), false;
@@ -158,7 +161,8 @@ bool SetValidity(X509* cert, int days, std::string& error) {
     return true;
 }
 
-CertPtr BuildCertificate(EVP_PKEY* key, const std::vector<std::string>& names, int days, std::string& error) {
+CertPtr BuildCertificate(EVP_PKEY* key, const std::vector<std::string>& names, int days,
+                         std::string& error) {
     CertPtr cert{X509_new()};
     if (!cert) return error = OpenSslError("allocating the certificate"), nullptr;
     if (X509_set_version(cert.get(), 2) != 1 || X509_set_pubkey(cert.get(), key) != 1) {
@@ -169,19 +173,22 @@ CertPtr BuildCertificate(EVP_PKEY* key, const std::vector<std::string>& names, i
         !AddExtensions(cert.get(), error)) {
         return nullptr;
     }
-    if (X509_sign(cert.get(), key, EVP_sha256()) <= 0) return error = OpenSslError("signing"), nullptr;
+    if (X509_sign(cert.get(), key, EVP_sha256()) <= 0)
+        return error = OpenSslError("signing"), nullptr;
     return cert;
 }
 
 std::string BioText(BIO* bio) {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
-    return size > 0 && data != nullptr ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+    return size > 0 && data != nullptr ? std::string(data, static_cast<std::size_t>(size))
+                                       : std::string();
 }
 
 bool KeyPem(EVP_PKEY* key, std::string& pem, std::string& error) {
     BioPtr bio{BIO_new(BIO_s_mem())};
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    if (!bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
         return error = OpenSslError("encoding the key"), false;
     }
     pem = BioText(bio.get());
@@ -209,7 +216,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Writes a sibling temporary file (mkstemp creates it 0600, so a key is never readable by others)
 // and renames it over `path`.
-bool WriteFileWhole(const std::string& path, std::string_view bytes, mode_t mode, std::string& error) {
+bool WriteFileWhole(const std::string& path, std::string_view bytes, mode_t mode,
+                    std::string& error) {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return error = "cannot create " + temp + ": " + std::strerror(errno), false;
@@ -227,7 +235,8 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, mode_t mode
 }  // namespace
 
 bool MakeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath,
-                               const std::vector<std::string>& names, int days, std::string& error) {
+                               const std::vector<std::string>& names, int days,
+                               std::string& error) {
     if (names.empty()) return error = "a certificate needs at least one name", false;
     if (days < 1 || days > kMaxDays) return error = "certificate days out of range", false;
     if (certPath.empty() || keyPath.empty() || certPath == keyPath) {

@@ -2,12 +2,12 @@
 // connection opens and once when it closes, never per request.
 #pragma once
 
-#include "server/http/HttpConnection.h"
-
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+#include "server/http/HttpConnection.h"
 
 namespace torva::server {
 

@@ -1,9 +1,9 @@
 // Reply head text.
 #include "server/http/HttpReplyHead.h"
 
-#include <boost/beast/http/status.hpp>
-
 #include <charconv>
+
+#include <boost/beast/http/status.hpp>
 
 namespace torva::server {
 namespace {
@@ -24,9 +24,13 @@ void AppendNumber(std::string& out, std::size_t value) {
 
 }  // namespace
 
-int UsableStatus(int status) { return status >= 200 && status <= 999 ? status : 500; }
+int UsableStatus(int status) {
+    return status >= 200 && status <= 999 ? status : 500;
+}
 
-bool StatusHasNoBody(int status) { return status == 204 || status == 304; }
+bool StatusHasNoBody(int status) {
+    return status == 204 || status == 304;
+}
 
 void FormatReplyHead(const ReplyHeadFields& fields, std::string& out) {
     namespace http = boost::beast::http;

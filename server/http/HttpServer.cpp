@@ -1,24 +1,24 @@
 // The listening side of the transport: the acceptor, the I/O threads and the graceful stop.
 #include "server/http/HttpServer.h"
 
-#include "server/http/ConnectionRegistry.h"
-#include "server/http/HttpSession.h"
-#include "server/http/HttpSessionContext.h"
-#include "server/http/TlsContext.h"
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "server/http/ConnectionRegistry.h"
+#include "server/http/HttpSession.h"
+#include "server/http/HttpSessionContext.h"
+#include "server/http/TlsContext.h"
 
 namespace torva::server {
 namespace {
@@ -33,14 +33,18 @@ constexpr std::size_t kMaxBodyLimit = std::size_t{64} * 1024 * 1024;
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 constexpr std::chrono::milliseconds kStopPoll{20};
 
-bool InRange(double seconds) { return seconds > 0 && seconds <= kMaxSeconds; }
+bool InRange(double seconds) {
+    return seconds > 0 && seconds <= kMaxSeconds;
+}
 
 bool CheckOptions(const HttpServerOptions& options, std::string& error) {
-    if (options.threads < 1 || options.threads > kMaxThreads) return error = "threads out of range", false;
+    if (options.threads < 1 || options.threads > kMaxThreads)
+        return error = "threads out of range", false;
     if (options.handlerThreads < 0 || options.handlerThreads > kMaxThreads) {
         return error = "handler threads out of range", false;
     }
-    if (options.bodyLimit == 0 || options.bodyLimit > kMaxBodyLimit) return error = "body limit out of range", false;
+    if (options.bodyLimit == 0 || options.bodyLimit > kMaxBodyLimit)
+        return error = "body limit out of range", false;
     if (!InRange(options.headerTimeoutSeconds) || !InRange(options.idleTimeoutSeconds) ||
         !InRange(options.stopGraceSeconds)) {
         return error = "timeouts must be positive and at most a day", false;
@@ -118,8 +122,10 @@ bool HttpServer::Core::Listen(std::string& error) {
     const net::ip::address address = net::ip::make_address(options.address, code);
     if (code) return error = "not an IP address: " + options.address, false;
     if (!options.tls && !address.is_loopback()) {
-        error = "plain HTTP is served on a loopback address only (127.0.0.0/8 or ::1), behind a TLS proxy; " +
-                options.address + " needs TLS";
+        error =
+            "plain HTTP is served on a loopback address only (127.0.0.0/8 or ::1), behind a TLS "
+            "proxy; " +
+            options.address + " needs TLS";
         return false;
     }
     const tcp::endpoint endpoint(address, options.port);
@@ -128,7 +134,8 @@ bool HttpServer::Core::Listen(std::string& error) {
     if (!code) acceptor.bind(endpoint, code);
     if (!code) acceptor.listen(net::socket_base::max_listen_connections, code);
     if (code) {
-        error = "cannot listen on " + options.address + ":" + std::to_string(options.port) + ": " + code.message();
+        error = "cannot listen on " + options.address + ":" + std::to_string(options.port) + ": " +
+                code.message();
         return false;
     }
     port = acceptor.local_endpoint(code).port();
@@ -138,9 +145,10 @@ bool HttpServer::Core::Listen(std::string& error) {
 void HttpServer::Core::Accept() {
     Io& target = *ios[nextIo];
     nextIo = (nextIo + 1) % ios.size();
-    acceptor.async_accept(target, [this](const boost::system::error_code& error, tcp::socket socket) {
-        OnAccept(error, std::move(socket));
-    });
+    acceptor.async_accept(target,
+                          [this](const boost::system::error_code& error, tcp::socket socket) {
+                              OnAccept(error, std::move(socket));
+                          });
 }
 
 void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::socket socket) {
@@ -158,9 +166,13 @@ void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::soc
     socket.set_option(tcp::no_delay(true), ignored);
     std::string peer = socket.remote_endpoint(ignored).address().to_string();
     if (tls) {
-        std::make_shared<HttpSession<TlsStream>>(TlsStream(std::move(socket), *tls), context, std::move(peer))->Start();
+        std::make_shared<HttpSession<TlsStream>>(TlsStream(std::move(socket), *tls), context,
+                                                 std::move(peer))
+            ->Start();
     } else {
-        std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), context, std::move(peer))->Start();
+        std::make_shared<HttpSession<PlainStream>>(PlainStream(std::move(socket)), context,
+                                                   std::move(peer))
+            ->Start();
     }
     Accept();
 }
@@ -182,7 +194,8 @@ void HttpServer::Core::RunIo(Io& io) {
 void HttpServer::Core::WatchStop() {
     if (registry.Count() == 0) return;  // nothing left: the threads run out of work and end
     if (Clock::now() >= stopDeadline) {
-        log.Write("stop: " + std::to_string(registry.Count()) + " connections cut after the grace time");
+        log.Write("stop: " + std::to_string(registry.Count()) +
+                  " connections cut after the grace time");
         StopAllIo();
         return;
     }
@@ -210,11 +223,13 @@ bool HttpServer::Start(std::string& error) {
     if (!CheckOptions(core.options, error)) return false;
     if (core.options.tls) {
         core.tls.emplace(net::ssl::context::tls_server);
-        if (!ConfigureTlsContext(*core.tls, core.options.certFile, core.options.keyFile, error)) return false;
+        if (!ConfigureTlsContext(*core.tls, core.options.certFile, core.options.keyFile, error))
+            return false;
     }
     if (!core.Listen(error)) return false;
     if (core.options.handlerThreads > 0) {
-        core.handlerPool = std::make_unique<net::thread_pool>(static_cast<std::size_t>(core.options.handlerThreads));
+        core.handlerPool = std::make_unique<net::thread_pool>(
+            static_cast<std::size_t>(core.options.handlerThreads));
         core.context.handlers = core.handlerPool.get();
     }
     core.started = true;
@@ -233,7 +248,9 @@ bool HttpServer::Start(std::string& error) {
     return true;
 }
 
-unsigned short HttpServer::Port() const { return core_->port; }
+unsigned short HttpServer::Port() const {
+    return core_->port;
+}
 
 void HttpServer::Stop() {
     Core& core = *core_;

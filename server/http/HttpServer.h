@@ -3,13 +3,13 @@
 // It knows nothing of paths or games: routing and storage live behind the handler.
 #pragma once
 
-#include "server/services/HttpMessage.h"
-#include "server/services/ServerLog.h"
-
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "server/services/HttpMessage.h"
+#include "server/services/ServerLog.h"
 
 namespace torva::server {
 
@@ -25,9 +25,10 @@ struct HttpServerOptions {
     // connection.
     int handlerThreads = 0;
     std::size_t bodyLimit = 256 * 1024;
-    double headerTimeoutSeconds = 10;  // from a request's first byte (or the connection) to its header's end
-    double idleTimeoutSeconds = 60;    // a keep-alive connection waiting for its next request
-    double stopGraceSeconds = 10;      // how long Stop lets requests in flight finish
+    double headerTimeoutSeconds =
+        10;  // from a request's first byte (or the connection) to its header's end
+    double idleTimeoutSeconds = 60;  // a keep-alive connection waiting for its next request
+    double stopGraceSeconds = 10;    // how long Stop lets requests in flight finish
 };
 
 // Called on an I/O thread or a handler thread, several at once: it must be thread-safe. It may
@@ -44,9 +45,9 @@ public:
     // Binds, listens and starts the threads; false with `error` set when any step fails.
     bool Start(std::string& error);
     unsigned short Port() const;
-    // Stops accepting, closes idle connections, lets requests in flight write their replies and gives
-    // up on the rest after stopGraceSeconds. Returns at once; Wait() joins. Not from a handler's thread
-    // followed by Wait().
+    // Stops accepting, closes idle connections, lets requests in flight write their replies and
+    // gives up on the rest after stopGraceSeconds. Returns at once; Wait() joins. Not from a
+    // handler's thread followed by Wait().
     void Stop();
     void Wait();
 

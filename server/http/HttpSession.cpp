@@ -1,8 +1,9 @@
 // One client connection: the read, handle, write loop and its deadlines.
 #include "server/http/HttpSession.h"
 
-#include "server/http/AccessLogLine.h"
-#include "server/http/HttpReplyHead.h"
+#include <array>
+#include <string_view>
+#include <type_traits>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -11,9 +12,8 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/ssl.hpp>
 
-#include <array>
-#include <string_view>
-#include <type_traits>
+#include "server/http/AccessLogLine.h"
+#include "server/http/HttpReplyHead.h"
 
 namespace torva::server {
 namespace {
@@ -35,7 +35,8 @@ constexpr std::string_view kServerErrorBody = "1001";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
 }
 
 int StatusFor(const beast::error_code& error) {
@@ -57,7 +58,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 template <class Stream>
 HttpSession<Stream>::HttpSession(Stream stream, const HttpSessionContext& context, std::string peer)
-    : stream_(std::move(stream)), context_(context), executor_(stream_.get_executor()), peer_(std::move(peer)) {}
+    : stream_(std::move(stream)),
+      context_(context),
+      executor_(stream_.get_executor()),
+      peer_(std::move(peer)) {}
 
 template <class Stream>
 HttpSession<Stream>::~HttpSession() {
@@ -67,18 +71,21 @@ HttpSession<Stream>::~HttpSession() {
 template <class Stream>
 void HttpSession<Stream>::Start() {
     context_.registry.Add(this->shared_from_this());
-    net::dispatch(executor_, beast::bind_front_handler(&HttpSession::Begin, this->shared_from_this()));
+    net::dispatch(executor_,
+                  beast::bind_front_handler(&HttpSession::Begin, this->shared_from_this()));
 }
 
 template <class Stream>
 void HttpSession<Stream>::StopWhenIdle() {
-    net::post(executor_, beast::bind_front_handler(&HttpSession::CloseIfIdle, this->shared_from_this()));
+    net::post(executor_,
+              beast::bind_front_handler(&HttpSession::CloseIfIdle, this->shared_from_this()));
 }
 
 template <class Stream>
 void HttpSession<Stream>::CloseIfIdle() {
     // A request already begun is let finish; its reply says the connection closes.
-    if (phase_ == Phase::Handshake || phase_ == Phase::Waiting || phase_ == Phase::Lingering) Close();
+    if (phase_ == Phase::Handshake || phase_ == Phase::Waiting || phase_ == Phase::Lingering)
+        Close();
 }
 
 template <class Stream>
@@ -86,9 +93,11 @@ void HttpSession<Stream>::Begin() {
     if (context_.stopping) return Close();
     if constexpr (std::is_same_v<Stream, TlsStream>) {
         phase_ = Phase::Handshake;
-        beast::get_lowest_layer(stream_).expires_after(Seconds(context_.options.headerTimeoutSeconds));
-        stream_.async_handshake(net::ssl::stream_base::server,
-                                beast::bind_front_handler(&HttpSession::OnHandshake, this->shared_from_this()));
+        beast::get_lowest_layer(stream_).expires_after(
+            Seconds(context_.options.headerTimeoutSeconds));
+        stream_.async_handshake(
+            net::ssl::stream_base::server,
+            beast::bind_front_handler(&HttpSession::OnHandshake, this->shared_from_this()));
     } else {
         NextRequest();
     }
@@ -134,8 +143,9 @@ void HttpSession<Stream>::SetReadDeadline() {
 template <class Stream>
 void HttpSession<Stream>::ReadSome() {
     SetReadDeadline();
-    stream_.async_read_some(buffer_.prepare(kReadChunk),
-                            beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
+    stream_.async_read_some(
+        buffer_.prepare(kReadChunk),
+        beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
 }
 
 template <class Stream>
@@ -163,7 +173,9 @@ void HttpSession<Stream>::Parse() {
         if (error || used == 0) break;
     }
     // A body too large is found at the header's end: the request line is known by then.
-    if (error) return Refuse(StatusFor(error), parser_->is_header_done() || error == http::error::body_limit);
+    if (error)
+        return Refuse(StatusFor(error),
+                      parser_->is_header_done() || error == http::error::body_limit);
     AfterParse();
 }
 
@@ -180,9 +192,11 @@ void HttpSession<Stream>::AfterParse() {
     if (parser_->is_done()) return Handle();
     if (parser_->is_header_done() && !continueSent_ && WantsContinue()) {
         continueSent_ = true;
-        beast::get_lowest_layer(stream_).expires_after(Seconds(context_.options.idleTimeoutSeconds));
-        net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
-                         beast::bind_front_handler(&HttpSession::OnContinueWritten, this->shared_from_this()));
+        beast::get_lowest_layer(stream_).expires_after(
+            Seconds(context_.options.idleTimeoutSeconds));
+        net::async_write(
+            stream_, net::buffer(kContinue.data(), kContinue.size()),
+            beast::bind_front_handler(&HttpSession::OnContinueWritten, this->shared_from_this()));
         return;
     }
     ReadSome();
@@ -209,7 +223,8 @@ void HttpSession<Stream>::Handle() {
     const std::size_t mark = target.find('?');
     request_.method.assign(message.method_string());
     request_.path.assign(target.substr(0, mark));
-    request_.query.assign(mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1));
+    request_.query.assign(mark == std::string_view::npos ? std::string_view()
+                                                         : target.substr(mark + 1));
     request_.contentType.assign(message[http::field::content_type]);
     request_.body = std::move(message.body());
     request_.peer.assign(peer_);
@@ -270,27 +285,33 @@ void HttpSession<Stream>::WriteReply(bool keepAlive) {
     if (StatusHasNoBody(reply_.status)) reply_.body.clear();
     // Logged before the write, so the line is there by the time the client has its reply.
     const std::chrono::duration<double, std::milli> taken = Clock::now() - requestStart_;
-    context_.log.Write(FormatAccessLogLine(request_.method, request_.path, reply_.status, reply_.code, taken.count()));
-    FormatReplyHead({reply_.status, reply_.contentType, reply_.body.size(), keepAlive, clientHttp10_}, head_);
+    context_.log.Write(FormatAccessLogLine(request_.method, request_.path, reply_.status,
+                                           reply_.code, taken.count()));
+    FormatReplyHead(
+        {reply_.status, reply_.contentType, reply_.body.size(), keepAlive, clientHttp10_}, head_);
     const std::size_t bodySize = headRequest_ ? 0 : reply_.body.size();
     beast::get_lowest_layer(stream_).expires_after(Seconds(context_.options.idleTimeoutSeconds));
     if constexpr (std::is_same_v<Stream, TlsStream>) {
-        // Beast's TLS stream stalls on a gathered write whose first buffer is used up while the next
-        // is over 16 KB; a large reply goes as head, then body.
+        // Beast's TLS stream stalls on a gathered write whose first buffer is used up while the
+        // next is over 16 KB; a large reply goes as head, then body.
         if (head_.size() + bodySize > kTlsGatherLimit) {
-            net::async_write(stream_, net::buffer(head_),
-                             beast::bind_front_handler(&HttpSession::OnHeadWritten, this->shared_from_this()));
+            net::async_write(
+                stream_, net::buffer(head_),
+                beast::bind_front_handler(&HttpSession::OnHeadWritten, this->shared_from_this()));
             return;
         }
     }
-    const std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::buffer(reply_.body.data(), bodySize)};
-    net::async_write(stream_, buffers, beast::bind_front_handler(&HttpSession::OnWritten, this->shared_from_this()));
+    const std::array<net::const_buffer, 2> buffers{net::buffer(head_),
+                                                   net::buffer(reply_.body.data(), bodySize)};
+    net::async_write(stream_, buffers,
+                     beast::bind_front_handler(&HttpSession::OnWritten, this->shared_from_this()));
 }
 
 template <class Stream>
 void HttpSession<Stream>::OnHeadWritten(beast::error_code error, std::size_t size) {
     if (error || phase_ == Phase::Closed) return OnWritten(error, size);
-    net::async_write(stream_, net::buffer(reply_.body.data(), headRequest_ ? 0 : reply_.body.size()),
+    net::async_write(stream_,
+                     net::buffer(reply_.body.data(), headRequest_ ? 0 : reply_.body.size()),
                      beast::bind_front_handler(&HttpSession::OnWritten, this->shared_from_this()));
 }
 
@@ -314,9 +335,11 @@ void HttpSession<Stream>::Linger() {
     if (error) return Close();
     lingered_ = 0;
     const auto idle = Seconds(context_.options.idleTimeoutSeconds);
-    socket.expires_after(idle < kMaxLinger ? idle : std::chrono::steady_clock::duration(kMaxLinger));
-    socket.async_read_some(buffer_.prepare(kReadChunk),
-                           beast::bind_front_handler(&HttpSession::OnLinger, this->shared_from_this()));
+    socket.expires_after(idle < kMaxLinger ? idle
+                                           : std::chrono::steady_clock::duration(kMaxLinger));
+    socket.async_read_some(
+        buffer_.prepare(kReadChunk),
+        beast::bind_front_handler(&HttpSession::OnLinger, this->shared_from_this()));
 }
 
 template <class Stream>
@@ -325,7 +348,8 @@ void HttpSession<Stream>::OnLinger(beast::error_code error, std::size_t size) {
     lingered_ += size;
     if (error || lingered_ > kMaxLingerBytes) return Close();
     beast::get_lowest_layer(stream_).async_read_some(
-        buffer_.prepare(kReadChunk), beast::bind_front_handler(&HttpSession::OnLinger, this->shared_from_this()));
+        buffer_.prepare(kReadChunk),
+        beast::bind_front_handler(&HttpSession::OnLinger, this->shared_from_this()));
 }
 
 template <class Stream>

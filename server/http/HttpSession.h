@@ -1,11 +1,12 @@
 // One client connection, plain or TLS: reads requests one after another (keep-alive), hands each to
-// the handler and writes its reply, with the header, idle and body deadlines, the body limit and the
-// graceful stop. Everything runs on the connection's strand.
+// the handler and writes its reply, with the header, idle and body deadlines, the body limit and
+// the graceful stop. Everything runs on the connection's strand.
 #pragma once
 
-#include "server/http/HttpConnection.h"
-#include "server/http/HttpSessionContext.h"
-#include "server/services/HttpMessage.h"
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -14,10 +15,9 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <string>
+#include "server/http/HttpConnection.h"
+#include "server/http/HttpSessionContext.h"
+#include "server/services/HttpMessage.h"
 
 namespace torva::server {
 
@@ -25,7 +25,8 @@ using PlainStream = boost::beast::tcp_stream;
 using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 
 template <class Stream>
-class HttpSession final : public HttpConnection, public std::enable_shared_from_this<HttpSession<Stream>> {
+class HttpSession final : public HttpConnection,
+                          public std::enable_shared_from_this<HttpSession<Stream>> {
 public:
     HttpSession(Stream stream, const HttpSessionContext& context, std::string peer);
     ~HttpSession() override;

@@ -1,13 +1,14 @@
 // What every connection of one server shares: the options, the handler, the log, the list of open
-// connections, the stop flag and the handler pool. Owned by the server, which outlives its connections.
+// connections, the stop flag and the handler pool. Owned by the server, which outlives its
+// connections.
 #pragma once
-
-#include "server/http/ConnectionRegistry.h"
-#include "server/http/HttpServer.h"
 
 #include <atomic>
 
 #include <boost/asio/thread_pool.hpp>
+
+#include "server/http/ConnectionRegistry.h"
+#include "server/http/HttpServer.h"
 
 namespace torva::server {
 

@@ -9,8 +9,8 @@ bool ConfigureTlsContext(boost::asio::ssl::context& context, const std::string& 
                          const std::string& keyFile, std::string& error) {
     using Context = boost::asio::ssl::context;
     boost::system::error_code code;
-    context.set_options(Context::default_workarounds | Context::no_sslv2 | Context::no_sslv3 | Context::no_tlsv1 |
-                            Context::no_tlsv1_1 | Context::single_dh_use,
+    context.set_options(Context::default_workarounds | Context::no_sslv2 | Context::no_sslv3 |
+                            Context::no_tlsv1 | Context::no_tlsv1_1 | Context::single_dh_use,
                         code);
     if (code) return error = "TLS options: " + code.message(), false;
     SSL_CTX* native = context.native_handle();

@@ -2,9 +2,9 @@
 // and key from PEM files.
 #pragma once
 
-#include <boost/asio/ssl/context.hpp>
-
 #include <string>
+
+#include <boost/asio/ssl/context.hpp>
 
 namespace torva::server {
 

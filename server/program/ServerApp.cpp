@@ -65,8 +65,8 @@ bool ServerApp::Start(std::string& error) {
                                                          : 0;
     options.bodyLimit = config_.bodyLimit;
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
-    http_ = std::make_unique<HttpServer>(options, [this](const HttpRequest& request) { return Handle(request); },
-                                         log_);
+    http_ = std::make_unique<HttpServer>(
+        options, [this](const HttpRequest& request) { return Handle(request); }, log_);
     if (!http_->Start(error)) {
         http_.reset();
         return false;
@@ -91,7 +91,9 @@ void ServerApp::RegisterHandlers() {
     cabinet_->Register(router_);
 }
 
-unsigned short ServerApp::Port() const { return http_ ? http_->Port() : 0; }
+unsigned short ServerApp::Port() const {
+    return http_ ? http_->Port() : 0;
+}
 
 void ServerApp::Stop() {
     if (http_) http_->Stop();

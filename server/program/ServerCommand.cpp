@@ -2,12 +2,12 @@
 // the requests in flight finish.
 #include "server/program/ServerCommand.h"
 
-#include <signal.h>
-
 #include <charconv>
 #include <map>
 #include <optional>
 #include <ostream>
+
+#include <signal.h>
 
 #include "server/program/ServerApp.h"
 #include "server/program/ServerFolder.h"
@@ -28,8 +28,9 @@ struct Arguments {
 
 const std::map<std::string, bool>& KnownOptions() {  // name → takes a value
     static const std::map<std::string, bool> options = {
-        {"--db", true}, {"--address", true}, {"--port", true}, {"--public-url", true},
-        {"--threads", true}, {"--handler-threads", true}, {"--plain-http", false}};
+        {"--db", true},         {"--address", true}, {"--port", true},
+        {"--public-url", true}, {"--threads", true}, {"--handler-threads", true},
+        {"--plain-http", false}};
     return options;
 }
 
@@ -39,8 +40,10 @@ std::optional<Arguments> Parse(const std::vector<std::string>& list, std::string
         const std::string& word = list[i];
         if (word.rfind("--", 0) == 0) {
             const auto known = KnownOptions().find(word);
-            if (known == KnownOptions().end()) return error = "unknown option " + word, std::nullopt;
-            if (known->second && i + 1 >= list.size()) return error = word + " needs a value", std::nullopt;
+            if (known == KnownOptions().end())
+                return error = "unknown option " + word, std::nullopt;
+            if (known->second && i + 1 >= list.size())
+                return error = word + " needs a value", std::nullopt;
             parsed.options[word] = known->second ? list[++i] : "";
         } else if (parsed.command.empty()) {
             parsed.command = word;
@@ -61,20 +64,24 @@ bool ReadPort(const std::string& text, unsigned short& port) {
 bool ReadCount(const std::string& text, int lowest, int highest, int& out) {
     int value = 0;
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (failure != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return false;
+    if (failure != std::errc() || end != text.data() + text.size() || value < lowest ||
+        value > highest)
+        return false;
     out = value;
     return true;
 }
 
 std::optional<ServerConfig> LoadFolder(const Arguments& args, std::ostream& err) {
     std::string error;
-    auto config = ServerConfig::Load(std::filesystem::path(args.folder) / ServerFolder::kSettingsFile, error);
+    auto config =
+        ServerConfig::Load(std::filesystem::path(args.folder) / ServerFolder::kSettingsFile, error);
     if (!config) {
         err << "torva-server: " << error << "\n";
         return std::nullopt;
     }
     config->folder = std::filesystem::absolute(args.folder);
-    if (const auto db = args.options.find("--db"); db != args.options.end()) config->database = db->second;
+    if (const auto db = args.options.find("--db"); db != args.options.end())
+        config->database = db->second;
     return config;
 }
 
@@ -83,12 +90,14 @@ bool ApplyRunOptions(const Arguments& args, ServerConfig& config, std::ostream& 
     if (const auto address = args.options.find("--address"); address != args.options.end()) {
         config.address = address->second;
     }
-    if (const auto port = args.options.find("--port"); port != args.options.end() && !ReadPort(port->second, config.port)) {
+    if (const auto port = args.options.find("--port");
+        port != args.options.end() && !ReadPort(port->second, config.port)) {
         err << "torva-server: --port needs a number from 0 to 65535\n";
         return false;
     }
-    const std::pair<const char*, int ServerConfig::*> counts[] = {{"--threads", &ServerConfig::threads},
-                                                                  {"--handler-threads", &ServerConfig::handlerThreads}};
+    const std::pair<const char*, int ServerConfig::*> counts[] = {
+        {"--threads", &ServerConfig::threads},
+        {"--handler-threads", &ServerConfig::handlerThreads}};
     for (const auto& [name, member] : counts) {
         const auto given = args.options.find(name);
         if (given == args.options.end()) continue;
@@ -107,11 +116,13 @@ int Init(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (const auto address = args.options.find("--address"); address != args.options.end()) {
         options.address = address->second;
     }
-    if (const auto port = args.options.find("--port"); port != args.options.end() && !ReadPort(port->second, options.port)) {
+    if (const auto port = args.options.find("--port");
+        port != args.options.end() && !ReadPort(port->second, options.port)) {
         err << "torva-server: --port needs a number from 0 to 65535\n";
         return 2;
     }
-    if (const auto url = args.options.find("--public-url"); url != args.options.end()) options.publicUrl = url->second;
+    if (const auto url = args.options.find("--public-url"); url != args.options.end())
+        options.publicUrl = url->second;
     std::string report;
     std::string error;
     if (!ServerFolder::Init(args.folder, options, report, error)) {
@@ -173,7 +184,8 @@ std::string ServerCommand::HelpText() {
            "\n"
            "Usage:\n"
            "  torva-server init DIR [--address A] [--port P] [--public-url URL]\n"
-           "      Makes a ready server folder DIR: the settings file torva-server.conf (with a new\n"
+           "      Makes a ready server folder DIR: the settings file torva-server.conf (with a "
+           "new\n"
            "      random 37-character access code), a self-signed certificate and key, the SQLite\n"
            "      database and the outbox folder for letters. Prints the client settings to use.\n"
            "      --address   the address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
@@ -181,7 +193,8 @@ std::string ServerCommand::HelpText() {
            "      --public-url the address clients and letter links use (default from the above)\n"
            "  torva-server run DIR [--db URL] [--address A] [--port P] [--threads N]\n"
            "                   [--handler-threads N] [--plain-http]\n"
-           "      Serves the folder until SIGTERM or SIGINT; then finishes the requests in flight.\n"
+           "      Serves the folder until SIGTERM or SIGINT; then finishes the requests in "
+           "flight.\n"
            "      --db        a postgresql://user@host:port/name address to share one database\n"
            "                  between several server processes, or another SQLite file\n"
            "      --address, --port override the settings; --threads the number of I/O threads\n"
@@ -194,19 +207,24 @@ std::string ServerCommand::HelpText() {
            "  torva-server --help\n"
            "      Shows this text.\n"
            "\n"
-           "Letters (account confirmation, password reset) go to the SMTP server named by smtp_url in\n"
-           "the settings; without one, each letter is a file in the outbox folder and the log names it.\n";
+           "Letters (account confirmation, password reset) go to the SMTP server named by smtp_url "
+           "in\n"
+           "the settings; without one, each letter is a file in the outbox folder and the log "
+           "names it.\n";
 }
 
-int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& out,
+                       std::ostream& err) {
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" ||
+        arguments[0] == "help") {
         out << HelpText();
         return arguments.empty() ? 2 : 0;
     }
     std::string error;
     const auto args = Parse(arguments, error);
     if (!args) {
-        err << "torva-server: " << error << "\n" << "Try torva-server --help\n";
+        err << "torva-server: " << error << "\n"
+            << "Try torva-server --help\n";
         return 2;
     }
     if (args->folder.empty()) {

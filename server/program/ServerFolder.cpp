@@ -1,11 +1,11 @@
 // Creates a server folder.
 #include "server/program/ServerFolder.h"
 
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <system_error>
 
 #include "server/http/Certificate.h"
 #include "server/services/Secrets.h"
@@ -47,8 +47,8 @@ bool PrepareFolder(const std::filesystem::path& folder, std::string& error) {
 
 }  // namespace
 
-bool ServerFolder::Init(const std::filesystem::path& folder, const ServerFolderOptions& options, std::string& report,
-                        std::string& error) {
+bool ServerFolder::Init(const std::filesystem::path& folder, const ServerFolderOptions& options,
+                        std::string& report, std::string& error) {
     if (!Secrets::Init()) {
         error = "no secure random source";
         return false;
@@ -65,8 +65,8 @@ bool ServerFolder::Init(const std::filesystem::path& folder, const ServerFolderO
     if (options.address != "0.0.0.0" && options.address != "::" && options.address != "127.0.0.1") {
         names.push_back(options.address);
     }
-    if (!MakeSelfSignedCertificate(config.Path(config.certFile).string(), config.Path(config.keyFile).string(), names,
-                                   3650, error)) {
+    if (!MakeSelfSignedCertificate(config.Path(config.certFile).string(),
+                                   config.Path(config.keyFile).string(), names, 3650, error)) {
         return false;
     }
     std::error_code failure;
@@ -80,10 +80,11 @@ bool ServerFolder::Init(const std::filesystem::path& folder, const ServerFolderO
         error = "cannot write " + (config.folder / kSettingsFile).string();
         return false;
     }
-    report = "Server folder ready: " + config.folder.string() + "\n\nSet the game's online client to:\n" +
-             "  host         = " + config.PublicUrl() + "\n" + "  secret_code  = " + config.accessCode + "\n" +
-             "  ca_file      = " + config.Path(config.certFile).string() + "\n\nStart it with: torva-server run " +
-             config.folder.string() + "\n";
+    report = "Server folder ready: " + config.folder.string() +
+             "\n\nSet the game's online client to:\n" + "  host         = " + config.PublicUrl() +
+             "\n" + "  secret_code  = " + config.accessCode + "\n" +
+             "  ca_file      = " + config.Path(config.certFile).string() +
+             "\n\nStart it with: torva-server run " + config.folder.string() + "\n";
     return true;
 }
 

@@ -19,8 +19,8 @@ public:
 
     // Makes the folder (which must be new or empty). On success `report` holds what a client must
     // be set to: host, access code and CA file. False with `error` otherwise.
-    static bool Init(const std::filesystem::path& folder, const ServerFolderOptions& options, std::string& report,
-                     std::string& error);
+    static bool Init(const std::filesystem::path& folder, const ServerFolderOptions& options,
+                     std::string& report, std::string& error);
 };
 
 }  // namespace torva::server

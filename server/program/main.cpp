@@ -1,9 +1,9 @@
 // torva-server: the game server's program.
-#include <curl/curl.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <curl/curl.h>
 
 #include "server/program/ServerCommand.h"
 

@@ -52,18 +52,22 @@ HttpReply LoginReply(std::string_view code, std::string netindex = {}, std::stri
     return RecordReply(login, code);
 }
 
-std::string Guest(long long netindex) { return "Guest" + std::to_string(netindex); }
+std::string Guest(long long netindex) {
+    return "Guest" + std::to_string(netindex);
+}
 
 }  // namespace
 
-AccountService::AccountService(ServerContext& context) : ctx_(context), mailer_(context.config, context.log) {}
+AccountService::AccountService(ServerContext& context)
+    : ctx_(context), mailer_(context.config, context.log) {}
 
 void AccountService::Register(Router& router) {
     const std::string dir(kLoginDirectory);
     router.Form(dir + "/login.php", [this](const Request& r) { return Login(r); });
     router.Form(dir + "/loginfree.php", [this](const Request& r) { return GuestLogin(r); });
     router.Form(dir + "/datagetscore.php", [this](const Request& r) { return PlayerData(r); });
-    router.Form(dir + "/accountregistration.php", [this](const Request& r) { return Registration(r); });
+    router.Form(dir + "/accountregistration.php",
+                [this](const Request& r) { return Registration(r); });
     router.Form(dir + "/passworddrop.php", [this](const Request& r) { return PasswordDrop(r); });
     router.Page(LetterLinks::Path(), [this](const Request& r) { return FollowLink(r); });
 }
@@ -72,10 +76,12 @@ HttpReply AccountService::Login(const Request& request) const {
     const auto address = EmailAddress::Normalize(request.form.Text("login"));
     if (!WithinLimits(request, "login", address)) return CodeReply(codes::kRefused);
     const std::string password = request.form.Text("password");
-    if (!address || password.empty() || password.size() > kMaxPasswordBytes) return LoginReply(codes::kLoginRefused);
+    if (!address || password.empty() || password.size() > kMaxPasswordBytes)
+        return LoginReply(codes::kLoginRefused);
     const auto account = FindAccount(*address);
     // One answer for a wrong password, an unknown address and an unconfirmed account.
-    if (!PasswordHolds(account, password) || account->activation != account_activation::kActivated) {
+    if (!PasswordHolds(account, password) ||
+        account->activation != account_activation::kActivated) {
         return LoginReply(codes::kLoginRefused);
     }
     // A seated player keeps its seat to the device that holds the current account token.
@@ -84,8 +90,9 @@ HttpReply AccountService::Login(const Request& request) const {
         return LoginReply(codes::kInGameElsewhere);
     }
     const std::string regtoken = Secrets::NewToken();
-    const SqlResult stored = ctx_.db.Exec("UPDATE players SET regtoken_hash = $1, last_seen = $2 WHERE netindex = $3",
-                                          {Secrets::TokenHash(regtoken), ctx_.clock.Now(), account->netindex});
+    const SqlResult stored =
+        ctx_.db.Exec("UPDATE players SET regtoken_hash = $1, last_seen = $2 WHERE netindex = $3",
+                     {Secrets::TokenHash(regtoken), ctx_.clock.Now(), account->netindex});
     if (!stored.ok || stored.affected != 1) return CodeReply(codes::kRefused);
     return LoginReply(codes::kLoggedIn, std::to_string(account->netindex), regtoken);
 }
@@ -95,12 +102,14 @@ HttpReply AccountService::GuestLogin(const Request& request) const {
         return LoginReply(codes::kOldVersion);
     }
     const std::string sentRegtoken = request.form.Text("regtoken");
-    const auto proved =
-        ctx_.identity.Prove(request.form.Text("netindex"), sentRegtoken, request.form.Text("gametoken"));
+    const auto proved = ctx_.identity.Prove(request.form.Text("netindex"), sentRegtoken,
+                                            request.form.Text("gametoken"));
     std::string regtoken = Secrets::NewToken();
     if (proved) {
-        const SqlResult stored = ctx_.db.Exec("SELECT regtoken_hash FROM players WHERE netindex = $1", {*proved});
-        if (Secrets::TokenMatches(sentRegtoken, stored.Text(0, 0).value_or(""))) regtoken = sentRegtoken;
+        const SqlResult stored =
+            ctx_.db.Exec("SELECT regtoken_hash FROM players WHERE netindex = $1", {*proved});
+        if (Secrets::TokenMatches(sentRegtoken, stored.Text(0, 0).value_or("")))
+            regtoken = sentRegtoken;
     }
     const std::string gametoken = Secrets::NewToken();
     const long long now = ctx_.clock.Now();
@@ -108,13 +117,17 @@ HttpReply AccountService::GuestLogin(const Request& request) const {
     const bool signedIn = ctx_.db.Transaction([&](DbSession& session) {
         netindex.reset();
         const SqlResult written =
-            proved ? session.Exec("UPDATE players SET regtoken_hash = $1, gametoken_hash = $2, last_seen = $3 "
-                                  "WHERE netindex = $4 RETURNING netindex",
-                                  {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now, *proved})
-                   : session.Exec("INSERT INTO players (name, activation, regtoken_hash, gametoken_hash, created, "
-                                  "last_seen) VALUES ('', $4, $1, $2, $3, $3) RETURNING netindex",
-                                  {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now,
-                                   account_activation::kGuest});
+            proved
+                ? session.Exec(
+                      "UPDATE players SET regtoken_hash = $1, gametoken_hash = $2, last_seen = $3 "
+                      "WHERE netindex = $4 RETURNING netindex",
+                      {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now, *proved})
+                : session.Exec(
+                      "INSERT INTO players (name, activation, regtoken_hash, gametoken_hash, "
+                      "created, "
+                      "last_seen) VALUES ('', $4, $1, $2, $3, $3) RETURNING netindex",
+                      {Secrets::TokenHash(regtoken), Secrets::TokenHash(gametoken), now,
+                       account_activation::kGuest});
         netindex = written.ok && !written.Empty() ? written.Int(0, 0) : std::nullopt;
         // Signing in afresh means the client has left whatever game it sat in.
         return netindex.has_value() && (!proved || LeaveAllGames(session, *proved, now));
@@ -140,13 +153,15 @@ HttpReply AccountService::Registration(const Request& request) const {
     if (!WithinLimits(request, "register", address)) return CodeReply(codes::kRefused);
     const std::string password = request.form.Text("password");
     const std::string name = PlayerRecords::CleanName(request.form.Text("playername"));
-    if (!address || name.empty() || !PasswordFits(password)) return LoginReply(codes::kLoginRefused);
+    if (!address || name.empty() || !PasswordFits(password))
+        return LoginReply(codes::kLoginRefused);
     const auto passwordHash = Secrets::HashPassword(password, ctx_.config.passwordCost);
     if (!passwordHash) return LoginReply(codes::kLoginRefused);
     long long netindex = 0;
     const auto key = StoreAccount(*address, name, *passwordHash, netindex);
     if (!key) return LoginReply(codes::kLoginRefused);
-    const Letter letter = LetterTexts::Confirmation(LetterLinks::Url(ctx_.config.PublicUrl(), *key));
+    const Letter letter =
+        LetterTexts::Confirmation(LetterLinks::Url(ctx_.config.PublicUrl(), *key));
     if (!mailer_.Send(*address, letter.subject, letter.text)) {
         // Without its letter the account could never be confirmed; the address stays free.
         DropAccount(netindex);
@@ -164,7 +179,8 @@ HttpReply AccountService::PasswordDrop(const Request& request) const {
     if (!WithinLimits(request, "reset", address)) return CodeReply(codes::kRefused);
     // A password that could never be set is as good as none.
     if (!address || !PasswordFits(password)) return LoginReply(codes::kResetIncomplete);
-    SendResetLetter(*address, Secrets::HashPassword(password, ctx_.config.passwordCost).value_or(""));
+    SendResetLetter(*address,
+                    Secrets::HashPassword(password, ctx_.config.passwordCost).value_or(""));
     // The same answer whether or not the address has an account.
     return LoginReply(codes::kResetSent);
 }
@@ -177,10 +193,11 @@ HttpReply AccountService::FollowLink(const Request& request) const {
         return gone;
     }
     const bool activation = followed->kind == LinkKind::Activation;
-    ctx_.log.Write(std::string(activation ? "account confirmed" : "password changed") + ": netindex " +
-                   std::to_string(followed->netindex));
-    HttpReply page = TextReply(activation ? LetterTexts::AccountConfirmedPage() : LetterTexts::PasswordChangedPage(),
-                               kHtml);
+    ctx_.log.Write(std::string(activation ? "account confirmed" : "password changed") +
+                   ": netindex " + std::to_string(followed->netindex));
+    HttpReply page = TextReply(
+        activation ? LetterTexts::AccountConfirmedPage() : LetterTexts::PasswordChangedPage(),
+        kHtml);
     page.code = "200";
     return page;
 }
@@ -190,11 +207,12 @@ bool AccountService::WithinLimits(const Request& request, std::string_view actio
     const long long now = ctx_.clock.Now();
     const int limit = ctx_.config.rateLimitPerMinute;
     const std::string prefix(action);
-    bool allowed = RateLimiter::Allow(ctx_.db, prefix + ":ip:" + request.http.peer, limit, kRateWindowSeconds, now);
+    bool allowed = RateLimiter::Allow(ctx_.db, prefix + ":ip:" + request.http.peer, limit,
+                                      kRateWindowSeconds, now);
     // The account's bucket is named by a hash, so the table holds no address.
     if (allowed && address) {
-        allowed = RateLimiter::Allow(ctx_.db, prefix + ":account:" + Secrets::TokenHash(*address), limit,
-                                     kRateWindowSeconds, now);
+        allowed = RateLimiter::Allow(ctx_.db, prefix + ":account:" + Secrets::TokenHash(*address),
+                                     limit, kRateWindowSeconds, now);
     }
     if (!allowed) ctx_.log.Write("rate limit reached: " + prefix);
     return allowed;
@@ -204,8 +222,10 @@ std::optional<AccountRow> AccountService::FindAccount(const std::string& address
     return PlayerRows::ByEmail(ctx_.db, address);
 }
 
-bool AccountService::PasswordHolds(const std::optional<AccountRow>& account, const std::string& password) const {
-    if (account && !account->passwordHash.empty()) return Secrets::PasswordMatches(account->passwordHash, password);
+bool AccountService::PasswordHolds(const std::optional<AccountRow>& account,
+                                   const std::string& password) const {
+    if (account && !account->passwordHash.empty())
+        return Secrets::PasswordMatches(account->passwordHash, password);
     // As much work as a real check, so the time taken does not tell whether the address is known.
     (void)Secrets::HashPassword(password, ctx_.config.passwordCost);
     return false;
@@ -224,12 +244,15 @@ void AccountService::NameGuest(long long netindex, const std::string& sentName) 
     // Guests have no registered name; the first one their device sends, cleaned, becomes theirs.
     std::string name = PlayerRecords::CleanName(sentName);
     if (name.empty()) name = Guest(netindex);
-    ctx_.db.Exec("UPDATE players SET name = $1 WHERE netindex = $2 AND activation = $3 AND name = ''",
-                 {name, netindex, account_activation::kGuest});
+    ctx_.db.Exec(
+        "UPDATE players SET name = $1 WHERE netindex = $2 AND activation = $3 AND name = ''",
+        {name, netindex, account_activation::kGuest});
 }
 
-std::optional<std::string> AccountService::StoreAccount(const std::string& address, const std::string& name,
-                                                        const std::string& passwordHash, long long& netindex) const {
+std::optional<std::string> AccountService::StoreAccount(const std::string& address,
+                                                        const std::string& name,
+                                                        const std::string& passwordHash,
+                                                        long long& netindex) const {
     const long long now = ctx_.clock.Now();
     std::optional<std::string> key;
     const bool stored = ctx_.db.Transaction([&](DbSession& session) {
@@ -242,7 +265,8 @@ std::optional<std::string> AccountService::StoreAccount(const std::string& addre
         const auto id = added.ok && !added.Empty() ? added.Int(0, 0) : std::nullopt;
         if (!id) return false;
         netindex = *id;
-        key = LetterLinks::Create(session, LinkKind::Activation, *id, "", now + ctx_.config.linkExpirySeconds);
+        key = LetterLinks::Create(session, LinkKind::Activation, *id, "",
+                                  now + ctx_.config.linkExpirySeconds);
         return key.has_value();
     });
     if (!stored) return std::nullopt;
@@ -252,19 +276,23 @@ std::optional<std::string> AccountService::StoreAccount(const std::string& addre
 void AccountService::DropAccount(long long netindex) const {
     ctx_.db.Transaction([&](DbSession& session) {
         return session.Exec("DELETE FROM links WHERE netindex = $1", {netindex}).ok &&
-               session.Exec("DELETE FROM players WHERE netindex = $1 AND activation = $2",
-                            {netindex, account_activation::kUnconfirmed})
+               session
+                   .Exec("DELETE FROM players WHERE netindex = $1 AND activation = $2",
+                         {netindex, account_activation::kUnconfirmed})
                    .ok;
     });
 }
 
-void AccountService::SendResetLetter(const std::string& address, const std::string& passwordHash) const {
+void AccountService::SendResetLetter(const std::string& address,
+                                     const std::string& passwordHash) const {
     const auto account = FindAccount(address);
     if (!account || passwordHash.empty()) return;
-    const auto key = LetterLinks::Create(ctx_.db, LinkKind::PasswordReset, account->netindex, passwordHash,
-                                         ctx_.clock.Now() + ctx_.config.linkExpirySeconds);
+    const auto key =
+        LetterLinks::Create(ctx_.db, LinkKind::PasswordReset, account->netindex, passwordHash,
+                            ctx_.clock.Now() + ctx_.config.linkExpirySeconds);
     if (!key) return;
-    const Letter letter = LetterTexts::PasswordReset(LetterLinks::Url(ctx_.config.PublicUrl(), *key));
+    const Letter letter =
+        LetterTexts::PasswordReset(LetterLinks::Url(ctx_.config.PublicUrl(), *key));
     if (mailer_.Send(address, letter.subject, letter.text)) {
         ctx_.log.Write("password reset letter sent: netindex " + std::to_string(account->netindex));
     }

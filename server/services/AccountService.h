@@ -34,7 +34,8 @@ private:
 
     // Counts the attempt for the sender's address and, when given, the account; false when either
     // is over the limit.
-    bool WithinLimits(const Request& request, std::string_view action, const std::optional<std::string>& address) const;
+    bool WithinLimits(const Request& request, std::string_view action,
+                      const std::optional<std::string>& address) const;
     std::optional<AccountRow> FindAccount(const std::string& address) const;
     bool PasswordHolds(const std::optional<AccountRow>& account, const std::string& password) const;
     bool SeatedInRunningGame(long long netindex) const;
@@ -42,7 +43,8 @@ private:
     // Stores a new account with its confirmation link; the link's key, or none when the address is
     // taken or storage fails.
     std::optional<std::string> StoreAccount(const std::string& address, const std::string& name,
-                                            const std::string& passwordHash, long long& netindex) const;
+                                            const std::string& passwordHash,
+                                            long long& netindex) const;
     void DropAccount(long long netindex) const;
     void SendResetLetter(const std::string& address, const std::string& passwordHash) const;
 

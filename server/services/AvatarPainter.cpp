@@ -52,9 +52,13 @@ double Ellipse(double x, double y, double cx, double cy, double rx, double ry) {
 }
 
 // The share of a pixel covered by a shape whose edge lies `distance` away (negative inside).
-double Coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
+double Coverage(double distance) {
+    return std::clamp(0.5 - distance, 0.0, 1.0);
+}
 
-double Lerp(double a, double b, double t) { return a + (b - a) * t; }
+double Lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 std::uint8_t Byte(double value) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
@@ -64,7 +68,8 @@ std::uint8_t Byte(double value) {
 
 RgbaImage AvatarPainter::Paint(long long netindex) {
     const Colour base = Palette()[Mix(netindex) % Palette().size()];
-    const Colour figure = {Lerp(base.r, 1.0, 0.88), Lerp(base.g, 1.0, 0.88), Lerp(base.b, 1.0, 0.88)};
+    const Colour figure = {Lerp(base.r, 1.0, 0.88), Lerp(base.g, 1.0, 0.88),
+                           Lerp(base.b, 1.0, 0.88)};
     RgbaImage image;
     image.width = kSize;
     image.height = kSize;
@@ -78,12 +83,14 @@ RgbaImage AvatarPainter::Paint(long long netindex) {
             const double disc = Circle(x, y, centre, centre, discRadius);
             const double head = Circle(x, y, centre, 50.0, 21.0);
             // The shoulders keep a thin ring of the disc around the head, and stay inside the disc.
-            const double shoulders = std::max(Ellipse(x, y, centre, 124.0, 46.0, 42.0), -(head - 4.0));
+            const double shoulders =
+                std::max(Ellipse(x, y, centre, 124.0, 46.0, 42.0), -(head - 4.0));
             const double person = std::max(std::min(head, shoulders), disc + 1.0);
             // A light fall from top to bottom gives the disc some depth.
             const double shade = 1.08 - 0.16 * (y / kSize);
             const double inFigure = Coverage(person);
-            const std::size_t at = (static_cast<std::size_t>(py) * kSize + static_cast<std::size_t>(px)) * 4;
+            const std::size_t at =
+                (static_cast<std::size_t>(py) * kSize + static_cast<std::size_t>(px)) * 4;
             image.pixels[at + 0] = Byte(Lerp(base.r * shade, figure.r, inFigure));
             image.pixels[at + 1] = Byte(Lerp(base.g * shade, figure.g, inFigure));
             image.pixels[at + 2] = Byte(Lerp(base.b * shade, figure.b, inFigure));

@@ -25,14 +25,17 @@ HttpReply NotFound() {
 }  // namespace
 
 void AvatarService::Register(Router& router) {
-    router.Page(std::string(kPrefix) + "*", [this](const Request& request) { return Picture(request); });
+    router.Page(std::string(kPrefix) + "*",
+                [this](const Request& request) { return Picture(request); });
 }
 
 std::optional<long long> AvatarService::NetIndexOfPath(std::string_view path) {
-    if (path.size() <= kPrefix.size() + kSuffix.size() || !path.starts_with(kPrefix) || !path.ends_with(kSuffix)) {
+    if (path.size() <= kPrefix.size() + kSuffix.size() || !path.starts_with(kPrefix) ||
+        !path.ends_with(kSuffix)) {
         return std::nullopt;
     }
-    return Identity::ParseNetIndex(path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size()));
+    return Identity::ParseNetIndex(
+        path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size()));
 }
 
 HttpReply AvatarService::Picture(const Request& request) const {

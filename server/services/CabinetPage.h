@@ -26,9 +26,11 @@ private:
     // The player the token "netindex_gametoken" proves; none otherwise.
     std::optional<long long> Prove(const std::string& token) const;
     // The model of the page; none when the player cannot be read.
-    std::optional<CabinetModel> Model(long long netindex, bool russian, const std::string& token) const;
+    std::optional<CabinetModel> Model(long long netindex, bool russian,
+                                      const std::string& token) const;
     // Changes the name; the note to show on the page and whether it is an error.
-    std::pair<std::string, bool> Rename(long long netindex, const std::string& sentName, bool russian) const;
+    std::pair<std::string, bool> Rename(long long netindex, const std::string& sentName,
+                                        bool russian) const;
 
     ServerContext& ctx_;
 };

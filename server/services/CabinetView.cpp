@@ -80,17 +80,20 @@ const char* const kStyle =
     "th:first-child,td:first-child{text-align:left}th{font-weight:600;color:#555}"
     "ul{margin:0;padding-left:20px}.none{color:#888}td.none{text-align:left}"
     ".note{padding:8px 12px;border-radius:8px;background:#e5f3e5}.note.error{background:#f8e1e1}"
-    "form{display:flex;gap:8px;flex-wrap:wrap}input[type=text]{flex:1;min-width:160px;padding:6px 8px;"
+    "form{display:flex;gap:8px;flex-wrap:wrap}input[type=text]{flex:1;min-width:160px;padding:6px "
+    "8px;"
     "font:inherit;border:1px solid #bbb;border-radius:6px}button{padding:6px 16px;font:inherit;"
     "border:0;border-radius:6px;background:#2f6f9f;color:#fff}";
 
 std::string Head(const Texts& texts) {
-    return std::string("<!DOCTYPE html>\n<html lang=\"") + texts.lang + "\"><head><meta charset=\"utf-8\">" +
+    return std::string("<!DOCTYPE html>\n<html lang=\"") + texts.lang +
+           "\"><head><meta charset=\"utf-8\">" +
            "<meta name=\"referrer\" content=\"no-referrer\">" +
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+           "'unsafe-inline'; "
            "form-action 'self'\">" +
-           "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">" + "<title>" + texts.title +
-           "</title><style>" + kStyle + "</style></head>\n<body><main>\n";
+           "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">" + "<title>" +
+           texts.title + "</title><style>" + kStyle + "</style></head>\n<body><main>\n";
 }
 
 const char* const kFoot = "</main></body></html>\n";
@@ -100,13 +103,15 @@ std::string VariantName(int field) {
     return name ? std::string(VariantOf(*name).title) : std::to_string(field);
 }
 
-std::string Cell(const std::string& text) { return "<td>" + text + "</td>"; }
+std::string Cell(const std::string& text) {
+    return "<td>" + text + "</td>";
+}
 
 // A number with a fixed count of decimals, the same whatever the locale.
 std::string Fixed(double value, int decimals) {
     std::array<char, 64> text{};
-    const auto written =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
+                                       std::chars_format::fixed, decimals);
     if (written.ec != std::errc()) return "?";
     return std::string(text.data(), written.ptr);
 }
@@ -114,21 +119,26 @@ std::string Fixed(double value, int decimals) {
 std::string ScoreRow(const Texts& texts, int field, const std::vector<Data>& scores) {
     for (const Data& data : scores) {
         if (data.field != field) continue;
-        return "<tr>" + Cell(VariantName(field)) + Cell(std::to_string(data.win)) + Cell(std::to_string(data.lose)) +
-               Cell(std::to_string(data.exp)) + Cell(Fixed(data.elo, 0)) + Cell(Fixed(data.rating, 1)) + "</tr>\n";
+        return "<tr>" + Cell(VariantName(field)) + Cell(std::to_string(data.win)) +
+               Cell(std::to_string(data.lose)) + Cell(std::to_string(data.exp)) +
+               Cell(Fixed(data.elo, 0)) + Cell(Fixed(data.rating, 1)) + "</tr>\n";
     }
-    return "<tr>" + Cell(VariantName(field)) + "<td colspan=\"5\" class=\"none\">" + texts.noGames + "</td></tr>\n";
+    return "<tr>" + Cell(VariantName(field)) + "<td colspan=\"5\" class=\"none\">" + texts.noGames +
+           "</td></tr>\n";
 }
 
 std::string ScoreTable(const Texts& texts, const std::vector<Data>& scores) {
-    std::string html = std::string("<h2>") + texts.scores + "</h2>\n<table><tr><th>" + texts.variant + "</th><th>" +
-                       texts.won + "</th><th>" + texts.lost + "</th><th>" + texts.exp + "</th><th>" + texts.elo +
-                       "</th><th>" + texts.rating + "</th></tr>\n";
-    for (const GameVariant& variant : GameVariants()) html += ScoreRow(texts, ToInt(variant.id), scores);
+    std::string html = std::string("<h2>") + texts.scores + "</h2>\n<table><tr><th>" +
+                       texts.variant + "</th><th>" + texts.won + "</th><th>" + texts.lost +
+                       "</th><th>" + texts.exp + "</th><th>" + texts.elo + "</th><th>" +
+                       texts.rating + "</th></tr>\n";
+    for (const GameVariant& variant : GameVariants())
+        html += ScoreRow(texts, ToInt(variant.id), scores);
     return html + "</table>\n";
 }
 
-std::string NameList(const Texts& texts, const char* heading, const std::vector<std::string>& names) {
+std::string NameList(const Texts& texts, const char* heading,
+                     const std::vector<std::string>& names) {
     std::string html = std::string("<h2>") + heading + "</h2>\n";
     if (names.empty()) return html + "<p class=\"none\">" + texts.nobody + "</p>\n";
     html += "<ul>";
@@ -143,11 +153,13 @@ std::string NameForm(const Texts& texts, const CabinetModel& model) {
                 HtmlText::Escape(model.note) + "</p>\n";
     }
     // The form posts to this very page without a query, so the token leaves only in the body.
-    return html + "<form method=\"post\" action=\"cabinet.php\">" + "<input type=\"hidden\" name=\"token\" value=\"" +
-           HtmlText::Escape(model.token) + "\"><input type=\"hidden\" name=\"lang\" value=\"" +
-           (model.russian ? "0" : "1") + "\"><input type=\"text\" name=\"name\" maxlength=\"20\" value=\"" +
-           HtmlText::Escape(model.name) + "\" placeholder=\"" + texts.nameHint + "\" aria-label=\"" +
-           texts.changeName + "\"><button type=\"submit\">" + texts.save + "</button></form>\n";
+    return html + "<form method=\"post\" action=\"cabinet.php\">" +
+           "<input type=\"hidden\" name=\"token\" value=\"" + HtmlText::Escape(model.token) +
+           "\"><input type=\"hidden\" name=\"lang\" value=\"" + (model.russian ? "0" : "1") +
+           "\"><input type=\"text\" name=\"name\" maxlength=\"20\" value=\"" +
+           HtmlText::Escape(model.name) + "\" placeholder=\"" + texts.nameHint +
+           "\" aria-label=\"" + texts.changeName + "\"><button type=\"submit\">" + texts.save +
+           "</button></form>\n";
 }
 
 }  // namespace
@@ -155,7 +167,8 @@ std::string NameForm(const Texts& texts, const CabinetModel& model) {
 std::string CabinetView::Page(const CabinetModel& model) {
     const Texts& texts = TextsFor(model.russian);
     std::string html = Head(texts);
-    html += "<h1>" + HtmlText::Escape(model.name) + "</h1>\n<p class=\"sub\">" + texts.title + "</p>\n";
+    html +=
+        "<h1>" + HtmlText::Escape(model.name) + "</h1>\n<p class=\"sub\">" + texts.title + "</p>\n";
     html += ScoreTable(texts, model.scores);
     html += NameList(texts, texts.friends, model.friends);
     html += NameList(texts, texts.likers, model.likers);

@@ -14,7 +14,11 @@ namespace {
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there are broken.
 std::size_t SequenceLength(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || at + length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
         if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
@@ -62,8 +66,8 @@ std::string ComplaintList::UtcText(long long seconds) {
 std::string ComplaintList::ComplaintsText(DbSession& db) {
     std::string text;
     for (const ComplaintRow& complaint : ComplaintRows::All(db)) {
-        text += UtcText(complaint.created) + "  game " + std::to_string(complaint.gameId) + "  from " +
-                Who(complaint.fromNetindex, complaint.fromName) + "  about " +
+        text += UtcText(complaint.created) + "  game " + std::to_string(complaint.gameId) +
+                "  from " + Who(complaint.fromNetindex, complaint.fromName) + "  about " +
                 Who(complaint.toNetindex, complaint.toName) + "\n";
     }
     return text;

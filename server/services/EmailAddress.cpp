@@ -15,7 +15,9 @@ bool IsForbidden(char c) {
     return std::string_view("<>()[],;:\"\\").find(c) != std::string_view::npos;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ std::optional<std::string> EmailAddress::Normalize(std::string_view text) {
     if (text.empty() || text.size() > kMaxAddressBytes) return std::nullopt;
     if (std::any_of(text.begin(), text.end(), IsForbidden)) return std::nullopt;
     const std::size_t at = text.find('@');
-    if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos) {
+    if (at == std::string_view::npos || at == 0 ||
+        text.find('@', at + 1) != std::string_view::npos) {
         return std::nullopt;
     }
     const std::string_view domain = text.substr(at + 1);

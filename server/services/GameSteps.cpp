@@ -1,8 +1,8 @@
 // The step request.
 #include "server/services/GameSteps.h"
 
-#include "core/StateValidator.h"
 #include "core/NetRecords.h"
+#include "core/StateValidator.h"
 #include "server/services/ReplyCodes.h"
 #include "server/services/SeatChanges.h"
 #include "server/services/ServerClock.h"

@@ -27,10 +27,12 @@ std::optional<GameTable::Found> GameTable::Read(long long gameId, long long neti
                            static_cast<long long>(ctx_.config.leftAfterSeconds));
 }
 
-std::optional<HttpReply> GameTable::Unproven(const Request& request, const std::optional<Found>& found) const {
+std::optional<HttpReply> GameTable::Unproven(const Request& request,
+                                             const std::optional<Found>& found) const {
     const std::string regtoken = request.form.Text("regtoken");
     if (found) {
-        if (Identity::Matches(regtoken, "", found->regtokenHash, found->gametokenHash)) return std::nullopt;
+        if (Identity::Matches(regtoken, "", found->regtokenHash, found->gametokenHash))
+            return std::nullopt;
         return CodeReply(codes::kNotAllowed);
     }
     if (ctx_.identity.Prove(request.form.Text("netindex"), regtoken, "")) return std::nullopt;

@@ -27,9 +27,10 @@ private:
     using Found = TableRow;
 
     std::optional<Found> Read(long long gameId, long long netindex) const;
-    // The reply when the sender is not proven, or none when it is; `found` is the read, none when it
-    // found no game (then the sender is proven on its own, as it comes first).
-    std::optional<HttpReply> Unproven(const Request& request, const std::optional<Found>& found) const;
+    // The reply when the sender is not proven, or none when it is; `found` is the read, none when
+    // it found no game (then the sender is proven on its own, as it comes first).
+    std::optional<HttpReply> Unproven(const Request& request,
+                                      const std::optional<Found>& found) const;
     // The seat's chat line, when this poll is the one that delivers it; records the poll time.
     GameMessage Deliver(long long gameId, const Found& found, long long now) const;
 

@@ -12,7 +12,7 @@ struct HttpRequest {
     std::string query;        // the text after '?', without it; empty when none
     std::string contentType;  // the Content-Type header, as sent
     std::string body;
-    std::string peer;         // the remote address as text ("127.0.0.1", "::1"), for rate limits
+    std::string peer;  // the remote address as text ("127.0.0.1", "::1"), for rate limits
 };
 
 struct HttpReply {

@@ -29,14 +29,15 @@ std::optional<long long> Identity::Prove(std::string_view netindex, std::string_
     return player;
 }
 
-bool Identity::Matches(std::string_view regtoken, std::string_view gametoken, std::string_view regtokenHash,
-                       std::string_view gametokenHash) {
+bool Identity::Matches(std::string_view regtoken, std::string_view gametoken,
+                       std::string_view regtokenHash, std::string_view gametokenHash) {
     const bool byAccount = Secrets::TokenMatches(regtoken, regtokenHash);
     const bool byGame = Secrets::TokenMatches(gametoken, gametokenHash);
     return byAccount || byGame;
 }
 
-std::optional<long long> Identity::ProveGameToken(std::string_view netindex, std::string_view gametoken) const {
+std::optional<long long> Identity::ProveGameToken(std::string_view netindex,
+                                                  std::string_view gametoken) const {
     return Prove(netindex, std::string_view(), gametoken);
 }
 

@@ -19,12 +19,13 @@ public:
     std::optional<long long> Prove(std::string_view netindex, std::string_view regtoken,
                                    std::string_view gametoken) const;
     // The player when `netindex` names one and the game token matches.
-    std::optional<long long> ProveGameToken(std::string_view netindex, std::string_view gametoken) const;
+    std::optional<long long> ProveGameToken(std::string_view netindex,
+                                            std::string_view gametoken) const;
 
     // Whether either token matches its stored hash (for a handler that reads the hashes in the same
     // statement as its own rows); an empty token or hash never matches.
-    static bool Matches(std::string_view regtoken, std::string_view gametoken, std::string_view regtokenHash,
-                        std::string_view gametokenHash);
+    static bool Matches(std::string_view regtoken, std::string_view gametoken,
+                        std::string_view regtokenHash, std::string_view gametokenHash);
 
 private:
     Database& db_;

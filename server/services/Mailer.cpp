@@ -1,16 +1,16 @@
 // Building RFC 5322 messages and handing them to libcurl's SMTP or to the outbox folder.
 #include "server/services/Mailer.h"
 
-#include <curl/curl.h>
-#include <fcntl.h>
-#include <sodium.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
 
 #include "server/services/Secrets.h"
 #include "server/services/ServerConfig.h"
@@ -24,7 +24,9 @@ namespace {
 // with the frame, which leaves room for the longest header name used before it.
 constexpr std::size_t kEncodedWordBytes = 39;
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 bool IsPlainAscii(std::string_view text) {
     for (const char c : text) {
@@ -37,8 +39,8 @@ bool IsPlainAscii(std::string_view text) {
 
 std::string Base64(std::string_view bytes) {
     std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     out.resize(out.size() - 1);  // the terminating NUL
     return out;
 }
@@ -53,7 +55,8 @@ std::size_t WholeCharacters(std::string_view text, std::size_t limit) {
 
 // RFC 5322 date; names written out so no locale can change them.
 std::string DateText(long long now) {
-    static const std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
+                                                     "Thu", "Fri", "Sat"};
     static const std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const auto seconds = static_cast<std::time_t>(now);
@@ -62,8 +65,8 @@ std::string DateText(long long now) {
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%s, %02d %s %04d %02d:%02d:%02d +0000",
                   kDays[static_cast<std::size_t>(parts.tm_wday % 7)], parts.tm_mday,
-                  kMonths[static_cast<std::size_t>(parts.tm_mon % 12)], parts.tm_year + 1900, parts.tm_hour,
-                  parts.tm_min, parts.tm_sec);
+                  kMonths[static_cast<std::size_t>(parts.tm_mon % 12)], parts.tm_year + 1900,
+                  parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text.data();
 }
 
@@ -95,12 +98,14 @@ std::string CrlfLines(std::string_view text) {
 }
 
 bool IsUsableAddress(std::string_view address) {
-    return !address.empty() && !HasLineBreak(address) && address.find_first_of("<>") == std::string_view::npos;
+    return !address.empty() && !HasLineBreak(address) &&
+           address.find_first_of("<>") == std::string_view::npos;
 }
 
 std::string DomainOf(std::string_view address) {
     const std::size_t at = address.rfind('@');
-    return at == std::string_view::npos ? std::string("localhost") : std::string(address.substr(at + 1));
+    return at == std::string_view::npos ? std::string("localhost")
+                                        : std::string(address.substr(at + 1));
 }
 
 struct UploadCursor {
@@ -141,9 +146,11 @@ std::string Mailer::HeaderText(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> Mailer::Message(const std::string& from, const std::string& to, const std::string& subject,
-                                           const std::string& text, long long now) {
-    if (!IsUsableAddress(from) || !IsUsableAddress(to) || HasLineBreak(subject)) return std::nullopt;
+std::optional<std::string> Mailer::Message(const std::string& from, const std::string& to,
+                                           const std::string& subject, const std::string& text,
+                                           long long now) {
+    if (!IsUsableAddress(from) || !IsUsableAddress(to) || HasLineBreak(subject))
+        return std::nullopt;
     std::string message;
     message += "Date: " + DateText(now) + "\r\n";
     message += "From: <" + from + ">\r\n";
@@ -157,8 +164,10 @@ std::optional<std::string> Mailer::Message(const std::string& from, const std::s
     return message;
 }
 
-bool Mailer::Send(const std::string& to, const std::string& subject, const std::string& text) const {
-    const auto message = Message(config_.smtpFrom, to, subject, text, static_cast<long long>(std::time(nullptr)));
+bool Mailer::Send(const std::string& to, const std::string& subject,
+                  const std::string& text) const {
+    const auto message =
+        Message(config_.smtpFrom, to, subject, text, static_cast<long long>(std::time(nullptr)));
     if (!message) {
         log_.Write("letter refused: an address or the subject does not fit in a header");
         return false;
@@ -167,10 +176,12 @@ bool Mailer::Send(const std::string& to, const std::string& subject, const std::
 }
 
 bool Mailer::SendBySmtp(const std::string& to, const std::string& message) const {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   curl_easy_cleanup);
     if (!curl) return false;
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + to + ">").c_str());
-    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipientList(recipients, curl_slist_free_all);
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipientList(
+        recipients, curl_slist_free_all);
     UploadCursor cursor{message};
     const std::string from = "<" + config_.smtpFrom + ">";
     CURL* handle = curl.get();
@@ -180,8 +191,10 @@ bool Mailer::SendBySmtp(const std::string& to, const std::string& message) const
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 60L);
-    if (!config_.smtpUser.empty()) curl_easy_setopt(handle, CURLOPT_USERNAME, config_.smtpUser.c_str());
-    if (!config_.smtpPassword.empty()) curl_easy_setopt(handle, CURLOPT_PASSWORD, config_.smtpPassword.c_str());
+    if (!config_.smtpUser.empty())
+        curl_easy_setopt(handle, CURLOPT_USERNAME, config_.smtpUser.c_str());
+    if (!config_.smtpPassword.empty())
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, config_.smtpPassword.c_str());
     curl_easy_setopt(handle, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadUpload);
@@ -204,8 +217,8 @@ bool Mailer::WriteToOutbox(const std::string& message) const {
         log_.Write("letter not written: cannot make the outbox folder " + folder.string());
         return false;
     }
-    const std::string name =
-        CompactTime(static_cast<long long>(std::time(nullptr))) + "-" + Secrets::NewToken().substr(0, 16) + ".eml";
+    const std::string name = CompactTime(static_cast<long long>(std::time(nullptr))) + "-" +
+                             Secrets::NewToken().substr(0, 16) + ".eml";
     const std::filesystem::path file = folder / name;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {

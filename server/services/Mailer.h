@@ -22,7 +22,8 @@ public:
     // The whole message, headers then body, with CRLF line ends; none when a header value holds a
     // CR, LF or NUL, or an address holds '<' or '>'. `now` is seconds since 1970 for the Date.
     static std::optional<std::string> Message(const std::string& from, const std::string& to,
-                                              const std::string& subject, const std::string& text, long long now);
+                                              const std::string& subject, const std::string& text,
+                                              long long now);
     // A header text as it may appear in a header: plain ASCII as it is, anything else as RFC 2047
     // "=?UTF-8?B?...?=" words, each short enough for a header line, folded between words.
     static std::string HeaderText(std::string_view text);

@@ -8,7 +8,8 @@ namespace torva::server {
 
 std::optional<std::string> PngEncoder::Encode(const RgbaImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         return std::nullopt;
     }
     png_image description{};
@@ -18,12 +19,14 @@ std::optional<std::string> PngEncoder::Encode(const RgbaImage& image) {
     description.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
     // The first call measures, the second writes.
-    if (png_image_write_to_memory(&description, nullptr, &size, 0, image.pixels.data(), 0, nullptr) == 0) {
+    if (png_image_write_to_memory(&description, nullptr, &size, 0, image.pixels.data(), 0,
+                                  nullptr) == 0) {
         png_image_free(&description);
         return std::nullopt;
     }
     std::string bytes(size, '\0');
-    if (png_image_write_to_memory(&description, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr) == 0) {
+    if (png_image_write_to_memory(&description, bytes.data(), &size, 0, image.pixels.data(), 0,
+                                  nullptr) == 0) {
         png_image_free(&description);
         return std::nullopt;
     }

@@ -5,7 +5,8 @@
 
 namespace torva::server {
 
-bool RateLimiter::Allow(DbSession& db, const std::string& bucket, int limit, int windowSeconds, long long now) {
+bool RateLimiter::Allow(DbSession& db, const std::string& bucket, int limit, int windowSeconds,
+                        long long now) {
     if (limit <= 0 || windowSeconds <= 0) return false;
     // A window that has ended starts again at one hit. Hits stop growing one past the limit, so a
     // flood cannot push the counter anywhere near overflow.
@@ -14,7 +15,8 @@ bool RateLimiter::Allow(DbSession& db, const std::string& bucket, int limit, int
         "ON CONFLICT (bucket) DO UPDATE SET "
         "hits = CASE WHEN rate_limits.window_start <= $3 THEN 1 "
         "WHEN rate_limits.hits > $4 THEN rate_limits.hits ELSE rate_limits.hits + 1 END, "
-        "window_start = CASE WHEN rate_limits.window_start <= $3 THEN $2 ELSE rate_limits.window_start END "
+        "window_start = CASE WHEN rate_limits.window_start <= $3 THEN $2 ELSE "
+        "rate_limits.window_start END "
         "RETURNING hits",
         {bucket, now, now - windowSeconds, static_cast<long long>(limit)});
     const auto hits = counted.ok && !counted.Empty() ? counted.Int(0, 0) : std::nullopt;

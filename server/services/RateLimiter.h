@@ -13,7 +13,8 @@ public:
     // Counts one attempt in `bucket` and tells whether it stays within `limit` attempts per window
     // of `windowSeconds`. One atomic statement: racing processes never both take the last attempt.
     // A database failure refuses (false): an attacker must not gain attempts by breaking storage.
-    static bool Allow(DbSession& db, const std::string& bucket, int limit, int windowSeconds, long long now);
+    static bool Allow(DbSession& db, const std::string& bucket, int limit, int windowSeconds,
+                      long long now);
 
     // Forgets buckets whose window ended before `before`; they would start afresh anyway.
     static bool Prune(DbSession& db, long long before);

@@ -4,12 +4,13 @@
 namespace torva::server::codes {
 
 // Bare bodies understood by every request.
-inline constexpr const char* kGameGone = "1001";     // no such game, or it has ended
-inline constexpr const char* kNotAllowed = "1002";   // missing or wrong access code, or a token that does not match
-inline constexpr const char* kRefused = "1003";      // understood and refused; nothing changed
+inline constexpr const char* kGameGone = "1001";  // no such game, or it has ended
+inline constexpr const char* kNotAllowed =
+    "1002";  // missing or wrong access code, or a token that does not match
+inline constexpr const char* kRefused = "1003";  // understood and refused; nothing changed
 
 // Values of the `error` field of sign-in records.
-inline constexpr const char* kRegistered = "1";      // a confirmation letter was sent
+inline constexpr const char* kRegistered = "1";  // a confirmation letter was sent
 inline constexpr const char* kGuestSignedIn = "2";
 inline constexpr const char* kLoggedIn = "3";
 inline constexpr const char* kLoginRefused = "103";

@@ -51,7 +51,8 @@ HttpReply Router::HandleForm(const HttpRequest& request, const Handler& handler)
     if (!form) return CodeReply(codes::kRefused);
     // Compared in constant time; an unset code on the server lets nobody in.
     const std::string sent = form->Text("secret_code");
-    if (accessCode_.empty() || !Secrets::SameText(sent, accessCode_)) return CodeReply(codes::kNotAllowed);
+    if (accessCode_.empty() || !Secrets::SameText(sent, accessCode_))
+        return CodeReply(codes::kNotAllowed);
     return handler(Request{request, *form});
 }
 

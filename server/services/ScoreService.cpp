@@ -1,20 +1,20 @@
 // Score requests. A score is counted from the server's own record of a finished game: the numbers a
 // client sends are never taken, only the variant it names.
 //
-// Standing rules (StandingRules): experience and wins as the game's scoring gives them; a lost game,
-// or a game left before its end, counts one lose; Elo starts at 1000 and moves with K = 32 against
-// the mean Elo of the other seats of that game (a seat without a standing counts 1000; a draw is
-// worth half a win); the rating is 100 * win / (win + lose + 10).
+// Standing rules (StandingRules): experience and wins as the game's scoring gives them; a lost
+// game, or a game left before its end, counts one lose; Elo starts at 1000 and moves with K = 32
+// against the mean Elo of the other seats of that game (a seat without a standing counts 1000; a
+// draw is worth half a win); the rating is 100 * win / (win + lose + 10).
 #include "server/services/ScoreService.h"
 
 #include <array>
 #include <charconv>
 #include <chrono>
 
-#include "engine/DateTime.h"
-#include "engine/Json.h"
 #include "core/GameVariant.h"
 #include "core/NetRecords.h"
+#include "engine/DateTime.h"
+#include "engine/Json.h"
 #include "server/services/GameResultScorer.h"
 #include "server/services/Identity.h"
 #include "server/services/ReplyCodes.h"
@@ -78,16 +78,20 @@ Player TopEntry(const BestRow& row, int variant) {
 
 void ScoreService::Register(Router& router) {
     const std::string dir(kLoginDirectory);
-    router.Form(dir + "/datasendscore.php", [this](const Request& request) { return SendScore(request); });
-    router.Form(dir + "/datagettopscores.php", [this](const Request& request) { return GetTopScores(request); });
+    router.Form(dir + "/datasendscore.php",
+                [this](const Request& request) { return SendScore(request); });
+    router.Form(dir + "/datagettopscores.php",
+                [this](const Request& request) { return GetTopScores(request); });
 }
 
 HttpReply ScoreService::SendScore(const Request& request) const {
-    const auto player = ctx_.identity.ProveGameToken(request.form.Text("netindex"), request.form.Text("gametoken"));
+    const auto player =
+        ctx_.identity.ProveGameToken(request.form.Text("netindex"), request.form.Text("gametoken"));
     if (!player) return CodeReply(codes::kNotAllowed);
     const auto sent = ReadUntrusted<Data>(request.form.Text("data"));
     if (!sent || !VariantTitle(sent->field)) return CodeReply(codes::kRefused);
-    const SqlResult account = ctx_.db.Exec("SELECT activation FROM players WHERE netindex = $1", {*player});
+    const SqlResult account =
+        ctx_.db.Exec("SELECT activation FROM players WHERE netindex = $1", {*player});
     const bool activated =
         account.Int(0, 0).value_or(account_activation::kGuest) == account_activation::kActivated;
     if (!account.ok || !activated) return CodeReply(codes::kRefused);
@@ -102,15 +106,17 @@ HttpReply ScoreService::SendScore(const Request& request) const {
     if (!Count(*player, variant, game->id, result->resultat, result->exp, result->win, others)) {
         return CodeReply(codes::kRefused);
     }
-    ctx_.log.Write("score counted for " + std::to_string(*player) + " from game " + std::to_string(game->id));
+    ctx_.log.Write("score counted for " + std::to_string(*player) + " from game " +
+                   std::to_string(game->id));
     DataConnect reply;
     reply.error = "0";
     return RecordReply(reply, "0");
 }
 
-std::optional<ScoreService::FinishedGame> ScoreService::FindUncountedGame(long long netindex, int variant) const {
-    for (const UncountedGameRow& row :
-         ScoreRows::Uncounted(ctx_.db, netindex, variant, game_status::kFinished, kCandidateLimit)) {
+std::optional<ScoreService::FinishedGame> ScoreService::FindUncountedGame(long long netindex,
+                                                                          int variant) const {
+    for (const UncountedGameRow& row : ScoreRows::Uncounted(
+             ctx_.db, netindex, variant, game_status::kFinished, kCandidateLimit)) {
         std::optional<GameState> state = row.state.Read();
         if (!state || state->gameTurn.gameFinishStatus.finishgame == 0) continue;
         if (row.seat < 0 || row.seat >= state->players.Count()) continue;
@@ -121,7 +127,8 @@ std::optional<ScoreService::FinishedGame> ScoreService::FindUncountedGame(long l
 
 double ScoreService::OthersMeanElo(long long gameId, long long netindex, int variant) const {
     const SqlResult rows = ctx_.db.Exec(
-        "SELECT sc.elo FROM seats s LEFT JOIN scores sc ON sc.netindex = s.netindex AND sc.variant = $3 "
+        "SELECT sc.elo FROM seats s LEFT JOIN scores sc ON sc.netindex = s.netindex AND sc.variant "
+        "= $3 "
         "WHERE s.game_id = $1 AND s.netindex IS NOT NULL AND s.netindex <> $2",
         {gameId, netindex, static_cast<long long>(variant)});
     if (!rows.ok || rows.Empty()) return StandingRules::kStartElo;
@@ -132,22 +139,25 @@ double ScoreService::OthersMeanElo(long long gameId, long long netindex, int var
     return sum / static_cast<double>(rows.rows.size());
 }
 
-bool ScoreService::Count(long long netindex, int variant, long long gameId, ScoreResultat resultat, int exp, int win,
-                         double othersMeanElo) const {
+bool ScoreService::Count(long long netindex, int variant, long long gameId, ScoreResultat resultat,
+                         int exp, int win, double othersMeanElo) const {
     const auto variantParam = static_cast<long long>(variant);
-    const std::string date =
-        datetime::Format(std::chrono::system_clock::time_point(std::chrono::seconds(ctx_.clock.Now())));
+    const std::string date = datetime::Format(
+        std::chrono::system_clock::time_point(std::chrono::seconds(ctx_.clock.Now())));
     return ctx_.db.Transaction([&](DbSession& db) {
         // The mark comes first: of two processes counting the same game, only one inserts it.
         const SqlResult marked = db.Exec(
-            "INSERT INTO scores_sent (game_id, netindex) VALUES ($1, $2) ON CONFLICT DO NOTHING", {gameId, netindex});
+            "INSERT INTO scores_sent (game_id, netindex) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+            {gameId, netindex});
         if (!marked.ok || marked.affected != 1) return false;
-        const SqlResult created = db.Exec(
-            "INSERT INTO scores (netindex, variant) VALUES ($1, $2) ON CONFLICT DO NOTHING", {netindex, variantParam});
+        const SqlResult created =
+            db.Exec("INSERT INTO scores (netindex, variant) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                    {netindex, variantParam});
         // Taking the row's write lock before reading it: a count of another game of the same player
         // waits here (or the transaction is run again), so no update is lost.
-        const SqlResult locked = db.Exec("UPDATE scores SET exp = exp WHERE netindex = $1 AND variant = $2",
-                                         {netindex, variantParam});
+        const SqlResult locked =
+            db.Exec("UPDATE scores SET exp = exp WHERE netindex = $1 AND variant = $2",
+                    {netindex, variantParam});
         const auto score = ScoreRows::Of(db, netindex, variant);
         if (!created.ok || !locked.ok || !score) return false;
         Standing before;
@@ -160,8 +170,8 @@ bool ScoreService::Count(long long netindex, int variant, long long gameId, Scor
             "UPDATE scores SET exp = $3, win = $4, lose = $5, elo = CAST($6 AS DOUBLE PRECISION), "
             "rating = CAST($7 AS DOUBLE PRECISION), date = $8 "
             "WHERE netindex = $1 AND variant = $2",
-            {netindex, variantParam, after.exp, after.win, after.lose, RealText(after.elo), RealText(after.rating),
-             date});
+            {netindex, variantParam, after.exp, after.win, after.lose, RealText(after.elo),
+             RealText(after.rating), date});
         return stored.ok && stored.affected == 1;
     });
 }

@@ -42,8 +42,8 @@ private:
     double OthersMeanElo(long long gameId, long long netindex, int variant) const;
     // Marks the game counted for the player and adds the result, in one transaction; false when
     // it was counted already (by this or another process) or the database failed.
-    bool Count(long long netindex, int variant, long long gameId, ScoreResultat resultat, int exp, int win,
-               double othersMeanElo) const;
+    bool Count(long long netindex, int variant, long long gameId, ScoreResultat resultat, int exp,
+               int win, double othersMeanElo) const;
 
     ServerContext& ctx_;
 };

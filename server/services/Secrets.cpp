@@ -1,9 +1,9 @@
 // Tokens, hashes and comparisons through libsodium.
 #include "server/services/Secrets.h"
 
-#include <sodium.h>
-
 #include <array>
+
+#include <sodium.h>
 
 namespace torva::server {
 
@@ -18,7 +18,9 @@ std::string Hex(const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
-bool Secrets::Init() { return sodium_init() >= 0; }
+bool Secrets::Init() {
+    return sodium_init() >= 0;
+}
 
 std::string Secrets::NewToken() {
     std::array<unsigned char, 32> bytes{};
@@ -39,8 +41,9 @@ std::string Secrets::NewAccessCode(std::size_t length) {
 
 std::string Secrets::TokenHash(std::string_view token) {
     std::array<unsigned char, 32> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
+    crypto_generichash(hash.data(), hash.size(),
+                       reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
+                       0);
     return Hex(hash.data(), hash.size());
 }
 
@@ -55,9 +58,11 @@ bool Secrets::TokenMatches(std::string_view token, std::string_view storedHash) 
     return SameText(TokenHash(token), storedHash);
 }
 
-std::optional<std::string> Secrets::HashPassword(std::string_view password, const PasswordCost& cost) {
+std::optional<std::string> Secrets::HashPassword(std::string_view password,
+                                                 const PasswordCost& cost) {
     std::array<char, crypto_pwhash_STRBYTES> out{};
-    const unsigned long long operations = std::max<unsigned long long>(cost.operations, crypto_pwhash_OPSLIMIT_MIN);
+    const unsigned long long operations =
+        std::max<unsigned long long>(cost.operations, crypto_pwhash_OPSLIMIT_MIN);
     const std::size_t memory = std::max<std::size_t>(cost.memoryBytes, crypto_pwhash_MEMLIMIT_MIN);
     if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), operations, memory,
                               crypto_pwhash_ALG_ARGON2ID13) != 0) {

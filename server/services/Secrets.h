@@ -29,7 +29,8 @@ public:
     static bool TokenMatches(std::string_view token, std::string_view storedHash);
 
     // Argon2id in libsodium's self-describing text form; none when hashing fails (memory).
-    static std::optional<std::string> HashPassword(std::string_view password, const PasswordCost& cost);
+    static std::optional<std::string> HashPassword(std::string_view password,
+                                                   const PasswordCost& cost);
     static bool PasswordMatches(std::string_view storedHash, std::string_view password);
 };
 

@@ -11,7 +11,8 @@ class ServerClock {
 public:
     long long Now() const {
         const long long stopped = stopped_.load();
-        return (stopped >= 0 ? stopped : static_cast<long long>(std::time(nullptr))) + offset_.load();
+        return (stopped >= 0 ? stopped : static_cast<long long>(std::time(nullptr))) +
+               offset_.load();
     }
     void Advance(long long seconds) { offset_ += seconds; }
     // From now on the clock moves only by Advance.

@@ -37,10 +37,14 @@ using Setter = std::function<bool(ServerConfig&, const std::string&)>;
 
 template <class T>
 Setter Number(T ServerConfig::*member) {
-    return [member](ServerConfig& config, const std::string& text) { return ReadNumber(text, config.*member); };
+    return [member](ServerConfig& config, const std::string& text) {
+        return ReadNumber(text, config.*member);
+    };
 }
 Setter Text(std::string ServerConfig::*member) {
-    return [member](ServerConfig& config, const std::string& text) { return config.*member = text, true; };
+    return [member](ServerConfig& config, const std::string& text) {
+        return config.*member = text, true;
+    };
 }
 
 const std::map<std::string, Setter>& Setters() {
@@ -68,7 +72,9 @@ const std::map<std::string, Setter>& Setters() {
         {"link_expiry", Number(&ServerConfig::linkExpirySeconds)},
         {"rate_limit_per_minute", Number(&ServerConfig::rateLimitPerMinute)},
         {"password_operations",
-         [](ServerConfig& c, const std::string& t) { return ReadNumber(t, c.passwordCost.operations); }},
+         [](ServerConfig& c, const std::string& t) {
+             return ReadNumber(t, c.passwordCost.operations);
+         }},
         {"password_memory_kb",
          [](ServerConfig& c, const std::string& t) {
              std::size_t kb = 0;
@@ -90,11 +96,14 @@ std::filesystem::path ServerConfig::Path(const std::string& setting) const {
 std::string ServerConfig::PublicUrl() const {
     if (!publicUrl.empty()) return publicUrl;
     const bool ipv6 = address.find(':') != std::string::npos;
-    const std::string host = address == "0.0.0.0" ? "127.0.0.1" : ipv6 ? "[" + address + "]" : address;
+    const std::string host = address == "0.0.0.0" ? "127.0.0.1"
+                             : ipv6               ? "[" + address + "]"
+                                                  : address;
     return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(port);
 }
 
-std::optional<ServerConfig> ServerConfig::Load(const std::filesystem::path& file, std::string& error) {
+std::optional<ServerConfig> ServerConfig::Load(const std::filesystem::path& file,
+                                               std::string& error) {
     std::ifstream in(file);
     if (!in) {
         error = "cannot read " + file.string();
@@ -112,7 +121,8 @@ std::optional<ServerConfig> ServerConfig::Load(const std::filesystem::path& file
         const auto setter = Setters().find(name);
         if (equals == std::string::npos || setter == Setters().end() ||
             !setter->second(config, Trim(text.substr(equals + 1)))) {
-            error = file.string() + ":" + std::to_string(number) + ": cannot read the setting \"" + name + "\"";
+            error = file.string() + ":" + std::to_string(number) + ": cannot read the setting \"" +
+                    name + "\"";
             return std::nullopt;
         }
     }
@@ -125,13 +135,14 @@ std::string ServerConfig::Text() const {
         << "address = " << address << "\nport = " << port << "\ntls = " << (tls ? "true" : "false")
         << "\ncert_file = " << certFile << "\nkey_file = " << keyFile << "\nthreads = " << threads
         << "\n# handler threads: -1 chooses (none on SQLite, 8 per thread on PostgreSQL)"
-        << "\nhandler_threads = " << handlerThreads
-        << "\naccess_code = " << accessCode << "\ndatabase = " << database << "\noutbox = " << outbox
-        << "\npublic_url = " << publicUrl << "\n# smtp_url = smtps://mail.example.org:465\n"
-        << "# smtp_user =\n# smtp_password =\nsmtp_from = " << smtpFrom << "\nbody_limit = " << bodyLimit
-        << "\nheader_timeout = " << headerTimeoutSeconds << "\nmin_netversion = " << minNetVersion
-        << "\nleft_after = " << leftAfterSeconds << "\nwaiting_expiry = " << waitingExpirySeconds
-        << "\nlink_expiry = " << linkExpirySeconds << "\nrate_limit_per_minute = " << rateLimitPerMinute
+        << "\nhandler_threads = " << handlerThreads << "\naccess_code = " << accessCode
+        << "\ndatabase = " << database << "\noutbox = " << outbox << "\npublic_url = " << publicUrl
+        << "\n# smtp_url = smtps://mail.example.org:465\n"
+        << "# smtp_user =\n# smtp_password =\nsmtp_from = " << smtpFrom
+        << "\nbody_limit = " << bodyLimit << "\nheader_timeout = " << headerTimeoutSeconds
+        << "\nmin_netversion = " << minNetVersion << "\nleft_after = " << leftAfterSeconds
+        << "\nwaiting_expiry = " << waitingExpirySeconds << "\nlink_expiry = " << linkExpirySeconds
+        << "\nrate_limit_per_minute = " << rateLimitPerMinute
         << "\npassword_operations = " << passwordCost.operations
         << "\npassword_memory_kb = " << passwordCost.memoryBytes / 1024 << "\n";
     return out.str();

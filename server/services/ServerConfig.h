@@ -24,23 +24,25 @@ struct ServerConfig {
     // round trip to the database).
     int handlerThreads = -1;
 
-    std::string accessCode;  // the shared code every client sends as "secret_code"
+    std::string accessCode;                 // the shared code every client sends as "secret_code"
     std::string database = "torva.sqlite";  // an SQLite file, or a postgresql:// address
     std::string outbox = "outbox";          // letters go here when no SMTP server is set
-    std::string publicUrl;  // the address clients reach, for links in letters; from address and port when empty
+    std::string publicUrl;  // the address clients reach, for links in letters; from address and
+                            // port when empty
 
-    std::string smtpUrl;  // "smtps://host:465" or "smtp://host:587"; empty: letters go to the outbox
+    std::string
+        smtpUrl;  // "smtps://host:465" or "smtp://host:587"; empty: letters go to the outbox
     std::string smtpUser;
     std::string smtpPassword;
     std::string smtpFrom = "torva@localhost";
 
     std::size_t bodyLimit = 256 * 1024;
     double headerTimeoutSeconds = 10;
-    int minNetVersion = 0;         // a guest login with a lower "netversion" gets "1000"
-    int leftAfterSeconds = 15;     // a seated player whose polls stopped this long has left
-    int waitingExpirySeconds = 60; // a waiting game whose maker stopped polling this long ends
+    int minNetVersion = 0;          // a guest login with a lower "netversion" gets "1000"
+    int leftAfterSeconds = 15;      // a seated player whose polls stopped this long has left
+    int waitingExpirySeconds = 60;  // a waiting game whose maker stopped polling this long ends
     int linkExpirySeconds = 24 * 3600;
-    int rateLimitPerMinute = 10;   // login, registration and reset, per address and per account
+    int rateLimitPerMinute = 10;  // login, registration and reset, per address and per account
     PasswordCost passwordCost;
 
     // Resolves a path setting against the folder.

@@ -18,7 +18,8 @@ struct ServerContext {
     ServerClock& clock;
     Identity identity;
 
-    ServerContext(Database& database, const ServerConfig& settings, ServerLog& serverLog, ServerClock& serverClock)
+    ServerContext(Database& database, const ServerConfig& settings, ServerLog& serverLog,
+                  ServerClock& serverClock)
         : db(database), config(settings), log(serverLog), clock(serverClock), identity(database) {}
 };
 

@@ -38,12 +38,15 @@ std::optional<long long> LatestSharedGame(DbSession& db, long long first, long l
 void SocialService::Register(Router& router) {
     const std::string dir(kLoginDirectory);
     router.Form(dir + "/accountlike.php", [this](const Request& request) { return Like(request); });
-    router.Form(dir + "/accountaddfriend.php", [this](const Request& request) { return AddFriend(request); });
-    router.Form(dir + "/accountsendclaim.php", [this](const Request& request) { return Complain(request); });
+    router.Form(dir + "/accountaddfriend.php",
+                [this](const Request& request) { return AddFriend(request); });
+    router.Form(dir + "/accountsendclaim.php",
+                [this](const Request& request) { return Complain(request); });
 }
 
 SocialService::PairOrReply SocialService::ReadPair(const Request& request) const {
-    const auto from = ctx_.identity.ProveGameToken(request.form.Text("netindex"), request.form.Text("gametoken"));
+    const auto from =
+        ctx_.identity.ProveGameToken(request.form.Text("netindex"), request.form.Text("gametoken"));
     if (!from) return {std::nullopt, CodeReply(codes::kNotAllowed)};
     const auto to = Identity::ParseNetIndex(request.form.Text("tonetindex"));
     if (!to || *to == *from) return {std::nullopt, CodeReply(codes::kRefused)};
@@ -57,9 +60,10 @@ HttpReply SocialService::Like(const Request& request) const {
 }
 
 HttpReply SocialService::AddFriend(const Request& request) const {
-    return AddOnce(request,
-                   "INSERT INTO friend_requests (from_netindex, to_netindex, created) VALUES ($1, $2, $3) "
-                   "ON CONFLICT DO NOTHING");
+    return AddOnce(
+        request,
+        "INSERT INTO friend_requests (from_netindex, to_netindex, created) VALUES ($1, $2, $3) "
+        "ON CONFLICT DO NOTHING");
 }
 
 HttpReply SocialService::AddOnce(const Request& request, const char* insertSql) const {
@@ -81,13 +85,14 @@ HttpReply SocialService::Complain(const Request& request) const {
     const auto game = LatestSharedGame(ctx_.db, pair.from, pair.to);
     if (!game) return CodeReply(codes::kRefused);
     const SqlResult added = ctx_.db.Exec(
-        "INSERT INTO complaints (game_id, from_netindex, to_netindex, created) VALUES ($1, $2, $3, $4) "
+        "INSERT INTO complaints (game_id, from_netindex, to_netindex, created) VALUES ($1, $2, $3, "
+        "$4) "
         "ON CONFLICT DO NOTHING",
         {*game, pair.from, pair.to, ctx_.clock.Now()});
     if (!added.ok) return CodeReply(codes::kRefused, 500);
     if (added.affected > 0) {
-        ctx_.log.Write("complaint from " + std::to_string(pair.from) + " about " + std::to_string(pair.to) +
-                       " in game " + std::to_string(*game));
+        ctx_.log.Write("complaint from " + std::to_string(pair.from) + " about " +
+                       std::to_string(pair.to) + " in game " + std::to_string(*game));
     }
     return Done();
 }

@@ -26,7 +26,8 @@ double StandingRules::Rating(long long win, long long lose) {
     return 100.0 * static_cast<double>(win) / (static_cast<double>(win + lose) + kRatingPatience);
 }
 
-Standing StandingRules::After(const Standing& before, ScoreResultat resultat, int exp, int win, double othersMeanElo) {
+Standing StandingRules::After(const Standing& before, ScoreResultat resultat, int exp, int win,
+                              double othersMeanElo) {
     Standing after = before;
     after.exp += exp;
     after.win += win;

@@ -17,7 +17,8 @@ class StandingRules {
 public:
     static constexpr double kStartElo = 1000;
     static constexpr double kEloFactor = 32;
-    // Counted games added to the denominator of the rating, so a few lucky wins do not top the board.
+    // Counted games added to the denominator of the rating, so a few lucky wins do not top the
+    // board.
     static constexpr double kRatingPatience = 10;
 
     // What a result is worth against the others: win 1, draw (and a first place worth nothing) 0.5,
@@ -32,7 +33,8 @@ public:
     static double Rating(long long win, long long lose);
 
     // The standing after one counted game.
-    static Standing After(const Standing& before, ScoreResultat resultat, int exp, int win, double othersMeanElo);
+    static Standing After(const Standing& before, ScoreResultat resultat, int exp, int win,
+                          double othersMeanElo);
 };
 
 }  // namespace torva::server

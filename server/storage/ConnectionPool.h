@@ -16,7 +16,9 @@
 namespace torva::server {
 
 // The wait before run `attempt` of a statement or transaction that met a conflict: 10, 20, 40 ms...
-inline void RetryBackoff(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt)); }
+inline void RetryBackoff(int attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
+}
 
 template <class Connection>
 class ConnectionPool {

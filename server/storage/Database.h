@@ -29,7 +29,8 @@ struct SqlResult {
     long long affected = 0;  // rows changed by INSERT, UPDATE or DELETE
 
     bool Empty() const { return rows.empty(); }
-    // The column of a row as text or as a whole number; none for NULL, out of range or not a number.
+    // The column of a row as text or as a whole number; none for NULL, out of range or not a
+    // number.
     std::optional<std::string> Text(std::size_t row, std::size_t column) const;
     std::optional<long long> Int(std::size_t row, std::size_t column) const;
     std::optional<double> Real(std::size_t row, std::size_t column) const;

@@ -50,14 +50,19 @@ std::vector<uint32_t> CodePoints(std::string_view text) {
     std::vector<uint32_t> points;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const int length = lead < 0x80    ? 1
+                           : lead >= 0xF0 ? 4
+                           : lead >= 0xE0 ? 3
+                           : lead >= 0xC0 ? 2
+                                          : 1;
         if (i + static_cast<std::size_t>(length) > text.size()) {
             points.push_back(0xFFFD);
             break;
         }
         uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
         for (int k = 1; k < length; ++k) {
-            code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+            code = (code << 6) |
+                   (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3Fu);
         }
         points.push_back(length == 1 && lead >= 0x80 ? 0xFFFD : code);
         i += static_cast<std::size_t>(length);
@@ -66,8 +71,8 @@ std::vector<uint32_t> CodePoints(std::string_view text) {
 }
 
 bool IsNameCharacter(uint32_t code) {
-    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') ||
-           (code >= 0x0410 && code <= 0x044F);  // А ... я
+    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+           (code >= '0' && code <= '9') || (code >= 0x0410 && code <= 0x044F);  // А ... я
 }
 
 }  // namespace
@@ -90,16 +95,17 @@ std::optional<Player> PlayerRecords::Load(DbSession& db, long long netindex) {
 }
 
 std::vector<int> PlayerRecords::Friends(DbSession& db, long long netindex) {
-    return Numbers(db.Exec(
-        "SELECT a.to_netindex FROM friend_requests a JOIN friend_requests b "
-        "ON b.from_netindex = a.to_netindex AND b.to_netindex = a.from_netindex "
-        "WHERE a.from_netindex = $1 ORDER BY a.to_netindex",
-        {netindex}));
+    return Numbers(
+        db.Exec("SELECT a.to_netindex FROM friend_requests a JOIN friend_requests b "
+                "ON b.from_netindex = a.to_netindex AND b.to_netindex = a.from_netindex "
+                "WHERE a.from_netindex = $1 ORDER BY a.to_netindex",
+                {netindex}));
 }
 
 std::vector<int> PlayerRecords::Likers(DbSession& db, long long netindex) {
     return Numbers(
-        db.Exec("SELECT from_netindex FROM likes WHERE to_netindex = $1 ORDER BY from_netindex", {netindex}));
+        db.Exec("SELECT from_netindex FROM likes WHERE to_netindex = $1 ORDER BY from_netindex",
+                {netindex}));
 }
 
 bool PlayerRecords::HaveMet(DbSession& db, long long first, long long second) {
@@ -107,7 +113,8 @@ bool PlayerRecords::HaveMet(DbSession& db, long long first, long long second) {
     const SqlResult met = db.Exec(
         "SELECT 1 FROM seats a JOIN seats b ON b.game_id = a.game_id "
         "JOIN players pa ON pa.netindex = a.netindex JOIN players pb ON pb.netindex = b.netindex "
-        "WHERE a.netindex = $1 AND b.netindex = $2 AND pa.activation = $3 AND pb.activation = $3 LIMIT 1",
+        "WHERE a.netindex = $1 AND b.netindex = $2 AND pa.activation = $3 AND pb.activation = $3 "
+        "LIMIT 1",
         {first, second, account_activation::kActivated});
     return met.ok && !met.Empty();
 }

@@ -1,10 +1,10 @@
 // One PostgreSQL connection with its prepared statements.
 #include "server/storage/PostgresConnection.h"
 
-#include <libpq-fe.h>
-
 #include <charconv>
 #include <optional>
+
+#include <libpq-fe.h>
 
 #include "server/storage/SqlParameters.h"
 

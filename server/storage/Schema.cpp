@@ -114,7 +114,8 @@ CREATE TABLE rate_limits (
 )SQL";
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
 }
@@ -129,7 +130,8 @@ const std::vector<Migration>& SchemaMigrations() {
 std::vector<std::string> MigrationStatements(const Migration& migration, Dialect dialect) {
     std::string text = migration.sql;
     const bool sqlite = dialect == Dialect::Sqlite;
-    ReplaceAll(text, "$AUTOID", sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY");
+    ReplaceAll(text, "$AUTOID",
+               sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY");
     ReplaceAll(text, "$REAL", sqlite ? "REAL" : "DOUBLE PRECISION");
     std::vector<std::string> statements;
     std::string current;

@@ -1,11 +1,11 @@
 // One SQLite connection with its cache of prepared statements.
 #include "server/storage/SqliteConnection.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+
+#include <sqlite3.h>
 
 namespace torva::server {
 

@@ -228,7 +228,8 @@ float Fract(float v) {
 
 // The colour a fraction `k` of the way from `from` to `to`, opaque.
 Color Mix(Color from, Color to, float k) {
-    return {from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k, from.b + (to.b - from.b) * k, 1};
+    return {from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k,
+            from.b + (to.b - from.b) * k, 1};
 }
 
 // Card backs: a white rim around a patterned field.

@@ -1,12 +1,11 @@
 // The best-players board after three finished games, each played by touches on the headless
 // application to its result: drawn through SDL's dummy driver, saved for people to look at and
 // checked at the places that must read well.
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include <set>
 #include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/Application.h"
 #include "app/GameScreen.h"
@@ -15,14 +14,14 @@
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
 #include "engine/TempFolder.h"
-#include "ui/Language.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "menus/PlayerGUITable.h"
 #include "tests/app/HeadlessApp.h"
-#include "tests/support/DrawSupport.h"
 #include "tests/e2e/TableDriver.h"
+#include "tests/support/DrawSupport.h"
+#include "ui/Language.h"
 
 namespace torva::test {
 namespace {

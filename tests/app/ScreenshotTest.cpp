@@ -1,28 +1,27 @@
 // The application drawn headless through SDL's dummy driver: every card face of both sets, the
 // backs, the question panel with three answers and two queued notices, saved as a picture for
 // people to look at and checked at known places.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/Application.h"
 #include "app/GameScreen.h"
 #include "app/ShowcaseScreen.h"
-#include "menus/MenuConfigSystem.h"
-#include "menus/MenuScore.h"
-#include "menus/SubmenuPanel.h"
-#include "menus/MenuThemes.h"
-#include "ui/ThemeController.h"
-#include "engine/PreferenceStore.h"
-#include "ui/AskPanel.h"
-#include "ui/PopupMessage.h"
 #include "engine/Button.h"
+#include "engine/PreferenceStore.h"
 #include "engine/TempFolder.h"
+#include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
-#include "tests/e2e/TableDriver.h"
+#include "menus/MenuScore.h"
+#include "menus/MenuThemes.h"
+#include "menus/SubmenuPanel.h"
 #include "tests/app/HeadlessApp.h"
+#include "tests/e2e/TableDriver.h"
 #include "tests/support/DrawSupport.h"
+#include "ui/AskPanel.h"
+#include "ui/PopupMessage.h"
+#include "ui/ThemeController.h"
 
 namespace torva::test {
 namespace {
@@ -37,8 +36,10 @@ protected:
 
     // The screen rectangle of a face in the grid, in pixels (the canvas is 720 x 1280 here).
     static SDL_Rect CardAt(int column, int row) {
-        return {static_cast<int>(ShowcaseScreen::kLeft + ShowcaseScreen::kStepX * static_cast<float>(column)),
-                static_cast<int>(ShowcaseScreen::kTop + ShowcaseScreen::kStepY * static_cast<float>(row)),
+        return {static_cast<int>(ShowcaseScreen::kLeft +
+                                 ShowcaseScreen::kStepX * static_cast<float>(column)),
+                static_cast<int>(ShowcaseScreen::kTop +
+                                 ShowcaseScreen::kStepY * static_cast<float>(row)),
                 static_cast<int>(ShowcaseScreen::kCardWidth),
                 static_cast<int>(ShowcaseScreen::kCardHeight)};
     }

@@ -1,17 +1,17 @@
 // Every control of the whole application sounds when pressed, and pressing one really plays the
 // button sound.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/GameWorld.h"
 #include "engine/Button.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "ui/UIOnClick.h"
 #include "tests/e2e/TableDriver.h"
+#include "ui/UIOnClick.h"
 
 namespace torva::test {
 namespace {

@@ -1,11 +1,11 @@
 // Tests of the local best-players table in the preference store: reading it, merging the players
 // of a finished game by name and type, who may enter, its order, the limit of 100 entries, and the
 // standing entry of the chosen variant.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Json.h"
@@ -77,7 +77,8 @@ TEST_F(BestPlayersFixture, AMissingOrDamagedTableReadsAsEmpty) {
     stored.players.push_back(Finished("Ann", PlayerType::Human, 4));
     StoreTable(stored);
     EXPECT_EQ(score().GetLocalBestPlayers().players.size(), 1u);
-    world.core().configSystem.indexgamename = GameName::Krevel;  // the other variant has no table yet
+    world.core().configSystem.indexgamename =
+        GameName::Krevel;  // the other variant has no table yet
     EXPECT_TRUE(score().GetLocalBestPlayers().players.empty());
 }
 

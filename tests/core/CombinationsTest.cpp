@@ -1,11 +1,11 @@
 // Combinations: which hands are combinations in each variant, the order in which they are tried,
 // the cards that form them, their log lines, and the choice among several of the same kind.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Log.h"

@@ -1,13 +1,13 @@
 // The deck, the deal and the trump: building and shuffling the deck, dealing and refilling the
 // hands, the equal-deal rule, and turning up and re-examining the trump.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Log.h"

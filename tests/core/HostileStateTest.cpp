@@ -1,8 +1,6 @@
 // Saved and received game states are untrusted: every rules operation must stay in bounds on a
 // state that holds anything. Each hostile state of the table runs through every public operation;
 // the sanitizer build turns any out-of-range read or signed overflow into a failure.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -10,6 +8,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "core/StateValidator.h"

@@ -1,12 +1,12 @@
 // The new-game operation: from a world where a game has just ended, every setup leaves the
 // settings, seats, counters and deck of a fresh game of its own; a setup of impossible seats
 // changes nothing.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/GameVariant.h"
 #include "core/NewGame.h"
@@ -35,7 +35,8 @@ void LeaveAnEndedGame(CoreController& core) {
     turn.rubber = 7;
     turn.playerturnindex = 2;
     turn.playertrickindex = 1;
-    turn.gameHistory = GameHistory{3, GameHistoryEnyEvent::molodka, GameHistoryEnyEvent::moskva, 17};
+    turn.gameHistory =
+        GameHistory{3, GameHistoryEnyEvent::molodka, GameHistoryEnyEvent::moskva, 17};
     core.flagslocal = FlagsLocal{12, true, true};
     core.logic.StopLogic();
     for (int seat = 0; seat < 6; ++seat) {

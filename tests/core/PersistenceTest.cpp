@@ -1,15 +1,15 @@
 // Tests of what the application remembers in the preference store: every key it writes, the saved
 // steps of a local game (adding, trimming, stepping back, checking, loading, erasing), the settings
 // per mode and variant, the coins, the configuration with its credentials, and a restart.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/CoreController.h"
 #include "engine/DateTime.h"
@@ -195,7 +195,8 @@ TEST_F(PersistenceFixture, CheckAcceptsOnlyAReadableListOfThisVersionWithStates)
     }
     StoreSaves("savestates_0_0", "test-1", 1);
     EXPECT_TRUE(saves().GameStateCheck());
-    settings().indexgamename = GameName::Krevel;  // the check looks under the key of the current settings
+    settings().indexgamename =
+        GameName::Krevel;  // the check looks under the key of the current settings
     EXPECT_FALSE(saves().GameStateCheck());
 }
 

@@ -1,10 +1,10 @@
 // Tests of the seats and the turn order: the next player in a trick, the end of a trick, the leader
 // of a deal and of a trick, departures, and whether the person at this device may act.
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Log.h"

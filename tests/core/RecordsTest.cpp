@@ -1,12 +1,12 @@
 // Tests of the game records: the JSON form of a new game state, the field's small operations
 // (fresh field lines, finding and moving a card), the derived settings values and the owner of one
 // world (which world is current, and that two worlds share nothing).
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Json.h"

@@ -1,14 +1,14 @@
 // The robot player and the candidate cards: how the robot leads, covers and passes, which cards a
 // leader or a covering player is offered, and whole robot deals driven through the rules the way
 // the stage machine drives them, with every card accounted for after every move.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "tests/support/TestWorld.h"
@@ -187,12 +187,9 @@ TEST_F(RobotTest, CandidatesFollowTheSeatsTurnType) {
         const char* candidates;
     };
     const Case cases[] = {
-        {PlayerTurnType::Throw, "", "KH 7S AS"},
-        {PlayerTurnType::Throw, "9S", "7S AS"},
-        {PlayerTurnType::Cover, "9S", "AS"},
-        {PlayerTurnType::Cover, "9S QS", ""},
-        {PlayerTurnType{-1}, "9S", ""},
-        {PlayerTurnType{7}, "", ""},
+        {PlayerTurnType::Throw, "", "KH 7S AS"}, {PlayerTurnType::Throw, "9S", "7S AS"},
+        {PlayerTurnType::Cover, "9S", "AS"},     {PlayerTurnType::Cover, "9S QS", ""},
+        {PlayerTurnType{-1}, "9S", ""},          {PlayerTurnType{7}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("turntype " + std::to_string(ToInt(c.turntype)) + " lead " + c.lead);

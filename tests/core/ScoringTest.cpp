@@ -1,9 +1,9 @@
 // Tests of the scoring: card points of a trick pile, the end of a deal and of the game in both
 // variants, results and experience at the end, and the result orders with their date tie-breaks.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/DateTime.h"

@@ -1,14 +1,13 @@
 // Tests of the playability check: a real mid-deal state and harmless changes of it pass; every kind
 // of impossible state is refused for its own reason.
-#include "core/StateValidator.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/CoreController.h"
+#include "core/StateValidator.h"
 #include "tests/support/TestWorld.h"
 
 namespace torva::test {

@@ -1,10 +1,10 @@
 // Trick play: the card order, positional covers, laying and taking back cards, forced moves and
 // passes, collecting a trick, the end of the cards and a hand grouped by suit.
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "tests/support/TestWorld.h"

@@ -17,8 +17,8 @@
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "menus/SubmenuPanel.h"
-#include "ui/AskPanel.h"
 #include "tests/e2e/TableDriver.h"
+#include "ui/AskPanel.h"
 
 namespace torva::test {
 namespace {

@@ -1,13 +1,12 @@
 // The synthesised clips and the resampling behind the pitch.
-#include "engine/audio/ClipSynth.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
+#include <gtest/gtest.h>
+
+#include "engine/audio/ClipSynth.h"
 #include "engine/audio/RecordingSoundDevice.h"
 
 namespace torva::test {

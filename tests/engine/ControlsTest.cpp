@@ -1,9 +1,9 @@
 // The controls driven by pointer and keyboard input as a player would: buttons, check boxes,
 // drop-downs with their floating list, text inputs with character limits and masks, scroll lists.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/CheckBox.h"

@@ -1,11 +1,11 @@
 // Tests of the local date text: writing and reading back, refusal of malformed texts, ordering as
 // points in time, and the clock a test can fix.
-#include "engine/DateTime.h"
+#include <chrono>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <string>
+#include "engine/DateTime.h"
 
 namespace torva::test {
 namespace {

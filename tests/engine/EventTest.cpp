@@ -1,11 +1,11 @@
 // Subscriptions to events: a held subscription is the listener's life on the event, whichever of
 // the two goes first and whenever, a raise of the event included.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Event.h"
 #include "engine/Subscription.h"

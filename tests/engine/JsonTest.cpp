@@ -1,16 +1,15 @@
 // Tests of the JSON mechanism for records that list their fields: key order, defaults, nesting,
 // refusal of malformed or mistyped texts, and round trips of the real game records.
-#include "engine/Json.h"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/ConfigSystem.h"
 #include "core/GameState.h"
+#include "engine/Json.h"
 
 namespace torva::test {
 namespace {
@@ -225,12 +224,13 @@ TEST(JsonEnum, IsWrittenAndReadAsItsNumber) {
         const char* text;
         Shade shade;
     };
-    for (const Case& c : {Case{R"({"shade":0,"shades":[3,0]})", Shade::Red},
-                          Case{R"({"shade":3,"shades":[3,0]})", Shade::Blue},
-                          // Numbers the enum does not name survive as they are, both ways.
-                          Case{R"({"shade":-1,"shades":[3,0]})", Shade{-1}},
-                          Case{R"({"shade":2147483647,"shades":[3,0]})", Shade{2147483647}},
-                          Case{R"({"shade":-2147483648,"shades":[3,0]})", Shade{-2147483647 - 1}}}) {
+    for (const Case& c :
+         {Case{R"({"shade":0,"shades":[3,0]})", Shade::Red},
+          Case{R"({"shade":3,"shades":[3,0]})", Shade::Blue},
+          // Numbers the enum does not name survive as they are, both ways.
+          Case{R"({"shade":-1,"shades":[3,0]})", Shade{-1}},
+          Case{R"({"shade":2147483647,"shades":[3,0]})", Shade{2147483647}},
+          Case{R"({"shade":-2147483648,"shades":[3,0]})", Shade{-2147483647 - 1}}}) {
         SCOPED_TRACE(c.text);
         const auto read = json::Read<Painted>(c.text);
         ASSERT_TRUE(read.has_value());

@@ -1,9 +1,9 @@
 // Tests of the debug log: lines in order, whole-line lookup, the bound on kept lines and the echo.
-#include "engine/Log.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "engine/Log.h"
 
 namespace torva::test {
 namespace {

@@ -1,14 +1,13 @@
 // The SDL2_mixer device on SDL's dummy audio driver, and the silent fallback when no output opens.
-#include "engine/audio/MixerSoundDevice.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/Log.h"
 #include "engine/audio/ClipSynth.h"
+#include "engine/audio/MixerSoundDevice.h"
 #include "engine/audio/SoundOutput.h"
 
 namespace torva::test {

@@ -1,11 +1,11 @@
 // What the software painter may leave out: the opaque middle of a picture, drawing that leaves
 // hidden pixels out without changing a pixel of the frame, and translucent fills (copied from
 // plain-coloured pictures) that blend as ordinary fills do.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/DrawSupport.h"
 

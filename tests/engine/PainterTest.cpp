@@ -1,11 +1,11 @@
 // The headless painter: shapes, images with tint, fill and rotation, text with wrapping,
 // alignment and colour runs, the text cache, clipping, tiny surfaces and PNG output.
-#include <SDL_image.h>
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include "engine/TempFolder.h"
 #include "tests/support/DrawSupport.h"

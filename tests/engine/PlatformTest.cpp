@@ -1,9 +1,9 @@
 // The platform's event pump: mouse and finger events become presses, drags and releases in
 // pixels; resizing down to a pixel and quitting; a window on the dummy video driver.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/sdl/SdlPlatform.h"
 #include "tests/support/DrawSupport.h"

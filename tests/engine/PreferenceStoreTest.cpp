@@ -1,10 +1,5 @@
 // Integration tests of the preference store on a real SQLite file in a temporary folder: values,
 // commits and reopening, damaged or unusable files, size and untrusted keys.
-#include "engine/PreferenceStore.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include "engine/Log.h"
+#include "engine/PreferenceStore.h"
 #include "tests/support/TestWorld.h"
 
 namespace torva::test {
@@ -22,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PreferenceStoreTest : public ::testing::Test {
-  protected:
+protected:
     std::unique_ptr<PreferenceStore> Open(const fs::path& folder) {
         return std::make_unique<PreferenceStore>(folder, log_);
     }
@@ -196,7 +195,8 @@ TEST_F(PreferenceStoreTest, HealthyFileLockedByAnotherProgramIsNotMovedAside) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(StorePath().c_str(), &other), SQLITE_OK);
     // In rollback-journal mode an exclusive transaction keeps every other connection out.
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     auto store = Open();  // waits out its busy time, then gives up on the file
     EXPECT_FALSE(store->Persistent());

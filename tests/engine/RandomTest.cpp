@@ -1,12 +1,12 @@
 // Tests of the random source: seeding repeats a sequence, values stay in the half-open range and
 // cover it, and an empty range gives its start.
-#include "engine/Random.h"
-
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Random.h"
 
 namespace torva::test {
 namespace {

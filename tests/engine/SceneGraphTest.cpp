@@ -1,13 +1,13 @@
 // The scene graph: anchored layout with scale and rotation, sibling order, paths, activity and
 // its notifications, removal between frames, the canvas scale at any window size, and pointer
 // routing to the topmost control or to the area below.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/Event.h"
@@ -293,7 +293,8 @@ TEST_F(SceneTest, SetParentMovesANodeKeepingItsCanvasPointAndActivity) {
     EXPECT_EQ(scene.Root().Find("right/card"), &card);
 
     // Into an inactive parent: its tasks end and it is told once; back out: told once again.
-    sched.After(10, [] {}, &card);
+    sched.After(
+        10, [] {}, &card);
     left.SetActive(false);
     const Vec2 anchored = card.anchoredPosition;
     ASSERT_TRUE(card.SetParent(left, false));
@@ -572,10 +573,19 @@ TEST_F(SceneTest, ANodeMayLeaveOutWhatOneOpaqueNodeDrawnLaterCovers) {
     const std::vector<Case> cases = {
         {"alone", [](Node&, Image&) {}, {}},
         {"an opaque colour over its right half",
-         [&](Node& root, Image&) { cover(root, {50, 0}); }, {52, 1182, 48, 96}},
+         [&](Node& root, Image&) {
+             cover(root, {50, 0});
+         },
+         {52, 1182, 48, 96}},
         {"an opaque colour over all of it",
-         [&](Node& root, Image&) { cover(root, {-10, -10}, {120, 120}); }, {0, 1180, 100, 100}},
-        {"a translucent colour", [&](Node& root, Image&) { cover(root, {0, 0}).color.a = 0.99f; },
+         [&](Node& root, Image&) {
+             cover(root, {-10, -10}, {120, 120});
+         },
+         {0, 1180, 100, 100}},
+        {"a translucent colour",
+         [&](Node& root, Image&) {
+             cover(root, {0, 0}).color.a = 0.99f;
+         },
          {}},
         {"a colour in a translucent group",
          [&](Node& root, Image&) {
@@ -584,7 +594,10 @@ TEST_F(SceneTest, ANodeMayLeaveOutWhatOneOpaqueNodeDrawnLaterCovers) {
              cover(group, {0, 0});
          },
          {}},
-        {"a part-filled colour", [&](Node& root, Image&) { cover(root, {0, 0}).fillAmount = 0.5f; },
+        {"a part-filled colour",
+         [&](Node& root, Image&) {
+             cover(root, {0, 0}).fillAmount = 0.5f;
+         },
          {}},
         {"an opaque colour drawn before it",
          [&](Node& root, Image& under) {
@@ -593,9 +606,15 @@ TEST_F(SceneTest, ANodeMayLeaveOutWhatOneOpaqueNodeDrawnLaterCovers) {
          },
          {}},
         {"the opaque middle of a picture",
-         [&](Node& root, Image&) { cover(root, {0, 0}).sprite = "card"; }, {12, 1192, 76, 76}},
+         [&](Node& root, Image&) {
+             cover(root, {0, 0}).sprite = "card";
+         },
+         {12, 1192, 76, 76}},
         {"a picture without an opaque part",
-         [&](Node& root, Image&) { cover(root, {0, 0}).sprite = "ring"; }, {}},
+         [&](Node& root, Image&) {
+             cover(root, {0, 0}).sprite = "ring";
+         },
+         {}},
         {"an opaque colour cut by a clip",
          [&](Node& root, Image&) {
              Node& view = Place(root, "view", {0, 0}, {30, 100});

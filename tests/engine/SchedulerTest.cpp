@@ -1,12 +1,12 @@
 // The frame scheduler and sequences on the virtual clock: when waits fire, when per-frame tasks
 // start and stop, cancelling, and the exact end times of chained timed steps.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Scheduler.h"
 #include "engine/Tween.h"

@@ -1,10 +1,10 @@
 // Pictures stretched, turned and tinted by our own code: whole turns move every pixel where it
 // belongs, soft edges keep their colour, tints multiply, and the painter draws a picture on the
 // move exactly as it later draws it from its kept copy.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/sdl/TurnedPicture.h"
 #include "tests/support/DrawSupport.h"

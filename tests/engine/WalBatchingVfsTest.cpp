@@ -2,18 +2,17 @@
 // SQLite files: a commit is in the file the moment it returns (the program killed right after it
 // loses nothing), a commit is one write, pages spilled before a commit read back, large
 // transactions and the largest pages go through whole.
-#include "engine/WalBatchingVfs.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <csignal>
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/TempFolder.h"
+#include "engine/WalBatchingVfs.h"
 
 namespace torva::test {
 namespace {

@@ -1,10 +1,10 @@
 // Tests of the stage machine and the turn authority in local games: the start of a game, the deal
 // without combinations, a combination at the start of a trick, the end of a move and of a circle,
 // robot moves, the step counter and the saves, the end of a game and leaving it.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Log.h"
 #include "tests/flow/FlowWorld.h"
@@ -122,11 +122,11 @@ TEST(PreTurn, WithoutACombinationTheTurnOpensAfterTheDelay) {
 // One ended move on a table of three with the lead line filled or not.
 struct MoveCase {
     const char* name;
-    const char* lead;   // cards already on line 0
-    const char* moved;  // seats that have already moved this circle ("1" = seat 1)
-    bool pass;          // the mover passes
+    const char* lead;     // cards already on line 0
+    const char* moved;    // seats that have already moved this circle ("1" = seat 1)
+    bool pass;            // the mover passes
     GameTurnEvent stage;  // expected stage
-    size_t lines;       // expected field lines
+    size_t lines;         // expected field lines
     int throwline;
     int trickholder;
 };

@@ -1,9 +1,9 @@
 // Tests of the turn timer: the reports of a countdown, their classification and the time text,
 // and the timer's part in a game: the warnings, the closing of input and the automatic move.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "flow/TimerController.h"
 #include "tests/flow/FlowWorld.h"

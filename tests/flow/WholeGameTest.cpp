@@ -1,8 +1,8 @@
 // Whole robot-only games of both variants and every table size through the stage machine on the
 // virtual clock, checking after every committed step that no card is lost or doubled.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/flow/FlowWorld.h"
 

@@ -2,13 +2,14 @@
 // of the rules runs on it: robot moves, collecting and scoring the trick, the end-of-deal checks,
 // dealing, saving into a temporary store, and a fresh game from the received settings. The
 // sanitizers turn any out-of-range access, overflow or leak into a finding.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/CoreController.h"
 #include "engine/DateTime.h"

@@ -1,12 +1,12 @@
 // The move input on the whole headless application: the card under the finger on a press, the
 // choice following the finger, the card played on lifting it, nothing played for a touch beside
 // the cards or released off the window, and the move buttons offered for a lead and a cover.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "app/GameScreen.h"
 #include "app/GameWorld.h"

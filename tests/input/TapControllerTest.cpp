@@ -1,9 +1,9 @@
 // The table's touch reports: closed input reports nothing, the grabbed point travels with the
 // finger, and a far drag snaps to the finger.
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "input/TapController.h"
 

@@ -1,15 +1,15 @@
 // The configuration panel and the names panel drawn headless in Russian and in English with the
 // game's own pictures, saved for people to look at and checked where they must read well.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/Label.h"
 #include "table/art/CardArt.h"
-#include "tests/support/DrawSupport.h"
-#include "tests/menus/ScreenChecks.h"
 #include "tests/menus/ConfigWorld.h"
+#include "tests/menus/ScreenChecks.h"
+#include "tests/support/DrawSupport.h"
 
 namespace torva::test {
 namespace {

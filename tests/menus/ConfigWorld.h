@@ -10,10 +10,10 @@
 #include "engine/TextInput.h"
 #include "menus/ConfigPanel.h"
 #include "menus/PlayerNamePanel.h"
-#include "ui/SelectedScroll.h"
 #include "menus/SubmenuPanel.h"
-#include "ui/PopupMessage.h"
 #include "tests/menus/MenuWorld.h"
+#include "ui/PopupMessage.h"
+#include "ui/SelectedScroll.h"
 
 namespace torva::test {
 

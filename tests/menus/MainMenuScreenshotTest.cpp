@@ -1,14 +1,14 @@
 // The main menu and the setup panel drawn headless through SDL's dummy driver with the game's own
 // pictures, saved for people to look at and checked at the places that must read well.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Label.h"
 #include "table/art/CardArt.h"
-#include "tests/support/DrawSupport.h"
-#include "tests/menus/ScreenChecks.h"
 #include "tests/menus/MenuWorld.h"
+#include "tests/menus/ScreenChecks.h"
+#include "tests/support/DrawSupport.h"
 
 namespace torva::test {
 namespace {
@@ -25,7 +25,6 @@ protected:
     SurfacePtr Shoot(const std::string& file) { return test::Shoot(world.scene, *painter, file); }
     SDL_Rect PixelsOf(const Node& node) const { return test::PixelsOf(world.scene, node); }
     void ExpectFits(const Label& label) { test::ExpectFits(*painter, label); }
-
 
     std::unique_ptr<SdlPainter> painter;
     MenuWorld world{MenuWorld::RussianLocale};

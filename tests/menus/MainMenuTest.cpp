@@ -1,9 +1,9 @@
 // The main menu and the setup of a game on a headless scene, with the real game flow on a real
 // SQLite store: settings per mode and variant, starting, playing again and continuing a saved game.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Json.h"

@@ -1,13 +1,13 @@
 // The configuration panels on the real store: switches stored at once and shown alike on every
 // copy, stored values shown without being stored again, the pickers, the language question,
 // erasing the saved games, the players' names checks and the in-game and end panels.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "ui/HScrollView.h"
+#include <gtest/gtest.h>
+
 #include "tests/menus/ConfigWorld.h"
+#include "ui/HScrollView.h"
 
 namespace torva::test {
 namespace {

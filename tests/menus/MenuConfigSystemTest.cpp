@@ -1,11 +1,11 @@
 // The configuration's start-up: default names for the seats and the language of the first start,
 // with the device's locale given by the test.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/menus/MenuWorld.h"
 

@@ -2,29 +2,29 @@
 // the texts, a silent recording sound device, the question panel and the menu screens.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/DropDown.h"
 #include "engine/Json.h"
 #include "engine/Scene.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "ui/AudioController.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
+#include "tests/flow/FlowWorld.h"
+#include "ui/AskPanel.h"
+#include "ui/AudioController.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
 #include "ui/ScreenTexts.h"
 #include "ui/ToggleSingle.h"
 #include "ui/TogglesController.h"
-#include "ui/AskPanel.h"
-#include "tests/flow/FlowWorld.h"
 
 namespace torva::test {
 

@@ -1,26 +1,26 @@
 // The players' places and the results panel drawn through the real painter with the game's
 // pictures, saved for people to look at and checked where the turn ring, a name and the local
 // player's place number must show.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
 #include "menus/MenuScore.h"
 #include "menus/ResultGame.h"
-#include "ui/ScreenTexts.h"
-#include "table/art/CardArt.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerGUI.h"
 #include "table/PlayerIconGUI.h"
+#include "table/art/CardArt.h"
 #include "tests/support/DrawSupport.h"
 #include "tests/support/TestWorld.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva::test {
 namespace {

@@ -1,10 +1,10 @@
 // The results tables on a headless scene with a real game state and real table places: the
 // results panel with its places for draws, its centred column and the local player's mark, the
 // online game row, the best-players row and the game type badge.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/Enums.h"
 #include "engine/Button.h"
@@ -14,18 +14,18 @@
 #include "engine/Scheduler.h"
 #include "menus/GameGUITable.h"
 #include "menus/IconTypeGameController.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
-#include "ui/LongName.h"
 #include "menus/MenuScore.h"
 #include "menus/PlayerGUITable.h"
 #include "menus/ResultGame.h"
-#include "ui/ScreenTexts.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerGUI.h"
 #include "table/PlayerIconGUI.h"
-#include "ui/ratingstarcontroller.h"
 #include "tests/support/TestWorld.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
+#include "ui/LongName.h"
+#include "ui/ScreenTexts.h"
+#include "ui/ratingstarcontroller.h"
 
 namespace torva::test {
 namespace {

@@ -1,10 +1,10 @@
 // The best-players board and the statistics card on a headless scene with a real store: ranks with
 // robots left out, damaged or oversized stored tables, the rows' backgrounds, a tap on a row's
 // picture opening the card, the card's lines and its refresh from the running game.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "engine/Button.h"
@@ -15,17 +15,17 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/ScrollList.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
 #include "menus/MenuScore.h"
 #include "menus/MenuStatistics.h"
 #include "menus/NetScoreGUI.h"
 #include "menus/PlayerGUITable.h"
-#include "ui/ScreenTexts.h"
 #include "menus/TextFieldResult.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerIconGUI.h"
 #include "tests/support/TestWorld.h"
+#include "ui/Language.h"
+#include "ui/LocalizationText.h"
+#include "ui/ScreenTexts.h"
 
 namespace torva::test {
 namespace {

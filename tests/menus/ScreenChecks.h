@@ -2,12 +2,11 @@
 // to look at, a node's pixels, texts that fit their frames, and controls that do not overlap.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/Label.h"
 #include "engine/Scene.h"

@@ -1,15 +1,15 @@
 // The coin screen, the house advert and the help viewer drawn headless with the game's own
 // pictures, saved for people to look at and checked at the places that must read well.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "table/art/CardArt.h"
-#include "tests/support/DrawSupport.h"
 #include "tests/menus/ScreenChecks.h"
 #include "tests/menus/ShopWorld.h"
+#include "tests/support/DrawSupport.h"
 
 namespace torva::test {
 namespace {

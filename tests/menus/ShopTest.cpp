@@ -1,10 +1,10 @@
 // The coin screen with the real house advert, question panel and store: rewards, coins waiting
 // from outside the game, the choice of balance, and the advert's availability on the clock.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Label.h"
 #include "tests/menus/ShopWorld.h"

@@ -3,26 +3,26 @@
 // and the coin screen with its help viewer.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/Json.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "ui/AudioController.h"
 #include "menus/HouseAdvert.h"
+#include "menus/MenuShop.h"
+#include "menus/Tutorial.h"
+#include "tests/support/TestWorld.h"
+#include "ui/AskPanel.h"
+#include "ui/AudioController.h"
 #include "ui/Language.h"
 #include "ui/LocalizationText.h"
-#include "menus/MenuShop.h"
 #include "ui/ScreenTexts.h"
-#include "menus/Tutorial.h"
-#include "ui/AskPanel.h"
-#include "tests/support/TestWorld.h"
 
 namespace torva::test {
 

@@ -1,8 +1,8 @@
 // The help viewer on the coin screen: each topic's text in the language of its opening, the page
 // counter, the next button that closes a single topic, and indexes that are no topic.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/Label.h"
 #include "engine/ScrollList.h"

@@ -1,14 +1,14 @@
 // The account handlers through a router as the server builds it, on both storage back ends:
 // registration, letters and their links, login, guest sign-in, the player's data, the password
 // reset and the shared rate limits; each refusal leaves the stored accounts as they were.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/GameState.h"
 #include "engine/Json.h"
@@ -38,7 +38,9 @@ const std::string kRegister = "/multiv4/multilogin/accountregistration.php";
 const std::string kReset = "/multiv4/multilogin/passworddrop.php";
 const std::string kConfirm = "/multiv4/multilogin/confirm.php";
 
-std::string FormBody(const Fields& fields) { return HandlerHarness::Encode(fields); }
+std::string FormBody(const Fields& fields) {
+    return HandlerHarness::Encode(fields);
+}
 
 std::string KeyOf(const std::string& letter) {
     const std::string marker = "confirm.php?key=";
@@ -77,16 +79,19 @@ protected:
         return router_->Handle(request);
     }
 
-    NetDataLogin PostLogin(const std::string& path, const Fields& fields, const std::string& peer = "192.0.2.1") {
+    NetDataLogin PostLogin(const std::string& path, const Fields& fields,
+                           const std::string& peer = "192.0.2.1") {
         const HttpReply reply = Post(path, fields, peer);
         const auto login = json::Read<NetDataLogin>(reply.body);
         EXPECT_TRUE(login.has_value()) << path << " answered " << reply.body;
         return login.value_or(NetDataLogin{});
     }
 
-    std::string Code(const std::string& path, const Fields& fields, const std::string& peer = "192.0.2.1") {
+    std::string Code(const std::string& path, const Fields& fields,
+                     const std::string& peer = "192.0.2.1") {
         const HttpReply reply = Post(path, fields, peer);
-        if (const auto login = json::Read<NetDataLogin>(reply.body); login && login->error) return *login->error;
+        if (const auto login = json::Read<NetDataLogin>(reply.body); login && login->error)
+            return *login->error;
         return reply.body;
     }
 
@@ -99,13 +104,14 @@ protected:
         return router_->Handle(request);
     }
 
-    NetDataLogin Login(const std::string& address, const std::string& password, const std::string& regtoken = "",
-                       const std::string& peer = "192.0.2.1") {
-        return PostLogin(kLogin, {{"login", address}, {"password", password}, {"regtoken", regtoken}}, peer);
+    NetDataLogin Login(const std::string& address, const std::string& password,
+                       const std::string& regtoken = "", const std::string& peer = "192.0.2.1") {
+        return PostLogin(
+            kLogin, {{"login", address}, {"password", password}, {"regtoken", regtoken}}, peer);
     }
 
-    NetDataLogin Guest(const std::string& netindex, const std::string& regtoken, const std::string& gametoken,
-                       const std::string& version = "7") {
+    NetDataLogin Guest(const std::string& netindex, const std::string& regtoken,
+                       const std::string& gametoken, const std::string& version = "7") {
         return PostLogin(kGuest, {{"netindex", netindex},
                                   {"regtoken", regtoken},
                                   {"gametoken", gametoken},
@@ -113,13 +119,15 @@ protected:
                                   {"gamename", "torva"}});
     }
 
-    std::string Register(const std::string& address, const std::string& password, const std::string& name,
-                         const std::string& peer = "192.0.2.1") {
-        return Code(kRegister, {{"login", address}, {"password", password}, {"playername", name}}, peer);
+    std::string Register(const std::string& address, const std::string& password,
+                         const std::string& name, const std::string& peer = "192.0.2.1") {
+        return Code(kRegister, {{"login", address}, {"password", password}, {"playername", name}},
+                    peer);
     }
 
     std::optional<Player> FetchPlayer(const Player& sent) {
-        const HttpReply reply = Post(kData, {{"scorename", "torva"}, {"lang", "0"}, {"data", json::Write(sent)}});
+        const HttpReply reply =
+            Post(kData, {{"scorename", "torva"}, {"lang", "0"}, {"data", json::Write(sent)}});
         return json::Read<Player>(reply.body);
     }
 
@@ -132,10 +140,12 @@ protected:
     }
 
     // A confirmed account with that password; its net index.
-    std::string ConfirmedAccount(const std::string& address, const std::string& password, const std::string& name) {
+    std::string ConfirmedAccount(const std::string& address, const std::string& password,
+                                 const std::string& name) {
         EXPECT_EQ(Register(address, password, name), "1");
         EXPECT_EQ(Follow(KeyOf(NewLetter())).status, 200);
-        const SqlResult found = db().Exec("SELECT netindex FROM players WHERE email = $1", {address});
+        const SqlResult found =
+            db().Exec("SELECT netindex FROM players WHERE email = $1", {address});
         return found.Text(0, 0).value_or("");
     }
 
@@ -143,7 +153,8 @@ protected:
         std::vector<std::filesystem::path> files;
         const auto outbox = folder_.path() / "outbox";
         if (std::filesystem::exists(outbox)) {
-            for (const auto& entry : std::filesystem::directory_iterator(outbox)) files.push_back(entry.path());
+            for (const auto& entry : std::filesystem::directory_iterator(outbox))
+                files.push_back(entry.path());
         }
         return files;
     }
@@ -173,10 +184,11 @@ protected:
     // Everything an account request may change, as text, to show that a refusal changed nothing.
     std::string Stored() {
         std::ostringstream out;
-        for (const char* sql :
-             {"SELECT netindex, name, activation, email, password_hash, regtoken_hash, gametoken_hash FROM players "
-              "ORDER BY netindex",
-              "SELECT key_hash, kind, netindex, password_hash, expires, used FROM links ORDER BY key_hash"}) {
+        for (const char* sql : {"SELECT netindex, name, activation, email, password_hash, "
+                                "regtoken_hash, gametoken_hash FROM players "
+                                "ORDER BY netindex",
+                                "SELECT key_hash, kind, netindex, password_hash, expires, used "
+                                "FROM links ORDER BY key_hash"}) {
             const SqlResult result = db().Exec(sql);
             EXPECT_TRUE(result.ok) << result.error;
             for (const SqlRow& row : result.rows) {
@@ -191,7 +203,10 @@ protected:
     std::string Column(const std::string& column, const std::string& netindex) {
         const auto id = Identity::ParseNetIndex(netindex);
         if (!id) return "no such player";
-        return db().Exec("SELECT " + column + " FROM players WHERE netindex = $1", {*id}).Text(0, 0).value_or("NULL");
+        return db()
+            .Exec("SELECT " + column + " FROM players WHERE netindex = $1", {*id})
+            .Text(0, 0)
+            .value_or("NULL");
     }
 
     long long Players() { return db().Exec("SELECT COUNT(*) FROM players").Int(0, 0).value_or(-1); }
@@ -211,7 +226,8 @@ TEST_P(AccountServiceTest, RegistrationLetterLinkLoginAndGuestSignInMakeOneConfi
     const std::string letter = NewLetter();
     EXPECT_NE(letter.find("To: <ann.lee@example.org>"), std::string::npos);
     const std::string key = KeyOf(letter);
-    EXPECT_NE(letter.find("https://torva.test:8443/multiv4/multilogin/confirm.php?key=" + key), std::string::npos);
+    EXPECT_NE(letter.find("https://torva.test:8443/multiv4/multilogin/confirm.php?key=" + key),
+              std::string::npos);
     EXPECT_EQ(Login("ann.lee@example.org", "secret-one").error, "103") << "not confirmed yet";
 
     const HttpReply page = Follow(key);
@@ -223,7 +239,8 @@ TEST_P(AccountServiceTest, RegistrationLetterLinkLoginAndGuestSignInMakeOneConfi
     ASSERT_EQ(login.error, "3");
     EXPECT_EQ(login.regtoken.size(), 64u);
     EXPECT_TRUE(login.gametoken.empty());
-    EXPECT_EQ(Column("regtoken_hash", login.netindex), Secrets::TokenHash(login.regtoken)) << "only the hash kept";
+    EXPECT_EQ(Column("regtoken_hash", login.netindex), Secrets::TokenHash(login.regtoken))
+        << "only the hash kept";
 
     const NetDataLogin guest = Guest(login.netindex, login.regtoken, "");
     ASSERT_EQ(guest.error, "2");
@@ -288,19 +305,20 @@ TEST_P(AccountServiceTest, RegistrationRefusesBadFieldsAndTakenAddresses) {
     const std::string before = Stored();
     int peer = 10;  // each case from an address of its own, to stay within the rate limit
     for (const Case& c : cases) {
-        EXPECT_EQ(Register(c.login, c.password, c.name, "192.0.2." + std::to_string(++peer)), "103") << c.what;
+        EXPECT_EQ(Register(c.login, c.password, c.name, "192.0.2." + std::to_string(++peer)), "103")
+            << c.what;
         EXPECT_EQ(Stored(), before) << c.what;
     }
-    EXPECT_EQ(Register("eve@example.org", std::string(128, 'p'), "Eve", "192.0.2.99"), "1") << "the longest";
+    EXPECT_EQ(Register("eve@example.org", std::string(128, 'p'), "Eve", "192.0.2.99"), "1")
+        << "the longest";
 }
 
 TEST_P(AccountServiceTest, RacingRegistrationsOfOneAddressMakeOneAccount) {
     std::vector<std::string> codes(6);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        threads.emplace_back([&, i] {
-            codes[i] = Register("race@example.org", "race-pass", "Racer");
-        });
+        threads.emplace_back(
+            [&, i] { codes[i] = Register("race@example.org", "race-pass", "Racer"); });
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "1"), 1);
@@ -323,8 +341,8 @@ TEST_P(AccountServiceTest, LinksWorkOnceAndNotAfterTheyExpire) {
     clock_.Advance(config_.linkExpirySeconds + 1);
     const std::string before = Stored();
     EXPECT_EQ(Follow(late).status, 410);
-    for (const std::string& forged : {std::string(64, 'a'), std::string("x"), late.substr(0, 63), late + "0",
-                                      std::string("' OR 1=1 --")}) {
+    for (const std::string& forged : {std::string(64, 'a'), std::string("x"), late.substr(0, 63),
+                                      late + "0", std::string("' OR 1=1 --")}) {
         EXPECT_EQ(Follow(forged).status, 410) << forged;
     }
     EXPECT_EQ(Stored(), before);
@@ -359,9 +377,10 @@ TEST_P(AccountServiceTest, PasswordResetChangesThePasswordOnlyWhenItsLinkIsFollo
     ConfirmedAccount("ida@example.org", "old-pass", "Ida");
     const std::size_t lettersBefore = Letters().size();
     const std::string before = Stored();
-    for (const Fields& incomplete : {Fields{}, Fields{{"password", "new-pass"}}, Fields{{"login", "ida@example.org"}},
-                                     Fields{{"password", ""}, {"login", "ida@example.org"}},
-                                     Fields{{"password", "new-pass"}, {"login", ""}}}) {
+    for (const Fields& incomplete :
+         {Fields{}, Fields{{"password", "new-pass"}}, Fields{{"login", "ida@example.org"}},
+          Fields{{"password", ""}, {"login", "ida@example.org"}},
+          Fields{{"password", "new-pass"}, {"login", ""}}}) {
         EXPECT_EQ(Code(kReset, incomplete), "401") << FormBody(incomplete);
     }
     EXPECT_EQ(Code(kReset, {{"password", "new-pass"}, {"login", "nobody@example.org"}}), "400");
@@ -370,7 +389,8 @@ TEST_P(AccountServiceTest, PasswordResetChangesThePasswordOnlyWhenItsLinkIsFollo
     EXPECT_EQ(Code(kReset, {{"password", "new-pass"}, {"login", "IDA@example.org"}}), "400");
     ASSERT_EQ(Letters().size(), lettersBefore + 1);
     const std::string key = KeyOf(NewLetter());
-    EXPECT_EQ(Login("ida@example.org", "old-pass").error, "3") << "the old password holds until the link";
+    EXPECT_EQ(Login("ida@example.org", "old-pass").error, "3")
+        << "the old password holds until the link";
     EXPECT_EQ(Login("ida@example.org", "new-pass").error, "103");
 
     const HttpReply page = Follow(key);
@@ -413,7 +433,8 @@ TEST_P(AccountServiceTest, GuestSignInKeepsAProvenIdentityAndMakesANewOneOtherwi
     EXPECT_EQ(byAccountToken.regtoken, first.regtoken);
     EXPECT_NE(byAccountToken.gametoken, first.gametoken) << "a fresh game token every time";
 
-    const NetDataLogin byGameToken = Guest(first.netindex, "forged-token", byAccountToken.gametoken);
+    const NetDataLogin byGameToken =
+        Guest(first.netindex, "forged-token", byAccountToken.gametoken);
     EXPECT_EQ(byGameToken.netindex, first.netindex);
     EXPECT_EQ(byGameToken.regtoken.size(), 64u) << "a token that proved nothing is not given back";
     EXPECT_NE(byGameToken.regtoken, first.regtoken);
@@ -438,14 +459,16 @@ TEST_P(AccountServiceTest, GuestSignInKeepsAProvenIdentityAndMakesANewOneOtherwi
         EXPECT_NE(other.netindex, first.netindex) << c.what;
         EXPECT_EQ(Column("activation", other.netindex), "0") << c.what;
     }
-    EXPECT_EQ(Column("gametoken_hash", first.netindex), before) << "a failed proof leaves the player alone";
+    EXPECT_EQ(Column("gametoken_hash", first.netindex), before)
+        << "a failed proof leaves the player alone";
 }
 
 TEST_P(AccountServiceTest, AnOldClientVersionIsToldToUpdateAndNothingElse) {
     for (const char* version : {"4", "0", "", "abc", "6.1", "-7", "99999999999999999999999"}) {
         const NetDataLogin reply = Guest("", "", "", version);
         EXPECT_EQ(reply.error, "1000") << version;
-        EXPECT_TRUE(reply.netindex.empty() && reply.regtoken.empty() && reply.gametoken.empty()) << version;
+        EXPECT_TRUE(reply.netindex.empty() && reply.regtoken.empty() && reply.gametoken.empty())
+            << version;
     }
     EXPECT_EQ(Players(), 0);
     EXPECT_EQ(Guest("", "", "", "5").error, "2");
@@ -462,20 +485,25 @@ TEST_P(AccountServiceTest, AnAccountSeatedInARunningGameCannotLogInFromAnotherDe
         {player});
     ASSERT_TRUE(game.ok) << game.error;
     const long long id = game.Int(0, 0).value_or(0);
-    ASSERT_TRUE(db().Exec("INSERT INTO seats (game_id, seat, netindex) VALUES ($1, 0, $2)", {id, player}).ok);
+    ASSERT_TRUE(
+        db().Exec("INSERT INTO seats (game_id, seat, netindex) VALUES ($1, 0, $2)", {id, player})
+            .ok);
 
     const std::string before = Stored();
     EXPECT_EQ(Login("lou@example.org", "lou-pass", "other-device").error, "104");
     EXPECT_EQ(Login("lou@example.org", "lou-pass", "").error, "104");
     EXPECT_EQ(Stored(), before);
-    EXPECT_EQ(Login("lou@example.org", "wrong-pass", device.regtoken).error, "103") << "the password comes first";
+    EXPECT_EQ(Login("lou@example.org", "wrong-pass", device.regtoken).error, "103")
+        << "the password comes first";
 
     const NetDataLogin same = Login("lou@example.org", "lou-pass", device.regtoken);
     EXPECT_EQ(same.error, "3") << "the device holding the seat may log in";
-    EXPECT_EQ(Login("lou@example.org", "lou-pass", device.regtoken).error, "104") << "its old token is gone";
+    EXPECT_EQ(Login("lou@example.org", "lou-pass", device.regtoken).error, "104")
+        << "its old token is gone";
 
     ASSERT_TRUE(db().Exec("UPDATE seats SET left_game = 1 WHERE game_id = $1", {id}).ok);
-    EXPECT_EQ(Login("lou@example.org", "lou-pass", "other-device").error, "3") << "a seat left holds nobody";
+    EXPECT_EQ(Login("lou@example.org", "lou-pass", "other-device").error, "3")
+        << "a seat left holds nobody";
 }
 
 TEST_P(AccountServiceTest, PlayerDataAnswersTheServersRecordNeverTheSendersValues) {
@@ -534,10 +562,12 @@ TEST_P(AccountServiceTest, PlayerDataRefusesUnprovenOrUnreadableSenders) {
         {"not JSON", "{\"netdatalogin\":", "1003"},
         {"a field of the wrong type", "{\"netdatalogin\":{\"netindex\":5}}", "1003"},
         {"too deep", deep, "1003"},
-        {"too big", "{\"dataplayer\":{\"playername\":\"" + std::string(200 * 1024, 'a') + "\"}}", "1003"},
+        {"too big", "{\"dataplayer\":{\"playername\":\"" + std::string(200 * 1024, 'a') + "\"}}",
+         "1003"},
     };
     for (const Case& c : cases) {
-        const HttpReply reply = Post(kData, {{"scorename", "torva"}, {"lang", "0"}, {"data", c.data}});
+        const HttpReply reply =
+            Post(kData, {{"scorename", "torva"}, {"lang", "0"}, {"data", c.data}});
         EXPECT_EQ(reply.body, c.code) << c.what;
         EXPECT_EQ(Stored(), before) << c.what;
     }
@@ -570,7 +600,8 @@ TEST_P(AccountServiceTest, AGuestTakesTheFirstNameItsDeviceSends) {
 
 TEST_P(AccountServiceTest, NamesAndAddressesWithQuotesSqlAndCyrillicAreStoredAsText) {
     const std::string address = "o'hara+x@example.org";
-    const std::string netindex = ConfirmedAccount(address, "pass'; DROP TABLE players; --", "Пётр'); DROP--");
+    const std::string netindex =
+        ConfirmedAccount(address, "pass'; DROP TABLE players; --", "Пётр'); DROP--");
     ASSERT_FALSE(netindex.empty());
     EXPECT_EQ(Column("email", netindex), address);
     EXPECT_EQ(Column("name", netindex), "ПтрDROP") << "ё is not among the kept letters";
@@ -584,12 +615,19 @@ TEST_P(AccountServiceTest, NamesAndAddressesWithQuotesSqlAndCyrillicAreStoredAsT
 
 TEST_P(AccountServiceTest, TheEleventhAttemptInAMinuteIsRefusedUntilTheMinuteEnds) {
     ConfirmedAccount("ned@example.org", "ned-pass", "Ned");
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(Login("ned@example.org", i % 2 ? "ned-pass" : "bad-pass").error, i % 2 ? "3" : "103");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(Login("ned@example.org", i % 2 ? "ned-pass" : "bad-pass").error,
+                  i % 2 ? "3" : "103");
     const std::string before = Stored();
-    EXPECT_EQ(Post(kLogin, {{"login", "ned@example.org"}, {"password", "ned-pass"}, {"regtoken", ""}}).body, "1003");
+    EXPECT_EQ(
+        Post(kLogin, {{"login", "ned@example.org"}, {"password", "ned-pass"}, {"regtoken", ""}})
+            .body,
+        "1003");
     EXPECT_EQ(Stored(), before);
-    EXPECT_EQ(Code(kLogin, {{"login", "ned@example.org"}, {"password", "ned-pass"}, {"regtoken", ""}}, "192.0.2.99"),
-              "1003")
+    EXPECT_EQ(
+        Code(kLogin, {{"login", "ned@example.org"}, {"password", "ned-pass"}, {"regtoken", ""}},
+             "192.0.2.99"),
+        "1003")
         << "the account's own count is spent too";
     EXPECT_EQ(Register("new@example.org", "new-pass", "New"), "1") << "registration counts apart";
     clock_.Advance(60);
@@ -603,7 +641,8 @@ TEST_P(AccountServiceTest, RegistrationAndResetAreLimitedPerAddressAndPerAccount
     const std::string before = Stored();
     EXPECT_EQ(Register("r10@example.org", "pass-word", "R"), "1003");
     EXPECT_EQ(Stored(), before);
-    EXPECT_EQ(Register("r10@example.org", "pass-word", "R", "192.0.2.2"), "1") << "another address counts apart";
+    EXPECT_EQ(Register("r10@example.org", "pass-word", "R", "192.0.2.2"), "1")
+        << "another address counts apart";
 
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(Code(kReset, {{"password", "new-word"}, {"login", "r1@example.org"}},
@@ -611,7 +650,9 @@ TEST_P(AccountServiceTest, RegistrationAndResetAreLimitedPerAddressAndPerAccount
                   "400");
     }
     const std::string afterResets = Stored();
-    EXPECT_EQ(Code(kReset, {{"password", "new-word"}, {"login", "r1@example.org"}}, "198.51.100.200"), "1003")
+    EXPECT_EQ(
+        Code(kReset, {{"password", "new-word"}, {"login", "r1@example.org"}}, "198.51.100.200"),
+        "1003")
         << "one account's count is shared by every address";
     EXPECT_EQ(Stored(), afterResets);
 }
@@ -623,16 +664,19 @@ TEST_P(AccountServiceTest, NoLetterOrLogLineHoldsATokenOrPassword) {
     ASSERT_EQ(Code(kReset, {{"password", "oz-password-2"}, {"login", "oz@example.org"}}), "400");
     const std::string resetKey = KeyOf(NewLetter());
     ASSERT_EQ(Follow(resetKey).status, 200);
-    const std::vector<std::string> secrets = {"oz-password-1", "oz-password-2", login.regtoken, guest.gametoken, kCode};
+    const std::vector<std::string> secrets = {"oz-password-1", "oz-password-2", login.regtoken,
+                                              guest.gametoken, kCode};
     for (const std::string& letter : Letters()) {
-        for (const std::string& secret : secrets) EXPECT_EQ(letter.find(secret), std::string::npos) << secret;
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(letter.find(secret), std::string::npos) << secret;
     }
     std::vector<std::string> forLog = secrets;
     forLog.push_back(resetKey);
     forLog.push_back("oz@example.org");
     ASSERT_FALSE(log_.Lines().empty());
     for (const std::string& line : log_.Lines()) {
-        for (const std::string& secret : forLog) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const std::string& secret : forLog)
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
     EXPECT_TRUE(log_.Contains("letter written to "));
     EXPECT_TRUE(log_.Contains("account confirmed: netindex " + netindex));

@@ -1,17 +1,16 @@
 // The self-signed certificate maker: the key stays private, and real TLS clients accept the
 // certificate for exactly the names it was made for.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "engine/TempFolder.h"
 #include "server/http/Certificate.h"
 #include "server/http/HttpServer.h"
 #include "tests/server/support/HttpsClient.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace torva::server {
 namespace {
@@ -21,8 +20,9 @@ protected:
     std::string Path(const char* name) const { return (folder_.path() / name).string(); }
 
     static unsigned Mode(const std::string& path) {
-        struct stat info{};
-        return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0xffffu;
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777)
+                                                : 0xffffu;
     }
 
     TempFolder folder_{"torva-cert"};
@@ -34,16 +34,22 @@ TEST_F(CertificateTest, TheKeyFileIsPrivateEvenWhenItReplacesAnOpenOne) {
     std::ofstream(key) << "old";
     ::chmod(key.c_str(), 0644);
     std::string error;
-    ASSERT_TRUE(MakeSelfSignedCertificate(Path("cert.pem"), key, {"localhost"}, 30, error)) << error;
+    ASSERT_TRUE(MakeSelfSignedCertificate(Path("cert.pem"), key, {"localhost"}, 30, error))
+        << error;
     EXPECT_EQ(Mode(key), 0600u);
     EXPECT_EQ(Mode(Path("cert.pem")), 0644u);
     std::ifstream text(key);
-    const std::string first((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    const std::string first((std::istreambuf_iterator<char>(text)),
+                            std::istreambuf_iterator<char>());
     EXPECT_NE(first.find("BEGIN PRIVATE KEY"), std::string::npos);
 }
 
 TEST_F(CertificateTest, UnusableRequestsAreRefused) {
-    struct Case { const char* why; std::vector<std::string> names; int days; };
+    struct Case {
+        const char* why;
+        std::vector<std::string> names;
+        int days;
+    };
     const std::vector<Case> cases{
         {"no names", {}, 30},
         {"empty name", {""}, 30},
@@ -54,7 +60,9 @@ TEST_F(CertificateTest, UnusableRequestsAreRefused) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(MakeSelfSignedCertificate(Path("c.pem"), Path("k.pem"), c.names, c.days, error)) << c.why;
+        EXPECT_FALSE(
+            MakeSelfSignedCertificate(Path("c.pem"), Path("k.pem"), c.names, c.days, error))
+            << c.why;
         EXPECT_FALSE(error.empty()) << c.why;
     }
 }
@@ -80,14 +88,21 @@ TEST_F(CertificateTest, ClientsVerifyTheCertificateForItsNamesOnly) {
         std::string error;
         const std::string cert = Path("cert.pem"), key = Path("key.pem"), other = Path("other.pem");
         ASSERT_TRUE(MakeSelfSignedCertificate(cert, key, c.names, 1, error)) << error;
-        ASSERT_TRUE(MakeSelfSignedCertificate(other, Path("other-key.pem"), c.names, 1, error)) << error;
+        ASSERT_TRUE(MakeSelfSignedCertificate(other, Path("other-key.pem"), c.names, 1, error))
+            << error;
         HttpServerOptions options;
         options.certFile = cert;
         options.keyFile = key;
         options.threads = 1;
-        HttpServer server(options, [](const HttpRequest&) { return HttpReply{200, "text/plain", "ok", ""}; }, log_);
+        HttpServer server(
+            options,
+            [](const HttpRequest&) {
+                return HttpReply{200, "text/plain", "ok", ""};
+            },
+            log_);
         ASSERT_TRUE(server.Start(error)) << error;
-        const std::string url = std::string("https://") + c.host + ":" + std::to_string(server.Port());
+        const std::string url =
+            std::string("https://") + c.host + ":" + std::to_string(server.Port());
         test::HttpsClient client(url, c.otherCa ? other : cert);
         const test::HttpsClient::Result result = client.Get("/");
         EXPECT_EQ(result.transportOk, c.ok) << c.why;

@@ -1,14 +1,14 @@
 // The storage back ends against real databases: the schema, parameters, transactions, racing
 // writers from two processes' worth of connections, and a commit surviving a killed process.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <csignal>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "server/storage/Migrator.h"
 #include "server/storage/Schema.h"
@@ -261,7 +261,8 @@ TEST_P(DatabaseTest, AReadAnswersWhatTheDatabaseHoldsAfterEveryChange) {
     EXPECT_EQ(value(), "a");
     db().Exec("UPDATE t SET v = 'b' WHERE id = 1");
     EXPECT_EQ(value(), "b");
-    db().Transaction([](DbSession& session) { return session.Exec("UPDATE t SET v = 'c' WHERE id = 1").ok; });
+    db().Transaction(
+        [](DbSession& session) { return session.Exec("UPDATE t SET v = 'c' WHERE id = 1").ok; });
     EXPECT_EQ(value(), "c");
     db().Transaction([](DbSession& session) {
         session.Exec("UPDATE t SET v = 'lost' WHERE id = 1");

@@ -12,9 +12,11 @@ TEST(EmailAddressTest, SoundAddressesAreKeptInSmallLetters) {
         {"Ann.Lee+games@Mail.Example.ORG", "ann.lee+games@mail.example.org"},
         {"o'hara@example.org", "o'hara@example.org"},
         {"иван@пример.рф", "иван@пример.рф"},  // only ASCII letters change case
-        {std::string(242, 'a') + "@example.org", std::string(242, 'a') + "@example.org"},  // 254 bytes
+        {std::string(242, 'a') + "@example.org",
+         std::string(242, 'a') + "@example.org"},  // 254 bytes
     };
-    for (const auto& [text, stored] : cases) EXPECT_EQ(EmailAddress::Normalize(text), stored) << text;
+    for (const auto& [text, stored] : cases)
+        EXPECT_EQ(EmailAddress::Normalize(text), stored) << text;
 }
 
 TEST(EmailAddressTest, TextsThatAreNotAddressesAreRefused) {
@@ -38,7 +40,8 @@ TEST(EmailAddressTest, TextsThatAreNotAddressesAreRefused) {
         "ann;eve@example.org",
         std::string(243, 'a') + "@example.org",  // 255 bytes
     };
-    for (const std::string& text : cases) EXPECT_FALSE(EmailAddress::Normalize(text).has_value()) << text;
+    for (const std::string& text : cases)
+        EXPECT_FALSE(EmailAddress::Normalize(text).has_value()) << text;
 }
 
 }  // namespace

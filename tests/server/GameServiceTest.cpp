@@ -1,15 +1,15 @@
 // The online-game requests driven through the server's router on real databases: making, joining,
 // the lobby, the table poll, steps, leaving, chat, bad input, and racing servers on one database.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "engine/Json.h"
+#include <gtest/gtest.h>
+
 #include "core/NetRecords.h"
+#include "engine/Json.h"
 #include "server/services/GameService.h"
 #include "server/services/Router.h"
 #include "server/services/SeatChanges.h"

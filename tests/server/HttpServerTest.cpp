@@ -1,14 +1,6 @@
 // The HTTPS transport against real clients on loopback: what reaches the handler, keep-alive, the
-// body and header limits, dropped slow clients, plain HTTP's loopback rule, the graceful stop and the
-// log line.
-#include "engine/TempFolder.h"
-#include "server/http/Certificate.h"
-#include "server/http/HttpServer.h"
-#include "tests/server/support/HttpsClient.h"
-#include "tests/server/support/RawSocket.h"
-
-#include <gtest/gtest.h>
-
+// body and header limits, dropped slow clients, plain HTTP's loopback rule, the graceful stop and
+// the log line.
 #include <atomic>
 #include <future>
 #include <memory>
@@ -16,6 +8,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/TempFolder.h"
+#include "server/http/Certificate.h"
+#include "server/http/HttpServer.h"
+#include "tests/server/support/HttpsClient.h"
+#include "tests/server/support/RawSocket.h"
 
 namespace torva::server {
 namespace {
@@ -27,7 +27,8 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(MakeSelfSignedCertificate(cert_, key_, {"localhost", "127.0.0.1"}, 2, error)) << error;
+        ASSERT_TRUE(MakeSelfSignedCertificate(cert_, key_, {"localhost", "127.0.0.1"}, 2, error))
+            << error;
     }
 
     HttpServerOptions Options(bool tls = true) const {
@@ -41,9 +42,9 @@ protected:
 
     // Starts a server whose handler records each request and echoes its body.
     HttpServer& Start(HttpServerOptions options) {
-        server_ = std::make_unique<HttpServer>(std::move(options), [this](const HttpRequest& request) {
-            return Record(request);
-        }, log_);
+        server_ = std::make_unique<HttpServer>(
+            std::move(options), [this](const HttpRequest& request) { return Record(request); },
+            log_);
         std::string error;
         EXPECT_TRUE(server_->Start(error)) << error;
         return *server_;
@@ -68,7 +69,8 @@ protected:
     }
 
     std::string Url(bool tls = true) const {
-        return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(server_->Port());
+        return std::string(tls ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(server_->Port());
     }
     HttpsClient Client(bool tls = true) const { return HttpsClient(Url(tls), cert_); }
 
@@ -121,12 +123,16 @@ TEST_F(HttpServerTest, BodiesOverTheLimitAreRefusedBeforeTheHandler) {
     HttpServerOptions options = Options();
     options.bodyLimit = 1024;
     Start(options);
-    struct Case { std::size_t size; long status; };
+    struct Case {
+        std::size_t size;
+        long status;
+    };
     // Above 1 KB curl also waits for "100 Continue", which a refused body never gets.
     for (const Case& c : {Case{1024, 200}, Case{1025, 413}, Case{5000, 413}, Case{200000, 413}}) {
         HttpsClient client = Client();
         const std::size_t before = Seen().size();
-        const HttpsClient::Result result = client.PostRaw("/up", std::string(c.size, 'x'), "text/plain");
+        const HttpsClient::Result result =
+            client.PostRaw("/up", std::string(c.size, 'x'), "text/plain");
         ASSERT_TRUE(result.transportOk) << c.size;
         EXPECT_EQ(result.status, c.status) << c.size;
         EXPECT_EQ(Seen().size() - before, c.status == 200 ? 1u : 0u) << c.size;
@@ -166,8 +172,10 @@ TEST_F(HttpServerTest, OneLogLinePerRequestWithoutTheQuery) {
     options.bodyLimit = 64;
     Start(options);
     HttpsClient client = Client();
-    ASSERT_TRUE(client.Post("/games/join?token=SECRET-TOKEN", {{"password", "SECRET-PASSWORD"}}).transportOk);
-    ASSERT_TRUE(client.PostRaw("/big?token=SECRET-TOKEN", std::string(100, 'x'), "text/plain").transportOk);
+    ASSERT_TRUE(client.Post("/games/join?token=SECRET-TOKEN", {{"password", "SECRET-PASSWORD"}})
+                    .transportOk);
+    ASSERT_TRUE(
+        client.PostRaw("/big?token=SECRET-TOKEN", std::string(100, 'x'), "text/plain").transportOk);
     const std::deque<std::string> lines = log_.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("POST /games/join 200 ok-code "), std::string::npos) << lines[0];
@@ -191,16 +199,30 @@ TEST_F(HttpServerTest, RawRequestsGetTheRightStatus) {
     const std::vector<Case> cases{
         {"malformed", "GARBAGE\r\n\r\n", {"HTTP/1.1 400 ", "\r\n\r\n1003"}, 0},
         {"bad header", "GET / HTTP/1.1\r\nHost x\r\n\r\n", {"HTTP/1.1 400 "}, 0},
-        {"length over limit", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 1501\r\n\r\n", {"HTTP/1.1 413 ", "1003"}, 0},
-        {"chunked past limit", "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk + chunk,
-         {"HTTP/1.1 413 ", "Connection: close"}, 0},
-        {"header too large", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(17000, 'h') + "\r\n\r\n",
-         {"HTTP/1.1 431 "}, 0},
-        {"pipelined", "GET /one HTTP/1.1\r\nHost: x\r\n\r\nGET /two HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         {"HTTP/1.1 200 OK\r\n", "Cache-Control: no-store\r\n", "echo:", "HTTP/1.1 200 OK\r\n", "Connection: close"}, 2},
+        {"length over limit",
+         "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 1501\r\n\r\n",
+         {"HTTP/1.1 413 ", "1003"},
+         0},
+        {"chunked past limit",
+         "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk + chunk,
+         {"HTTP/1.1 413 ", "Connection: close"},
+         0},
+        {"header too large",
+         "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(17000, 'h') + "\r\n\r\n",
+         {"HTTP/1.1 431 "},
+         0},
+        {"pipelined",
+         "GET /one HTTP/1.1\r\nHost: x\r\n\r\nGET /two HTTP/1.1\r\nHost: x\r\nConnection: "
+         "close\r\n\r\n",
+         {"HTTP/1.1 200 OK\r\n", "Cache-Control: no-store\r\n", "echo:", "HTTP/1.1 200 OK\r\n",
+          "Connection: close"},
+         2},
         {"HTTP/1.0 closes", "GET /old HTTP/1.0\r\n\r\n", {"HTTP/1.1 200 ", "Connection: close"}, 1},
-        {"chunked within limit", "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
-         chunk + "0\r\n\r\n", {"HTTP/1.1 200 ", "echo:cccc"}, 1},
+        {"chunked within limit",
+         "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+             chunk + "0\r\n\r\n",
+         {"HTTP/1.1 200 ", "echo:cccc"},
+         1},
     };
     for (const Case& c : cases) {
         const std::size_t before = Seen().size();
@@ -213,7 +235,8 @@ TEST_F(HttpServerTest, RawRequestsGetTheRightStatus) {
         std::size_t at = 0;
         for (const std::string& part : c.expected) {
             const std::size_t found = reply.find(part, at);
-            EXPECT_NE(found, std::string::npos) << c.name << ": no \"" << part << "\" in " << reply.substr(0, 300);
+            EXPECT_NE(found, std::string::npos)
+                << c.name << ": no \"" << part << "\" in " << reply.substr(0, 300);
             if (found != std::string::npos) at = found + part.size();
         }
         EXPECT_EQ(Seen().size() - before, c.handled) << c.name;
@@ -222,7 +245,11 @@ TEST_F(HttpServerTest, RawRequestsGetTheRightStatus) {
 
 // A client that stalls is dropped without an answer, and the server keeps serving others.
 TEST_F(HttpServerTest, StalledClientsAreDroppedAfterTheHeaderTimeout) {
-    struct Case { const char* name; bool tls; std::string send; };
+    struct Case {
+        const char* name;
+        bool tls;
+        std::string send;
+    };
     const std::vector<Case> cases{
         {"half a header", false, "POST /a HTTP/1.1\r\nHost: x\r\n"},
         {"nothing at all", false, ""},
@@ -260,7 +287,8 @@ TEST_F(HttpServerTest, PlainHttpIsRefusedOffLoopback) {
     for (const char* address : {"0.0.0.0", "::", "192.0.2.1"}) {
         HttpServerOptions options = Options(false);
         options.address = address;
-        HttpServer server(options, [](const HttpRequest&) { return HttpReply{}; }, log_);
+        HttpServer server(
+            options, [](const HttpRequest&) { return HttpReply{}; }, log_);
         std::string error;
         EXPECT_FALSE(server.Start(error)) << address;
         EXPECT_NE(error.find("loopback"), std::string::npos) << error;
@@ -280,7 +308,8 @@ TEST_F(HttpServerTest, PlainHttpServesOnLoopback) {
 TEST_F(HttpServerTest, StartFailsOnAMissingCertificateOrABusyPort) {
     HttpServerOptions missing = Options();
     missing.certFile = (folder_.path() / "none.pem").string();
-    HttpServer noCert(missing, [](const HttpRequest&) { return HttpReply{}; }, log_);
+    HttpServer noCert(
+        missing, [](const HttpRequest&) { return HttpReply{}; }, log_);
     std::string error;
     EXPECT_FALSE(noCert.Start(error));
     EXPECT_FALSE(error.empty());
@@ -288,7 +317,8 @@ TEST_F(HttpServerTest, StartFailsOnAMissingCertificateOrABusyPort) {
     Start(Options());
     HttpServerOptions sameTarget = Options();
     sameTarget.port = server_->Port();
-    HttpServer second(sameTarget, [](const HttpRequest&) { return HttpReply{}; }, log_);
+    HttpServer second(
+        sameTarget, [](const HttpRequest&) { return HttpReply{}; }, log_);
     error.clear();
     EXPECT_FALSE(second.Start(error));
     EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
@@ -312,9 +342,10 @@ TEST_F(HttpServerTest, StopLetsARequestInFlightFinish) {
         options.stopGraceSeconds = 60;
         options.handlerThreads = handlerThreads;
         HttpServer& server = Start(options);
-        std::future<HttpsClient::Result> reply = std::async(std::launch::async, [url = Url(), ca = cert_] {
-            return HttpsClient(url, ca).Post("/slow", {{"k", "v"}});
-        });
+        std::future<HttpsClient::Result> reply =
+            std::async(std::launch::async, [url = Url(), ca = cert_] {
+                return HttpsClient(url, ca).Post("/slow", {{"k", "v"}});
+            });
         entered.get_future().wait();
         server.Stop();
         release.set_value();
@@ -345,9 +376,10 @@ TEST_F(HttpServerTest, AWaitingHandlerOnThePoolHoldsUpNoOtherConnection) {
     options.threads = 1;
     options.handlerThreads = 2;
     Start(options);
-    std::future<HttpsClient::Result> waiting = std::async(std::launch::async, [url = Url(), ca = cert_] {
-        return HttpsClient(url, ca).Post("/slow", {{"k", "1"}});
-    });
+    std::future<HttpsClient::Result> waiting =
+        std::async(std::launch::async, [url = Url(), ca = cert_] {
+            return HttpsClient(url, ca).Post("/slow", {{"k", "1"}});
+        });
     entered.get_future().wait();
     const HttpsClient::Result other = Client().Post("/quick", {{"k", "2"}});
     EXPECT_EQ(other.body, "echo:k=2");

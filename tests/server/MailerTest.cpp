@@ -1,14 +1,14 @@
 // Letters as the mailer builds them: headers that cannot be split by what a sender typed, subjects
 // in any language encoded for headers, and outbox files that hold exactly the message.
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "engine/TempFolder.h"
 #include "server/services/Mailer.h"
@@ -20,7 +20,8 @@ namespace torva::server {
 namespace {
 
 std::string FromBase64(const std::string& text) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const std::string kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string bytes;
     unsigned bits = 0;
     int count = 0;
@@ -68,8 +69,8 @@ protected:
 };
 
 TEST_F(MailerTest, AMessageHasItsHeadersThenTheBodyWithCrlfLines) {
-    const auto message = Mailer::Message("torva@example.org", "ann@example.org", "Hello", "line one\nline two\r\nend",
-                                         1700000000);
+    const auto message = Mailer::Message("torva@example.org", "ann@example.org", "Hello",
+                                         "line one\nline two\r\nend", 1700000000);
     ASSERT_TRUE(message.has_value());
     const std::vector<std::string> lines = Lines(*message);
     ASSERT_GE(lines.size(), 10u);
@@ -79,7 +80,8 @@ TEST_F(MailerTest, AMessageHasItsHeadersThenTheBodyWithCrlfLines) {
     EXPECT_EQ(lines[3], "Subject: Hello");
     EXPECT_EQ(lines[4].rfind("Message-ID: <", 0), 0u);
     EXPECT_NE(lines[4].find("@example.org>"), std::string::npos);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Content-Type: text/plain; charset=utf-8"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Content-Type: text/plain; charset=utf-8"),
+              lines.end());
     const auto blank = std::find(lines.begin(), lines.end(), "");
     ASSERT_NE(blank, lines.end());
     EXPECT_EQ(std::vector<std::string>(blank + 1, lines.end()),
@@ -111,12 +113,14 @@ TEST_F(MailerTest, HeaderValuesThatCouldStartAnotherHeaderAreRefused) {
         std::string subject;
     };
     const Case cases[] = {
-        {"CR LF in the address", "torva@example.org", "ann@example.org\r\nBcc: eve@example.org", "Hi"},
+        {"CR LF in the address", "torva@example.org", "ann@example.org\r\nBcc: eve@example.org",
+         "Hi"},
         {"LF in the address", "torva@example.org", "ann@example.org\nBcc: eve@example.org", "Hi"},
         {"CR in the subject", "torva@example.org", "ann@example.org", "Hi\rBcc: eve@example.org"},
         {"LF in the subject", "torva@example.org", "ann@example.org", "Hi\nBcc: eve@example.org"},
         {"NUL in the subject", "torva@example.org", "ann@example.org", std::string("Hi\0x", 4)},
-        {"an angle bracket in the address", "torva@example.org", "ann@example.org> <eve@example.org", "Hi"},
+        {"an angle bracket in the address", "torva@example.org",
+         "ann@example.org> <eve@example.org", "Hi"},
         {"a line break in the sender", "torva@example.org\r\nX: y", "ann@example.org", "Hi"},
         {"no address", "torva@example.org", "", "Hi"},
     };
@@ -159,7 +163,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
         if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
             return;
         }
         port_ = ntohs(address.sin_port);
@@ -186,7 +191,8 @@ private:
         bool inData = false;
         for (ssize_t got; (got = ::read(client, buffer, sizeof buffer)) > 0;) {
             heard_.append(buffer, static_cast<std::size_t>(got));
-            for (std::size_t end; (end = heard_.find("\r\n", answered)) != std::string::npos; answered = end + 2) {
+            for (std::size_t end; (end = heard_.find("\r\n", answered)) != std::string::npos;
+                 answered = end + 2) {
                 const std::string line = heard_.substr(answered, end - answered);
                 if (inData) {
                     if (line == ".") inData = false, Say(client, "250 queued\r\n");
@@ -206,7 +212,9 @@ private:
         }
         ::close(client);
     }
-    static void Say(int client, const std::string& text) { (void)!::write(client, text.data(), text.size()); }
+    static void Say(int client, const std::string& text) {
+        (void)!::write(client, text.data(), text.size());
+    }
 
     int listener_ = -1;
     int port_ = 0;

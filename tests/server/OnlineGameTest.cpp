@@ -1,9 +1,9 @@
 // Whole online games through the real server over TLS: three accounts registered and confirmed by
 // their letters, a game made and joined from the lobby, every seat moved by the rules on the
 // state it polled, chat on the way, and the scores the server counts at the end.
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "engine/Json.h"
 #include "tests/server/support/LiveServer.h"
@@ -41,7 +41,8 @@ protected:
     void SeatThree(int variant) {
         const char* names[] = {"Anna", "Boris", "Vera"};
         for (int i = 0; i < 3; ++i) {
-            auto client = server_->NewAccount("player" + std::to_string(i) + "@example.org", names[i]);
+            auto client =
+                server_->NewAccount("player" + std::to_string(i) + "@example.org", names[i]);
             ASSERT_NE(client, nullptr) << "account " << i;
             const auto data = client->GetData();
             ASSERT_TRUE(data.has_value());
@@ -49,7 +50,8 @@ protected:
             EXPECT_EQ(data->dataplayer.playername, names[i]);
             clients_.push_back(std::move(client));
         }
-        const auto made = clients_[0]->Make(MadeOnline(GetParam().variant, 3, clients_[0]->Self(), 5));
+        const auto made =
+            clients_[0]->Make(MadeOnline(GetParam().variant, 3, clients_[0]->Self(), 5));
         ASSERT_TRUE(made.has_value()) << clients_[0]->lastBody;
         for (int i = 1; i < 3; ++i) {
             const auto lobby = clients_[i]->Lobby(variant);
@@ -103,8 +105,10 @@ TEST_P(OnlineGameTest, ThreeRobotsPlayAWholeGameToTheScoreTable) {
 
     // No reply of the game carried a token or the access code, and neither did the log.
     for (const std::string& secret : Secrets()) {
-        for (const std::string& body : rest.replyBodies) ASSERT_EQ(body.find(secret), std::string::npos);
-        for (const std::string& entry : server_->log().Lines()) ASSERT_EQ(entry.find(secret), std::string::npos);
+        for (const std::string& body : rest.replyBodies)
+            ASSERT_EQ(body.find(secret), std::string::npos);
+        for (const std::string& entry : server_->log().Lines())
+            ASSERT_EQ(entry.find(secret), std::string::npos);
     }
 
     // Scores: the numbers sent are ignored; each game counts once per player.
@@ -114,7 +118,8 @@ TEST_P(OnlineGameTest, ThreeRobotsPlayAWholeGameToTheScoreTable) {
     boast.exp = 99999;
     boast.elo = 5000;
     for (auto& client : clients_) {
-        EXPECT_TRUE(json::Read<DataConnect>(client->SendScore(boast).body).has_value()) << client->lastBody;
+        EXPECT_TRUE(json::Read<DataConnect>(client->SendScore(boast).body).has_value())
+            << client->lastBody;
         EXPECT_EQ(client->SendScore(boast).body, "1003") << "a second score for the same game";
     }
     const auto top = clients_[0]->TopScores(variant);
@@ -135,7 +140,8 @@ TEST_P(OnlineGameTest, ThreeRobotsPlayAWholeGameToTheScoreTable) {
     }
     EXPECT_EQ(listed, (std::set<std::string>{"Anna", "Boris", "Vera"}));
     EXPECT_LE(wins, 1);
-    EXPECT_GE(top->players[0].datatopscore.datalist[0].rating, top->players[2].datatopscore.datalist[0].rating);
+    EXPECT_GE(top->players[0].datatopscore.datalist[0].rating,
+              top->players[2].datatopscore.datalist[0].rating);
 }
 
 TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
@@ -149,7 +155,8 @@ TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
     const auto seen = clients_[0]->Table();
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->players.playerslist[2].netdatalogin.status, PlayerNetStatus::leftgame);
-    EXPECT_EQ(clients_[2]->Table().has_value(), true) << "the state stays readable for the player who left";
+    EXPECT_EQ(clients_[2]->Table().has_value(), true)
+        << "the state stays readable for the player who left";
 
     OnlineMatch rest({clients_[0].get(), clients_[1].get()}, 11);
     const MatchReport report = rest.Play(60000);
@@ -157,7 +164,8 @@ TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, OnlineGameTest,
-                         ::testing::Values(Case{Backend::Sqlite, GameName::Torva}, Case{Backend::Sqlite, GameName::Krevel},
+                         ::testing::Values(Case{Backend::Sqlite, GameName::Torva},
+                                           Case{Backend::Sqlite, GameName::Krevel},
                                            Case{Backend::Postgres, GameName::Torva},
                                            Case{Backend::Postgres, GameName::Krevel}),
                          CaseName);

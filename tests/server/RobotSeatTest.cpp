@@ -2,11 +2,11 @@
 // server's part: it holds the state, fills the seats, accepts a step only at the step index it
 // holds and numbers it. Every polled state must be answered by exactly one seat, keep every card
 // in one place, and the game must end with a winner, also after a player has left.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/CoreController.h"
 #include "core/StateValidator.h"

@@ -1,17 +1,17 @@
 // Sending scores and reading the best players, on both back ends. Final states come from whole
 // robot games played through the game itself; the server must count what the game's rules give
 // for that state, never the numbers a client sends.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "core/NetRecords.h"
 #include "core/ScoreController.h"
 #include "engine/Json.h"
-#include "core/NetRecords.h"
 #include "server/services/GameResultScorer.h"
 #include "server/services/ReplyCodes.h"
 #include "server/services/ScoreService.h"
@@ -60,9 +60,11 @@ struct Expected {
 // wins and each earns the penalty points of the others.
 std::vector<Expected> ExpectedResults(const GameState& state, GameName variant) {
     std::vector<int> scores;
-    for (const Player& player : state.players.playerslist) scores.push_back(player.datagamescore.score);
+    for (const Player& player : state.players.playerslist)
+        scores.push_back(player.datagamescore.score);
     const bool krevel = variant == GameName::Krevel;
-    const int best = krevel ? *std::min_element(scores.begin(), scores.end()) : *std::max_element(scores.begin(), scores.end());
+    const int best = krevel ? *std::min_element(scores.begin(), scores.end())
+                            : *std::max_element(scores.begin(), scores.end());
     int total = 0;
     for (const int score : scores) total += score;
     std::vector<Expected> results;
@@ -108,7 +110,8 @@ protected:
 
     // The played state stored as the game requests store a finished game, with the seats given
     // and a standing in every seat that the server must not take.
-    long long StoreGame(GameState state, GameName variant, const std::vector<TestPlayer>& seated, int status = 2) {
+    long long StoreGame(GameState state, GameName variant, const std::vector<TestPlayer>& seated,
+                        int status = 2) {
         std::vector<long long> netindexes;
         for (std::size_t seat = 0; seat < seated.size(); ++seat) {
             Player& player = state.players.playerslist.at(seat);
@@ -136,7 +139,9 @@ protected:
     }
 
     HttpReply Send(const TestPlayer& player, const std::string& data) {
-        return harness_->Post(kSend, {{"scorename", "torva"}, {"netindex", player.netindexText}, {"data", data},
+        return harness_->Post(kSend, {{"scorename", "torva"},
+                                      {"netindex", player.netindexText},
+                                      {"data", data},
                                       {"gametoken", player.gametoken}});
     }
 
@@ -152,9 +157,10 @@ protected:
     // Everything the score requests may change, as text, to compare before and after a refusal.
     std::string Snapshot() {
         std::string text;
-        for (const char* sql : {"SELECT netindex, variant, exp, win, lose, elo, rating, date FROM scores "
-                                "ORDER BY netindex, variant",
-                                "SELECT game_id, netindex FROM scores_sent ORDER BY game_id, netindex"}) {
+        for (const char* sql :
+             {"SELECT netindex, variant, exp, win, lose, elo, rating, date FROM scores "
+              "ORDER BY netindex, variant",
+              "SELECT game_id, netindex FROM scores_sent ORDER BY game_id, netindex"}) {
             const SqlResult rows = db().Exec(sql);
             EXPECT_TRUE(rows.ok) << rows.error;
             for (const SqlRow& row : rows.rows) {
@@ -176,17 +182,21 @@ TEST_P(ScoreServiceTest, CountsTheResultTheRulesGiveForTheStoredState) {
         GameName variant;
         const GameState& state;
     };
-    for (const Case& item : {Case{GameName::Torva, Games().torva}, Case{GameName::Krevel, Games().krevel}}) {
+    for (const Case& item :
+         {Case{GameName::Torva, Games().torva}, Case{GameName::Krevel, Games().krevel}}) {
         const int seats = item.state.players.Count();
         ASSERT_NE(item.state.gameTurn.gameFinishStatus.finishgame, 0);
-        ASSERT_EQ(Winners(item.state, item.variant), 1) << "the played game must have one clear winner";
+        ASSERT_EQ(Winners(item.state, item.variant), 1)
+            << "the played game must have one clear winner";
         const std::vector<TestPlayer> seated(accounts.begin(), accounts.begin() + seats);
         StoreGame(item.state, item.variant, seated);
         const std::vector<Expected> expected = ExpectedResults(item.state, item.variant);
         for (int seat = 0; seat < seats; ++seat) {
-            const HttpReply reply = Send(seated[static_cast<std::size_t>(seat)], SentData(item.variant));
+            const HttpReply reply =
+                Send(seated[static_cast<std::size_t>(seat)], SentData(item.variant));
             ASSERT_EQ(reply.status, 200);
-            ASSERT_EQ(json::Read<DataConnect>(reply.body).value_or(DataConnect{}).error, "0") << reply.body;
+            ASSERT_EQ(json::Read<DataConnect>(reply.body).value_or(DataConnect{}).error, "0")
+                << reply.body;
             const auto standing = Standing(seated[static_cast<std::size_t>(seat)], item.variant);
             ASSERT_TRUE(standing.has_value());
             const Expected& want = expected[static_cast<std::size_t>(seat)];
@@ -215,7 +225,8 @@ TEST_P(ScoreServiceTest, EachGameCountsOnceNewestFirst) {
     ASSERT_EQ(Send(accounts[0], SentData(GameName::Torva)).code, "0");
     EXPECT_EQ(db().Exec("SELECT game_id FROM scores_sent").Int(0, 0), newer);
     ASSERT_EQ(Send(accounts[0], SentData(GameName::Torva)).code, "0");
-    EXPECT_EQ(db().Exec("SELECT COUNT(*) FROM scores_sent WHERE game_id = $1", {older}).Int(0, 0), 1);
+    EXPECT_EQ(db().Exec("SELECT COUNT(*) FROM scores_sent WHERE game_id = $1", {older}).Int(0, 0),
+              1);
 
     const std::string counted = Snapshot();
     EXPECT_EQ(Send(accounts[0], SentData(GameName::Torva)).body, codes::kRefused);
@@ -246,18 +257,69 @@ TEST_P(ScoreServiceTest, RefusalsChangeNothing) {
     const TestPlayer& anna = accounts[0];
     const TestPlayer& boris = accounts[1];
     const std::vector<Case> cases = {
-        {"guest", {{"scorename", "t"}, {"netindex", guest.netindexText}, {"data", data}, {"gametoken", guest.gametoken}}, codes::kRefused},
-        {"game not finished", {{"scorename", "t"}, {"netindex", boris.netindexText}, {"data", data}, {"gametoken", boris.gametoken}}, codes::kRefused},
-        {"no game at all", {{"scorename", "t"}, {"netindex", accounts[2].netindexText}, {"data", SentData(GameName::Krevel)}, {"gametoken", accounts[2].gametoken}}, codes::kRefused},
-        {"other variant", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", SentData(GameName::Krevel)}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"unknown variant", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", R"({"field":7})"}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"data not JSON", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", "{\"field\":"}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"data wrong type", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", R"({"field":"0"})"}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"data too deep", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", deep}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"no data", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"no game token", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", data}}, codes::kNotAllowed},
-        {"another's token", {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", data}, {"gametoken", boris.gametoken}}, codes::kNotAllowed},
-        {"net index not digits", {{"scorename", "t"}, {"netindex", "1'--"}, {"data", data}, {"gametoken", anna.gametoken}}, codes::kNotAllowed},
+        {"guest",
+         {{"scorename", "t"},
+          {"netindex", guest.netindexText},
+          {"data", data},
+          {"gametoken", guest.gametoken}},
+         codes::kRefused},
+        {"game not finished",
+         {{"scorename", "t"},
+          {"netindex", boris.netindexText},
+          {"data", data},
+          {"gametoken", boris.gametoken}},
+         codes::kRefused},
+        {"no game at all",
+         {{"scorename", "t"},
+          {"netindex", accounts[2].netindexText},
+          {"data", SentData(GameName::Krevel)},
+          {"gametoken", accounts[2].gametoken}},
+         codes::kRefused},
+        {"other variant",
+         {{"scorename", "t"},
+          {"netindex", anna.netindexText},
+          {"data", SentData(GameName::Krevel)},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"unknown variant",
+         {{"scorename", "t"},
+          {"netindex", anna.netindexText},
+          {"data", R"({"field":7})"},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"data not JSON",
+         {{"scorename", "t"},
+          {"netindex", anna.netindexText},
+          {"data", "{\"field\":"},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"data wrong type",
+         {{"scorename", "t"},
+          {"netindex", anna.netindexText},
+          {"data", R"({"field":"0"})"},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"data too deep",
+         {{"scorename", "t"},
+          {"netindex", anna.netindexText},
+          {"data", deep},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"no data",
+         {{"scorename", "t"}, {"netindex", anna.netindexText}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"no game token",
+         {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", data}},
+         codes::kNotAllowed},
+        {"another's token",
+         {{"scorename", "t"},
+          {"netindex", anna.netindexText},
+          {"data", data},
+          {"gametoken", boris.gametoken}},
+         codes::kNotAllowed},
+        {"net index not digits",
+         {{"scorename", "t"}, {"netindex", "1'--"}, {"data", data}, {"gametoken", anna.gametoken}},
+         codes::kNotAllowed},
     };
     for (const Case& item : cases) {
         EXPECT_EQ(harness_->Post(kSend, item.fields).body, item.code) << item.what;
@@ -275,8 +337,10 @@ TEST_P(ScoreServiceTest, TwoRacingSendsCountTheGameOnce) {
     ScoreService otherService(otherHarness.ctx());
     otherService.Register(otherHarness.router());
 
-    const FormFields fields = {{"scorename", "t"}, {"netindex", accounts[0].netindexText},
-                               {"data", SentData(GameName::Torva)}, {"gametoken", accounts[0].gametoken}};
+    const FormFields fields = {{"scorename", "t"},
+                               {"netindex", accounts[0].netindexText},
+                               {"data", SentData(GameName::Torva)},
+                               {"gametoken", accounts[0].gametoken}};
     std::atomic<int> accepted{0};
     std::atomic<int> refused{0};
     auto send = [&](HandlerHarness& harness) {
@@ -301,17 +365,21 @@ TEST_P(ScoreServiceTest, TopScoresBestFirstAtMostAHundredWithoutTokens) {
     // 105 players with ratings in a few ties, so experience and net index order the ties.
     std::vector<TestPlayer> players;
     for (int i = 0; i < 105; ++i) {
-        players.push_back(AddTestPlayer(db(), "P" + std::to_string(i), 2, "p" + std::to_string(i) + "@example.org"));
+        players.push_back(AddTestPlayer(db(), "P" + std::to_string(i), 2,
+                                        "p" + std::to_string(i) + "@example.org"));
         const long long rating = i % 7;
         const long long exp = i % 3;
-        ASSERT_TRUE(db().Exec("INSERT INTO scores (netindex, variant, exp, win, lose, elo, rating, date) "
-                              "VALUES ($1, 0, $2, 1, 1, 1000, CAST($3 AS DOUBLE PRECISION), '')",
-                              {players.back().netindex, exp, std::to_string(rating)})
-                        .ok);
+        ASSERT_TRUE(
+            db().Exec("INSERT INTO scores (netindex, variant, exp, win, lose, elo, rating, date) "
+                      "VALUES ($1, 0, $2, 1, 1, 1000, CAST($3 AS DOUBLE PRECISION), '')",
+                      {players.back().netindex, exp, std::to_string(rating)})
+                .ok);
     }
-    db().Exec("INSERT INTO scores (netindex, variant, exp, rating) VALUES ($1, 1, 5, 50)", {players[0].netindex});
+    db().Exec("INSERT INTO scores (netindex, variant, exp, rating) VALUES ($1, 1, 5, 50)",
+              {players[0].netindex});
 
-    const HttpReply reply = harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", "0"}});
+    const HttpReply reply =
+        harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", "0"}});
     const auto table = json::Read<BestPlayers>(reply.body);
     ASSERT_TRUE(table.has_value()) << reply.body;
     EXPECT_EQ(table->title, "Torva");
@@ -324,7 +392,8 @@ TEST_P(ScoreServiceTest, TopScoresBestFirstAtMostAHundredWithoutTokens) {
         const Data& data = player.datatopscore.datalist.front();
         EXPECT_EQ(data.field, 0);
         const long long netindex = std::stoll(player.netdatalogin.netindex);
-        EXPECT_EQ(player.dataplayer.playername, "P" + std::to_string(netindex - players[0].netindex));
+        EXPECT_EQ(player.dataplayer.playername,
+                  "P" + std::to_string(netindex - players[0].netindex));
         order.emplace_back(-data.rating, -data.exp, netindex);
     }
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
@@ -333,11 +402,13 @@ TEST_P(ScoreServiceTest, TopScoresBestFirstAtMostAHundredWithoutTokens) {
     EXPECT_EQ(std::get<0>(order.back()), 0.0f);
 
     for (const char* field : {"7", "abc", "", "-1", "00"}) {
-        const auto none = json::Read<BestPlayers>(harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", field}}).body);
+        const auto none = json::Read<BestPlayers>(
+            harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", field}}).body);
         ASSERT_TRUE(none.has_value()) << field;
         EXPECT_TRUE(none->players.empty()) << field;
     }
-    const auto krevel = json::Read<BestPlayers>(harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", "1"}}).body);
+    const auto krevel = json::Read<BestPlayers>(
+        harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", "1"}}).body);
     ASSERT_TRUE(krevel.has_value());
     EXPECT_EQ(krevel->title, "Krevel");
     ASSERT_EQ(krevel->players.size(), 1u);

@@ -1,14 +1,14 @@
 // The torva-server program itself: a folder made by `init` and served by `run` plays a whole game
 // with the tests' clients; a server killed with SIGKILL between steps loses no accepted step; two
 // server processes on one PostgreSQL database hand out a seat and a step exactly once.
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <atomic>
 #include <barrier>
 #include <filesystem>
 #include <regex>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <signal.h>
 
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
@@ -30,7 +30,8 @@ protected:
         std::string report;
         ASSERT_EQ(RunProgram(kProgram, {"init", dir_, "--port", "0"}, report), 0) << report;
         std::smatch match;
-        ASSERT_TRUE(std::regex_search(report, match, std::regex("secret_code *= *([A-Za-z0-9]{37})")));
+        ASSERT_TRUE(
+            std::regex_search(report, match, std::regex("secret_code *= *([A-Za-z0-9]{37})")));
         accessCode_ = match[1].str();
         ASSERT_TRUE(std::regex_search(report, match, std::regex("ca_file *= *(\\S+)")));
         caFile_ = match[1].str();
@@ -39,12 +40,13 @@ protected:
     bool Run(ServerProcess& process, std::vector<std::string> extra = {}) {
         std::vector<std::string> arguments = {"run", dir_};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return process.Start(kProgram, arguments, (folder_.path() / ("log" + std::to_string(++runs_))).string());
+        return process.Start(kProgram, arguments,
+                             (folder_.path() / ("log" + std::to_string(++runs_))).string());
     }
 
     std::unique_ptr<ProtocolClient> Guest(const ServerProcess& process) {
-        auto client = std::make_unique<ProtocolClient>("https://127.0.0.1:" + std::to_string(process.Port()), caFile_,
-                                                       accessCode_);
+        auto client = std::make_unique<ProtocolClient>(
+            "https://127.0.0.1:" + std::to_string(process.Port()), caFile_, accessCode_);
         const auto login = client->LoginFree();
         EXPECT_TRUE(login && login->error == "2") << client->lastBody;
         EXPECT_TRUE(client->GetData().has_value()) << client->lastBody;
@@ -52,19 +54,22 @@ protected:
     }
 
     // A game of `seats` guests on the process: seat 0 makes it, the others join.
-    std::vector<std::unique_ptr<ProtocolClient>> SeatGuests(const ServerProcess& process, GameName variant,
-                                                            int seats) {
+    std::vector<std::unique_ptr<ProtocolClient>> SeatGuests(const ServerProcess& process,
+                                                            GameName variant, int seats) {
         std::vector<std::unique_ptr<ProtocolClient>> clients;
         for (int i = 0; i < seats; ++i) clients.push_back(Guest(process));
-        EXPECT_TRUE(clients[0]->Make(MadeOnline(variant, seats, clients[0]->Self(), 3)).has_value());
+        EXPECT_TRUE(
+            clients[0]->Make(MadeOnline(variant, seats, clients[0]->Self(), 3)).has_value());
         for (int i = 1; i < seats; ++i) {
             const auto joined = clients[static_cast<size_t>(i)]->Join(clients[0]->gameId);
-            EXPECT_TRUE(joined && joined->dataconnect == "700") << clients[static_cast<size_t>(i)]->lastBody;
+            EXPECT_TRUE(joined && joined->dataconnect == "700")
+                << clients[static_cast<size_t>(i)]->lastBody;
         }
         return clients;
     }
 
-    static std::vector<ProtocolClient*> Pointers(const std::vector<std::unique_ptr<ProtocolClient>>& clients) {
+    static std::vector<ProtocolClient*> Pointers(
+        const std::vector<std::unique_ptr<ProtocolClient>>& clients) {
         std::vector<ProtocolClient*> list;
         for (const auto& client : clients) list.push_back(client.get());
         return list;
@@ -121,7 +126,8 @@ TEST_F(ServerProgramTest, AKilledServerServesTheLastAcceptedStepAfterARestart) {
     EXPECT_EQ(server.Stop(SIGKILL), 128 + SIGKILL);
     ServerProcess again;
     ASSERT_TRUE(Run(again)) << again.output();
-    for (auto& client : clients) client->Rebase("https://127.0.0.1:" + std::to_string(again.Port()));
+    for (auto& client : clients)
+        client->Rebase("https://127.0.0.1:" + std::to_string(again.Port()));
     const auto after = clients[0]->Table();
     ASSERT_TRUE(after.has_value()) << clients[0]->lastBody;
     EXPECT_EQ(after->gameTurn.gameturnindex, before->gameTurn.gameturnindex);

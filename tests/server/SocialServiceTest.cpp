@@ -1,12 +1,12 @@
 // Likes, friend requests and complaints through the router on both back ends: what they store,
 // what the player records then show, and every refusal leaving the tables as they were.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 
-#include "engine/Json.h"
+#include <gtest/gtest.h>
+
 #include "core/NetRecords.h"
+#include "engine/Json.h"
 #include "server/services/ComplaintList.h"
 #include "server/services/ReplyCodes.h"
 #include "server/services/SocialService.h"
@@ -46,7 +46,9 @@ protected:
     }
 
     HttpReply Send(const std::string& path, const TestPlayer& from, const std::string& to) {
-        return harness_->Post(path, {{"tonetindex", to}, {"netindex", from.netindexText}, {"gametoken", from.gametoken}});
+        return harness_->Post(
+            path,
+            {{"tonetindex", to}, {"netindex", from.netindexText}, {"gametoken", from.gametoken}});
     }
 
     static void ExpectDone(const HttpReply& reply) {
@@ -56,7 +58,9 @@ protected:
         EXPECT_EQ(record->error, "0");
     }
 
-    long long Rows(const std::string& table) { return db().Exec("SELECT COUNT(*) FROM " + table).Int(0, 0).value_or(-1); }
+    long long Rows(const std::string& table) {
+        return db().Exec("SELECT COUNT(*) FROM " + table).Int(0, 0).value_or(-1);
+    }
 
     NetParameters Social(const TestPlayer& player) {
         const auto record = PlayerRecords::Load(db(), player.netindex);
@@ -99,18 +103,44 @@ TEST_P(SocialServiceTest, RefusedLikesAndRequestsStoreNothing) {
     };
     const std::string annaId = anna.netindexText;
     const std::vector<Case> cases = {
-        {"to a guest", {{"tonetindex", guest.netindexText}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"from a guest", {{"tonetindex", annaId}, {"netindex", guest.netindexText}, {"gametoken", guest.gametoken}}, codes::kRefused},
-        {"never met", {{"tonetindex", stranger.netindexText}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"self", {{"tonetindex", annaId}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"no such player", {{"tonetindex", "987654321"}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"target not digits", {{"tonetindex", "abc"}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"target SQL", {{"tonetindex", "1 OR 1=1"}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"target empty", {{"tonetindex", ""}, {"netindex", annaId}, {"gametoken", anna.gametoken}}, codes::kRefused},
-        {"no game token", {{"tonetindex", boris.netindexText}, {"netindex", annaId}}, codes::kNotAllowed},
-        {"wrong game token", {{"tonetindex", boris.netindexText}, {"netindex", annaId}, {"gametoken", boris.gametoken}}, codes::kNotAllowed},
-        {"account token instead", {{"tonetindex", boris.netindexText}, {"netindex", annaId}, {"gametoken", anna.regtoken}}, codes::kNotAllowed},
-        {"sender not digits", {{"tonetindex", boris.netindexText}, {"netindex", "abc"}, {"gametoken", anna.gametoken}}, codes::kNotAllowed},
+        {"to a guest",
+         {{"tonetindex", guest.netindexText}, {"netindex", annaId}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"from a guest",
+         {{"tonetindex", annaId}, {"netindex", guest.netindexText}, {"gametoken", guest.gametoken}},
+         codes::kRefused},
+        {"never met",
+         {{"tonetindex", stranger.netindexText},
+          {"netindex", annaId},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"self",
+         {{"tonetindex", annaId}, {"netindex", annaId}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"no such player",
+         {{"tonetindex", "987654321"}, {"netindex", annaId}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"target not digits",
+         {{"tonetindex", "abc"}, {"netindex", annaId}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"target SQL",
+         {{"tonetindex", "1 OR 1=1"}, {"netindex", annaId}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"target empty",
+         {{"tonetindex", ""}, {"netindex", annaId}, {"gametoken", anna.gametoken}},
+         codes::kRefused},
+        {"no game token",
+         {{"tonetindex", boris.netindexText}, {"netindex", annaId}},
+         codes::kNotAllowed},
+        {"wrong game token",
+         {{"tonetindex", boris.netindexText}, {"netindex", annaId}, {"gametoken", boris.gametoken}},
+         codes::kNotAllowed},
+        {"account token instead",
+         {{"tonetindex", boris.netindexText}, {"netindex", annaId}, {"gametoken", anna.regtoken}},
+         codes::kNotAllowed},
+        {"sender not digits",
+         {{"tonetindex", boris.netindexText}, {"netindex", "abc"}, {"gametoken", anna.gametoken}},
+         codes::kNotAllowed},
     };
     for (const std::string& path : {kLike, kFriend}) {
         for (const Case& item : cases) {
@@ -131,16 +161,18 @@ TEST_P(SocialServiceTest, ComplaintKeepsTheLatestSharedGameAndIsListedNewestFirs
     ExpectDone(Send(kClaim, guest, anna.netindexText));
     ExpectDone(Send(kClaim, guest, anna.netindexText));  // once per game and pair
 
-    const SqlResult stored = db().Exec("SELECT game_id, created FROM complaints WHERE from_netindex = $1", {anna.netindex});
+    const SqlResult stored = db().Exec(
+        "SELECT game_id, created FROM complaints WHERE from_netindex = $1", {anna.netindex});
     ASSERT_EQ(stored.rows.size(), 1u);
     EXPECT_EQ(stored.Int(0, 0), later);
     EXPECT_EQ(stored.Int(0, 1), 1767323045);
     EXPECT_EQ(Rows("complaints"), 2);
 
-    const std::string expected =
-        "2026-01-02 03:05:05  game " + std::to_string(sharedGame) + "  from " + guest.netindexText + " (Guest)  about " +
-        anna.netindexText + " (Anna)\n" + "2026-01-02 03:04:05  game " + std::to_string(later) + "  from " +
-        anna.netindexText + " (Anna)  about " + boris.netindexText + " (Boris)\n";
+    const std::string expected = "2026-01-02 03:05:05  game " + std::to_string(sharedGame) +
+                                 "  from " + guest.netindexText + " (Guest)  about " +
+                                 anna.netindexText + " (Anna)\n" + "2026-01-02 03:04:05  game " +
+                                 std::to_string(later) + "  from " + anna.netindexText +
+                                 " (Anna)  about " + boris.netindexText + " (Boris)\n";
     EXPECT_EQ(ComplaintList::ComplaintsText(db()), expected);
 }
 
@@ -148,10 +180,15 @@ TEST_P(SocialServiceTest, RefusedComplaintsStoreNothing) {
     EXPECT_EQ(Send(kClaim, anna, stranger.netindexText).body, codes::kRefused);
     EXPECT_EQ(Send(kClaim, anna, anna.netindexText).body, codes::kRefused);
     EXPECT_EQ(Send(kClaim, anna, "abc").body, codes::kRefused);
-    EXPECT_EQ(harness_->Post(kClaim, {{"tonetindex", boris.netindexText}, {"netindex", anna.netindexText}}).body,
-              codes::kNotAllowed);
-    EXPECT_EQ(harness_->Post(kClaim, {{"tonetindex", boris.netindexText}, {"netindex", anna.netindexText},
-                                      {"gametoken", Altered(anna.gametoken)}})
+    EXPECT_EQ(
+        harness_
+            ->Post(kClaim, {{"tonetindex", boris.netindexText}, {"netindex", anna.netindexText}})
+            .body,
+        codes::kNotAllowed);
+    EXPECT_EQ(harness_
+                  ->Post(kClaim, {{"tonetindex", boris.netindexText},
+                                  {"netindex", anna.netindexText},
+                                  {"gametoken", Altered(anna.gametoken)}})
                   .body,
               codes::kNotAllowed);
     EXPECT_EQ(Rows("complaints"), 0);
@@ -183,7 +220,8 @@ TEST(TerminalSafeTest, ReplacesControlsAndBrokenBytesOnly) {
         {"\xff\xc3", "??"},
         {"\xe2\x82", "??"},
     };
-    for (const Case& item : cases) EXPECT_EQ(ComplaintList::TerminalSafe(item.in), item.out) << item.in;
+    for (const Case& item : cases)
+        EXPECT_EQ(ComplaintList::TerminalSafe(item.in), item.out) << item.in;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Counting a statement's parameters, outside quotes and comments.
-#include "server/storage/SqlParameters.h"
-
 #include <gtest/gtest.h>
+
+#include "server/storage/SqlParameters.h"
 
 namespace torva::server {
 namespace {

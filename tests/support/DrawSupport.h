@@ -1,11 +1,11 @@
 // Shared by the drawing tests: a headless painter with the system's fonts, and pixel helpers.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/SdlPainter.h"

@@ -1,10 +1,10 @@
 // The game's pictures: every face of both sets exists, carries its suit's colour in the corner,
 // and the sets differ exactly where their letters do; backs and mascot frames are distinct.
 // Also writes the sheets of all pictures for people to look at.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "table/art/CardArt.h"
 #include "tests/support/DrawSupport.h"

@@ -2,25 +2,24 @@
 // the hands and the trick piles are sent, the deal's gathering and spreading, the hit test and the
 // marking of playable cards. The field is 720 x 1280 canvas units, the centre area 500 x 400, and a
 // card 110 x 165 before its placing scale.
-#include "table/GUIField.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/CoreController.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "ui/AudioController.h"
 #include "table/CardImages.h"
+#include "table/GUIField.h"
 #include "table/GuiCard.h"
 #include "tests/support/TestWorld.h"
+#include "ui/AudioController.h"
 
 namespace torva::test {
 namespace {

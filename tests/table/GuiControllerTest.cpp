@@ -1,12 +1,10 @@
 // The head-up display on the whole headless application: the game information, the last event's
 // sound and notice, the mascot's one line, the timer field and the board colour's fade.
-#include "table/GuiController.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/GameScreen.h"
 #include "app/GameWorld.h"
@@ -15,11 +13,12 @@
 #include "engine/Label.h"
 #include "engine/TempFolder.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "ui/Language.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
-#include "ui/PopupMessage.h"
+#include "table/GuiController.h"
 #include "tests/e2e/TableDriver.h"
+#include "ui/Language.h"
+#include "ui/PopupMessage.h"
 
 namespace torva::test {
 namespace {

@@ -1,16 +1,16 @@
 // Card views drawn through the real painter with the game's pictures: a pile at rest leaves its
 // buried cards out, a card travelling off the pile (turning as it goes) is drawn wherever it is,
 // and every frame is the same as drawing each node in order without leaving anything out.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "table/art/CardArt.h"
 #include "table/GuiCard.h"
+#include "table/art/CardArt.h"
 #include "tests/support/DrawSupport.h"
 
 namespace torva::test {

@@ -1,27 +1,27 @@
 // The players' places on a headless scene with a real game state: where the places stand locally
 // and online, what one place shows of its player, whose turn it shows, the pictures, and the row
 // grid the results table lays its cards with.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/Enums.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "ui/Language.h"
-#include "ui/LocalizationText.h"
-#include "ui/LongName.h"
 #include "table/GUIPlacePlayers.h"
-#include "ui/Layout.h"
 #include "table/PlayerGUI.h"
 #include "table/PlayerIconGUI.h"
 #include "tests/support/TestWorld.h"
+#include "ui/Language.h"
+#include "ui/Layout.h"
+#include "ui/LocalizationText.h"
+#include "ui/LongName.h"
 
 namespace torva::test {
 namespace {

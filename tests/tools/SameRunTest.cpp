@@ -5,8 +5,6 @@
 //
 // A change that is meant to change what a game or the table does (a rule, the robot, the layout)
 // changes these fingerprints too: the failure prints the new values to put below.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,14 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "app/GameWorld.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/TempFolder.h"
 #include "engine/audio/RecordingSoundDevice.h"
-#include "ui/AudioController.h"
 #include "tools/Simulator.h"
+#include "ui/AudioController.h"
 
 namespace torva::test {
 namespace {

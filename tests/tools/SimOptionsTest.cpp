@@ -1,9 +1,9 @@
 // Tests of the self-play command line: a table of accepted and refused command lines.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tools/SimOptions.h"
 

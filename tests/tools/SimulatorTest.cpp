@@ -1,12 +1,12 @@
 // Tests of the self-play runs: short runs of both variants whose states file reads back with every
 // state playable, starts each game at step 1, deals each variant's hand and repeats by seed.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/StateValidator.h"
 #include "engine/Json.h"

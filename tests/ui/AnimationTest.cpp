@@ -1,8 +1,8 @@
 // Tests of the table's animation components on a virtual clock of fixed 50 Hz frames.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Image.h"
 #include "engine/Label.h"

@@ -1,8 +1,8 @@
 // The question panel: answers, cancel, the backdrop, replacing questions; headless.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/Image.h"

@@ -1,14 +1,13 @@
 // The sound service against the silent recording device on a clock the test moves by hand.
-#include "ui/AudioController.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/audio/RecordingSoundDevice.h"
 #include "tests/support/TestWorld.h"
+#include "ui/AudioController.h"
 
 namespace torva::test {
 namespace {

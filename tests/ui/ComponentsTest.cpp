@@ -1,8 +1,8 @@
 // The small screen components shared by several screens, on a headless scene and virtual clock.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/Image.h"

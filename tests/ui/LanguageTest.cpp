@@ -1,7 +1,7 @@
 // The world's language state: what a stored value turns into and when the change is announced.
-#include "ui/Language.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/Language.h"
 
 namespace torva {
 namespace {

@@ -1,12 +1,11 @@
 // The label component: fixed labels follow every language change, once shown and when shown again,
 // and stop following once their node is destroyed.
-#include "ui/LocalizationController.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "ui/LocalizationController.h"
 #include "ui/LocalizationText.h"
 
 namespace torva {

@@ -1,15 +1,15 @@
 // The text table: fixed texts in both languages, the code mappings, the version message and the
 // chat phrases, always in the language of the moment of the call.
-#include "ui/LocalizationText.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/LocalizationText.h"
 
 namespace torva {
 namespace {
@@ -188,7 +188,8 @@ TEST_F(LocalizationTextTest, ResultLabel) {
 }
 
 TEST_F(LocalizationTextTest, GameLabel) {
-    ExpectMapping(language, "GameLabel", [&](int c) { return text.GameLabel(static_cast<GameName>(c)); },
+    ExpectMapping(language, "GameLabel",
+                  [&](int c) { return text.GameLabel(static_cast<GameName>(c)); },
                   {{0, "Торва", "Torva"},
                    {1, "Кревель", "Krevel"},
                    {-1, "", ""},

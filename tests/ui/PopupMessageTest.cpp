@@ -1,10 +1,10 @@
 // The notice queue, the separate notice and the speech bubble, headless on a 50 Hz virtual clock.
 // The notice template fades in over 0.3 s, holds 2 s and fades out over 0.5 s.
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/Enums.h"
 #include "engine/Event.h"
@@ -12,8 +12,8 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "ui/PopupMessage.h"
 #include "tests/support/TestWorld.h"
+#include "ui/PopupMessage.h"
 
 namespace torva::test {
 namespace {

@@ -1,10 +1,10 @@
 // The screens' own labels: each exists in both languages once.
-#include "ui/ScreenTexts.h"
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
+#include "ui/ScreenTexts.h"
 
 namespace torva::test {
 namespace {

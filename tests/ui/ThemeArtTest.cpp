@@ -1,9 +1,9 @@
 // The themes' pictures: every picture a theme names is drawn, and the three backgrounds differ.
 #include <gtest/gtest.h>
 
-#include "ui/art/ThemeArt.h"
-#include "ui/ThemeController.h"
 #include "tests/support/DrawSupport.h"
+#include "ui/ThemeController.h"
+#include "ui/art/ThemeArt.h"
 
 namespace torva::test {
 namespace {

@@ -1,11 +1,9 @@
 // The theme service on a headless scene and a real store: choices dress the registered elements,
 // colours repeat in turn, every choice is stored and applied again by a new start, and a stored
 // index beyond the themes gives the first one.
-#include "ui/ThemeController.h"
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "core/CoreController.h"
 #include "engine/Image.h"
@@ -13,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "tests/support/TestWorld.h"
+#include "ui/ThemeController.h"
 
 namespace torva::test {
 namespace {

@@ -1,7 +1,7 @@
 // The radio group on a headless scene: taps, marks, the flash and indexes that name no button.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Button.h"
 #include "engine/Image.h"

@@ -21,8 +21,8 @@ std::string PercentEncode(const std::string& text) {
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' || c == '~') {
             out += c;
         } else {
             char escape[4];
@@ -36,7 +36,10 @@ std::string PercentEncode(const std::string& text) {
 }  // namespace
 
 HandlerHarness::HandlerHarness(Database& db)
-    : config_(TestConfig()), log_(false, 1000), ctx_(db, config_, log_, clock_), router_(config_.accessCode) {}
+    : config_(TestConfig()),
+      log_(false, 1000),
+      ctx_(db, config_, log_, clock_),
+      router_(config_.accessCode) {}
 
 std::string HandlerHarness::Encode(const FormFields& fields) {
     std::string body;
@@ -86,12 +89,15 @@ long long AddTestGame(DbSession& db, int variant, int status, const std::string&
     const auto state = json::Read<GameState>(stateJson);
     const auto text = state ? StateText::FromState(*state) : std::nullopt;
     const SqlResult game = db.Exec(
-        "INSERT INTO games (gamename, variant, seats, maker, status, step, state, state_at_id, state_at_seconds, "
-        "state_at_message, created, step_time) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
+        "INSERT INTO games (gamename, variant, seats, maker, status, step, state, state_at_id, "
+        "state_at_seconds, "
+        "state_at_message, created, step_time) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, "
+        "$11, $12) "
         "RETURNING id",
-        {std::string("test"), static_cast<long long>(variant), static_cast<long long>(seated.size()), maker,
-         static_cast<long long>(status), 1LL, text ? text->text() : stateJson, text ? text->atId() : 0LL,
-         text ? text->atSeconds() : 0LL, text ? text->atMessage() : 0LL, 1000LL, 1000LL});
+        {std::string("test"), static_cast<long long>(variant),
+         static_cast<long long>(seated.size()), maker, static_cast<long long>(status), 1LL,
+         text ? text->text() : stateJson, text ? text->atId() : 0LL, text ? text->atSeconds() : 0LL,
+         text ? text->atMessage() : 0LL, 1000LL, 1000LL});
     const long long id = game.Int(0, 0).value_or(0);
     for (std::size_t seat = 0; seat < seated.size(); ++seat) {
         const SqlParam who = seated[seat] == 0 ? SqlParam(nullptr) : SqlParam(seated[seat]);

@@ -13,21 +13,26 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* ta
     return size * count;
 }
 
-CURL* Handle(void* curl) { return static_cast<CURL*>(curl); }
+CURL* Handle(void* curl) {
+    return static_cast<CURL*>(curl);
+}
 
 }  // namespace
 
 HttpsClient::HttpsClient(std::string baseUrl, std::string caFile)
     : baseUrl_(std::move(baseUrl)), caFile_(std::move(caFile)), curl_(curl_easy_init()) {}
 
-HttpsClient::~HttpsClient() { curl_easy_cleanup(Handle(curl_)); }
+HttpsClient::~HttpsClient() {
+    curl_easy_cleanup(Handle(curl_));
+}
 
 std::string HttpsClient::Encode(const Form& form) {
     std::string text;
     for (const auto& [name, value] : form) {
         if (!text.empty()) text += '&';
         for (const std::string* part : {&name, &value}) {
-            char* escaped = curl_easy_escape(Handle(curl_), part->data(), static_cast<int>(part->size()));
+            char* escaped =
+                curl_easy_escape(Handle(curl_), part->data(), static_cast<int>(part->size()));
             if (escaped != nullptr) text += escaped;
             curl_free(escaped);
             if (part == &name) text += '=';

@@ -26,7 +26,8 @@ public:
 
     // An application/x-www-form-urlencoded POST with the fields in the given order.
     Result Post(const std::string& pathAndQuery, const Form& form);
-    Result PostRaw(const std::string& pathAndQuery, const std::string& body, const std::string& contentType);
+    Result PostRaw(const std::string& pathAndQuery, const std::string& body,
+                   const std::string& contentType);
     Result Get(const std::string& pathAndQuery);
 
     // The encoded form text that Post sends.

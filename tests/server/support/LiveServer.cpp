@@ -23,7 +23,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 LiveServer::LiveServer(const std::string& databaseTarget) : folder_("torva-live") {
     const auto dir = folder_.path() / "server";
     std::string report;
-    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, ""}, report, error_)) return;
+    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, ""}, report,
+                                    error_))
+        return;
     auto loaded = server::ServerConfig::Load(dir / server::ServerFolder::kSettingsFile, error_);
     if (!loaded) return;
     config_ = *loaded;
@@ -43,9 +45,13 @@ LiveServer::~LiveServer() {
     }
 }
 
-std::string LiveServer::BaseUrl() const { return "https://127.0.0.1:" + std::to_string(app_->Port()); }
+std::string LiveServer::BaseUrl() const {
+    return "https://127.0.0.1:" + std::to_string(app_->Port());
+}
 
-std::string LiveServer::CaFile() const { return config_.Path(config_.certFile).string(); }
+std::string LiveServer::CaFile() const {
+    return config_.Path(config_.certFile).string();
+}
 
 std::unique_ptr<ProtocolClient> LiveServer::NewClient() const {
     return std::make_unique<ProtocolClient>(BaseUrl(), CaFile(), config_.accessCode);
@@ -62,7 +68,8 @@ std::vector<std::string> LiveServer::LetterKeys() const {
     return keys;
 }
 
-std::unique_ptr<ProtocolClient> LiveServer::NewAccount(const std::string& email, const std::string& name) {
+std::unique_ptr<ProtocolClient> LiveServer::NewAccount(const std::string& email,
+                                                       const std::string& name) {
     auto client = NewClient();
     const auto before = LetterKeys();
     const auto registered = client->Register(email, "secret-password", name);
@@ -72,7 +79,8 @@ std::unique_ptr<ProtocolClient> LiveServer::NewAccount(const std::string& email,
         if (std::find(before.begin(), before.end(), key) == before.end()) fresh.push_back(key);
     }
     if (fresh.size() != 1) return nullptr;
-    if (client->http().Get("/multiv4/multilogin/confirm.php?key=" + fresh[0]).status != 200) return nullptr;
+    if (client->http().Get("/multiv4/multilogin/confirm.php?key=" + fresh[0]).status != 200)
+        return nullptr;
     const auto login = client->Login(email, "secret-password");
     if (!login || login->error.value_or("") != "3") return nullptr;
     const auto guest = client->LoginFree();

@@ -7,7 +7,8 @@
 
 namespace torva::test {
 
-OnlineMatch::OnlineMatch(std::vector<ProtocolClient*> clients, std::uint64_t seed) : clients_(std::move(clients)) {
+OnlineMatch::OnlineMatch(std::vector<ProtocolClient*> clients, std::uint64_t seed)
+    : clients_(std::move(clients)) {
     for (ProtocolClient* client : clients_) {
         seats_.emplace_back(client->seat, seed + static_cast<std::uint64_t>(client->seat) * 101);
         seen_.push_back(0);
@@ -16,7 +17,9 @@ OnlineMatch::OnlineMatch(std::vector<ProtocolClient*> clients, std::uint64_t see
 
 OnlineMatch::~OnlineMatch() = default;
 
-int OnlineMatch::HighestStepSeen() const { return *std::max_element(seen_.begin(), seen_.end()); }
+int OnlineMatch::HighestStepSeen() const {
+    return *std::max_element(seen_.begin(), seen_.end());
+}
 
 MatchReport OnlineMatch::Play(int pollLimit, int stopAfterSteps, bool keepBodies) {
     MatchReport report;
@@ -36,7 +39,8 @@ MatchReport OnlineMatch::Play(int pollLimit, int stopAfterSteps, bool keepBodies
             const auto step = seats_[i].NextStep(*state);
             if (!step) continue;
             const auto sent = clients_[i]->Step(*step);
-            const bool accepted = sent.transportOk && json::Read<DataConnect>(sent.body).has_value();
+            const bool accepted =
+                sent.transportOk && json::Read<DataConnect>(sent.body).has_value();
             accepted ? ++report.acceptedSteps : ++report.refusedSteps;
             if (stopAfterSteps > 0 && report.acceptedSteps >= stopAfterSteps) return report;
         }

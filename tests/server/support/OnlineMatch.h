@@ -14,13 +14,13 @@
 namespace torva::test {
 
 struct MatchReport {
-    bool finished = false;       // every client saw the game's end
-    int acceptedSteps = 0;       // steps the server took
-    int refusedSteps = 0;        // steps answered with a bare code
+    bool finished = false;  // every client saw the game's end
+    int acceptedSteps = 0;  // steps the server took
+    int refusedSteps = 0;   // steps answered with a bare code
     int polls = 0;
     std::vector<std::string> replyBodies;  // every table reply (for secrecy checks), when kept
     std::vector<int> chatLinesSeen;        // non-empty chat lines each client received
-    GameState last;              // the final state as the first client polled it
+    GameState last;                        // the final state as the first client polled it
 };
 
 class OnlineMatch {

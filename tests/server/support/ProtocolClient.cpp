@@ -12,10 +12,15 @@ const std::string kGame = "/multiv4/multigame";
 
 }  // namespace
 
-ProtocolClient::ProtocolClient(const std::string& baseUrl, const std::string& caFile, std::string accessCode)
-    : http_(std::make_unique<HttpsClient>(baseUrl, caFile)), caFile_(caFile), accessCode_(std::move(accessCode)) {}
+ProtocolClient::ProtocolClient(const std::string& baseUrl, const std::string& caFile,
+                               std::string accessCode)
+    : http_(std::make_unique<HttpsClient>(baseUrl, caFile)),
+      caFile_(caFile),
+      accessCode_(std::move(accessCode)) {}
 
-void ProtocolClient::Rebase(const std::string& baseUrl) { http_ = std::make_unique<HttpsClient>(baseUrl, caFile_); }
+void ProtocolClient::Rebase(const std::string& baseUrl) {
+    http_ = std::make_unique<HttpsClient>(baseUrl, caFile_);
+}
 
 ProtocolClient::Form ProtocolClient::WithAccessCode(const Form& fields) const {
     Form form;
@@ -25,7 +30,8 @@ ProtocolClient::Form ProtocolClient::WithAccessCode(const Form& fields) const {
 }
 
 HttpsClient::Result ProtocolClient::Send(const std::string& path, const Form& fields) {
-    HttpsClient::Result result = http_->Post(path + "?timestamp=638700000000000000", WithAccessCode(fields));
+    HttpsClient::Result result =
+        http_->Post(path + "?timestamp=638700000000000000", WithAccessCode(fields));
     lastBody = result.body;
     return result;
 }
@@ -36,9 +42,11 @@ std::optional<T> ProtocolClient::ReadReply(const HttpsClient::Result& result) {
     return json::Read<T>(result.body);
 }
 
-std::optional<NetDataLogin> ProtocolClient::Login(const std::string& email, const std::string& password) {
+std::optional<NetDataLogin> ProtocolClient::Login(const std::string& email,
+                                                  const std::string& password) {
     auto reply = ReadReply<NetDataLogin>(
-        Send(kLogin + "/login.php", {{"login", email}, {"password", password}, {"regtoken", login.regtoken}}));
+        Send(kLogin + "/login.php",
+             {{"login", email}, {"password", password}, {"regtoken", login.regtoken}}));
     if (reply && reply->error.value_or("") == "3") {
         login.netindex = reply->netindex;
         login.regtoken = reply->regtoken;
@@ -47,11 +55,12 @@ std::optional<NetDataLogin> ProtocolClient::Login(const std::string& email, cons
 }
 
 std::optional<NetDataLogin> ProtocolClient::LoginFree(const std::string& netversion) {
-    auto reply = ReadReply<NetDataLogin>(Send(kLogin + "/loginfree.php", {{"netindex", login.netindex},
-                                                                         {"regtoken", login.regtoken},
-                                                                         {"gametoken", login.gametoken},
-                                                                         {"netversion", netversion},
-                                                                         {"gamename", gamename}}));
+    auto reply =
+        ReadReply<NetDataLogin>(Send(kLogin + "/loginfree.php", {{"netindex", login.netindex},
+                                                                 {"regtoken", login.regtoken},
+                                                                 {"gametoken", login.gametoken},
+                                                                 {"netversion", netversion},
+                                                                 {"gamename", gamename}}));
     if (reply && reply->error.value_or("") == "2") {
         login.netindex = reply->netindex;
         login.regtoken = reply->regtoken;
@@ -62,17 +71,21 @@ std::optional<NetDataLogin> ProtocolClient::LoginFree(const std::string& netvers
 }
 
 std::optional<Player> ProtocolClient::GetData() {
-    return ReadReply<Player>(Send(kLogin + "/datagetscore.php",
-                                  {{"scorename", scorename}, {"lang", "0"}, {"data", json::Write(Self())}}));
+    return ReadReply<Player>(
+        Send(kLogin + "/datagetscore.php",
+             {{"scorename", scorename}, {"lang", "0"}, {"data", json::Write(Self())}}));
 }
 
-std::optional<NetDataLogin> ProtocolClient::Register(const std::string& email, const std::string& password,
+std::optional<NetDataLogin> ProtocolClient::Register(const std::string& email,
+                                                     const std::string& password,
                                                      const std::string& name) {
-    return ReadReply<NetDataLogin>(Send(kLogin + "/accountregistration.php",
-                                        {{"login", email}, {"password", password}, {"playername", name}}));
+    return ReadReply<NetDataLogin>(
+        Send(kLogin + "/accountregistration.php",
+             {{"login", email}, {"password", password}, {"playername", name}}));
 }
 
-std::optional<NetDataLogin> ProtocolClient::DropPassword(const std::string& password, const std::string& email) {
+std::optional<NetDataLogin> ProtocolClient::DropPassword(const std::string& password,
+                                                         const std::string& email) {
     return ReadReply<NetDataLogin>(
         Send(kLogin + "/passworddrop.php", {{"password", password}, {"login", email}}));
 }
@@ -116,8 +129,8 @@ std::optional<DataConnect> ProtocolClient::Make(const GameState& state) {
 }
 
 std::optional<DataConnect> ProtocolClient::Join(const std::string& joinId) {
-    auto reply =
-        ReadReply<DataConnect>(Send(kGame + "/gamejoin.php", {{"data", json::Write(Self())}, {"game_id", joinId}}));
+    auto reply = ReadReply<DataConnect>(
+        Send(kGame + "/gamejoin.php", {{"data", json::Write(Self())}, {"game_id", joinId}}));
     if (reply && reply->dataconnect == "700") {
         gameId = joinId;
         seat = reply->index;
@@ -126,12 +139,13 @@ std::optional<DataConnect> ProtocolClient::Join(const std::string& joinId) {
 }
 
 std::optional<NetGameLobby> ProtocolClient::Lobby(int variant) {
-    return ReadReply<NetGameLobby>(Send(kGame + "/gamelist.php", {{"gamename", gamename},
-                                                                  {"regtoken", login.regtoken},
-                                                                  {"netindex", login.netindex},
-                                                                  {"lang", "0"},
-                                                                  {"indexfield", std::to_string(variant)},
-                                                                  {"ver", "1"}}));
+    return ReadReply<NetGameLobby>(
+        Send(kGame + "/gamelist.php", {{"gamename", gamename},
+                                       {"regtoken", login.regtoken},
+                                       {"netindex", login.netindex},
+                                       {"lang", "0"},
+                                       {"indexfield", std::to_string(variant)},
+                                       {"ver", "1"}}));
 }
 
 ProtocolClient::Form ProtocolClient::TableFields(int turnscount) const {
@@ -156,16 +170,19 @@ HttpsClient::Result ProtocolClient::Step(const GameState& state) {
 }
 
 HttpsClient::Result ProtocolClient::Close() {
-    return Send(kGame + "/gameclose.php",
-                {{"netindex", login.netindex}, {"game_id", gameId}, {"gametoken", login.gametoken}});
+    return Send(
+        kGame + "/gameclose.php",
+        {{"netindex", login.netindex}, {"game_id", gameId}, {"gametoken", login.gametoken}});
 }
 
 HttpsClient::Result ProtocolClient::SignOut() {
-    return Send(kLogin + "/loginclose.php",
-                {{"netindex", login.netindex}, {"game_id", gameId}, {"gametoken", login.gametoken}});
+    return Send(
+        kLogin + "/loginclose.php",
+        {{"netindex", login.netindex}, {"game_id", gameId}, {"gametoken", login.gametoken}});
 }
 
-HttpsClient::Result ProtocolClient::Chat(const std::string& message, const std::string& toNetindex) {
+HttpsClient::Result ProtocolClient::Chat(const std::string& message,
+                                         const std::string& toNetindex) {
     return Send(kGame + "/gamemessage.php", {{"message", message},
                                              {"tonetindex", toNetindex},
                                              {"fromindex", login.netindex},
@@ -174,18 +191,21 @@ HttpsClient::Result ProtocolClient::Chat(const std::string& message, const std::
 }
 
 HttpsClient::Result ProtocolClient::Like(const std::string& toNetindex) {
-    return Send(kLogin + "/accountlike.php",
-                {{"tonetindex", toNetindex}, {"netindex", login.netindex}, {"gametoken", login.gametoken}});
+    return Send(
+        kLogin + "/accountlike.php",
+        {{"tonetindex", toNetindex}, {"netindex", login.netindex}, {"gametoken", login.gametoken}});
 }
 
 HttpsClient::Result ProtocolClient::AddFriend(const std::string& toNetindex) {
-    return Send(kLogin + "/accountaddfriend.php",
-                {{"tonetindex", toNetindex}, {"netindex", login.netindex}, {"gametoken", login.gametoken}});
+    return Send(
+        kLogin + "/accountaddfriend.php",
+        {{"tonetindex", toNetindex}, {"netindex", login.netindex}, {"gametoken", login.gametoken}});
 }
 
 HttpsClient::Result ProtocolClient::Claim(const std::string& toNetindex) {
-    return Send(kLogin + "/accountsendclaim.php",
-                {{"tonetindex", toNetindex}, {"netindex", login.netindex}, {"gametoken", login.gametoken}});
+    return Send(
+        kLogin + "/accountsendclaim.php",
+        {{"tonetindex", toNetindex}, {"netindex", login.netindex}, {"gametoken", login.gametoken}});
 }
 
 HttpsClient::Result ProtocolClient::SendScore(const Data& data) {
@@ -196,8 +216,9 @@ HttpsClient::Result ProtocolClient::SendScore(const Data& data) {
 }
 
 std::optional<BestPlayers> ProtocolClient::TopScores(int variant) {
-    return ReadReply<BestPlayers>(Send(kLogin + "/datagettopscores.php",
-                                       {{"scorename", scorename}, {"lang", "0"}, {"field", std::to_string(variant)}}));
+    return ReadReply<BestPlayers>(
+        Send(kLogin + "/datagettopscores.php",
+             {{"scorename", scorename}, {"lang", "0"}, {"field", std::to_string(variant)}}));
 }
 
 }  // namespace torva::test

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/GameState.h"
-#include "core/ScoreController.h"
 #include "core/NetRecords.h"
+#include "core/ScoreController.h"
 #include "tests/server/support/HttpsClient.h"
 
 namespace torva::test {
@@ -59,10 +59,10 @@ public:
     HttpsClient::Result SendScore(const Data& data);
     std::optional<BestPlayers> TopScores(int variant);
 
-    NetDataLogin login;          // the identity of the last sign-in
-    std::string gameId = "-1";   // the game made or joined
-    int seat = -1;               // the seat given by make (0) or join
-    std::string lastBody;        // the body of the last reply
+    NetDataLogin login;         // the identity of the last sign-in
+    std::string gameId = "-1";  // the game made or joined
+    int seat = -1;              // the seat given by make (0) or join
+    std::string lastBody;       // the body of the last reply
     std::string gamename = "torva";
     std::string scorename = "torva";
 

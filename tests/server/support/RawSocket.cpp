@@ -1,14 +1,14 @@
 // The raw loopback test connection.
 #include "tests/server/support/RawSocket.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 
 namespace torva::test {
 
@@ -17,7 +17,8 @@ RawSocket::RawSocket(unsigned short port, double safetySeconds) {
     if (fd_ < 0) return;
     timeval limit{};
     limit.tv_sec = static_cast<time_t>(safetySeconds);
-    limit.tv_usec = static_cast<suseconds_t>((safetySeconds - static_cast<double>(limit.tv_sec)) * 1e6);
+    limit.tv_usec =
+        static_cast<suseconds_t>((safetySeconds - static_cast<double>(limit.tv_sec)) * 1e6);
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -72,8 +73,9 @@ std::string RawSocket::ReadReply() {
         const std::size_t end = pending_.find("\r\n\r\n");
         if (end != std::string::npos) {
             const std::size_t mark = pending_.find("Content-Length: ");
-            const std::size_t length =
-                mark != std::string::npos && mark < end ? std::strtoul(pending_.c_str() + mark + 16, nullptr, 10) : 0;
+            const std::size_t length = mark != std::string::npos && mark < end
+                                           ? std::strtoul(pending_.c_str() + mark + 16, nullptr, 10)
+                                           : 0;
             if (pending_.size() >= end + 4 + length) {
                 std::string reply = pending_.substr(0, end + 4 + length);
                 pending_.erase(0, end + 4 + length);

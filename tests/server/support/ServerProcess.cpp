@@ -1,15 +1,15 @@
 // Starting, reading and stopping server processes for tests.
 #include "tests/server/support/ServerProcess.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <regex>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace torva::test {
 
@@ -18,7 +18,8 @@ namespace {
 std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     return argv;
 }
@@ -84,7 +85,8 @@ int ServerProcess::Stop(int signal) {
     return ExitStatus(status);
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& out) {
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& out) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
     std::vector<char*> argv = Argv(program, arguments);
@@ -96,7 +98,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     }
     ::close(pipeFds[1]);
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

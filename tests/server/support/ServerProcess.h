@@ -4,8 +4,9 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace torva::test {
 
@@ -19,8 +20,8 @@ public:
     // Runs the program with the arguments, its standard error into `logFile`, and waits (up to
     // `seconds`) for its "serving on" line; false when it exits or does not say so in time
     // (`output` then holds what it printed).
-    bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& logFile,
-               double seconds = 30);
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& logFile, double seconds = 30);
     unsigned short Port() const { return port_; }
     // Sends the signal and waits for the exit; the exit status (128 + signal when killed by it).
     int Stop(int signal);
@@ -36,6 +37,7 @@ private:
 };
 
 // Runs a program to its end; its exit status, with standard output in `out`.
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& out);
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& out);
 
 }  // namespace torva::test

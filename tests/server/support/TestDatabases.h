@@ -3,11 +3,11 @@
 // a server (scripts/with-postgres.sh starts one) and are skipped otherwise.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/TempFolder.h"
 #include "server/storage/Database.h"

@@ -16,7 +16,7 @@ struct TestPlayer {
 
 // A player row with fresh tokens; `activation` 2 makes it a confirmed account (with `email` and no
 // usable password unless `passwordHash` is given).
-TestPlayer AddTestPlayer(DbSession& db, const std::string& name, int activation, const std::string& email = "",
-                         const std::string& passwordHash = "");
+TestPlayer AddTestPlayer(DbSession& db, const std::string& name, int activation,
+                         const std::string& email = "", const std::string& passwordHash = "");
 
 }  // namespace torva::server
