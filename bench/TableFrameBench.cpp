@@ -27,7 +27,7 @@ constexpr float kFrame = 1.0f / 60;
 void PlayIntoADeal(Application& app) {
     MenuController& menu = app.game().menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
-    menu.ActionPreparePanelStartSetting(ToInt(GameType::Friend));
+    menu.ActionPreparePanelStartSetting(GameType::Friend);
     menu.menuGameSettings().ActionDropPlayersCount(2);
     menu.ActionStartSettingGame();
     GameScreen& table = app.game().table();

@@ -45,9 +45,9 @@ MenuController::MenuController(CoreController& core, ServerController& server, A
     menuGameSettings_ = std::make_unique<MenuGameSettings>(
         core, *this, texts, screenTexts, *panelMenu_, mainMenu_->ToggleSelectGame(), sound);
     mainMenu_->ButSingle().onClick.Add(
-        [this] { ActionPreparePanelStartSetting(ToInt(GameType::Single)); });
+        [this] { ActionPreparePanelStartSetting(GameType::Single); });
     mainMenu_->ButFriend().onClick.Add([this] {
-        ActionPreparePanelStartSetting(ToInt(GameType::Friend));
+        ActionPreparePanelStartSetting(GameType::Friend);
         menuGameSettings_->ShowPanelStartSetting(true);
     });
     languageListener_ = language_.GlobalChangeLang.Subscribe([this] { RefreshTexts(); });
@@ -100,22 +100,22 @@ void MenuController::SetActiveMainMenuPanel(bool act) {
 
 // --- preparing a mode -------------------------------------------------------------------------
 
-void MenuController::ActionPreparePanelStartSetting(int g_type) {
+void MenuController::ActionPreparePanelStartSetting(GameType g_type) {
     DropCountsGame();
     const GameName variant = coreController.configSystem.indexgamename;
     GameSettings& settings = coreController.gameState.gameSettings;
-    settings.indexgametype = static_cast<GameType>(g_type);
+    settings.indexgametype = g_type;
     settings.indexgamename = variant;
     coreController.saveController.GameSettingsLoad();
     // A record from the store is taken for the mode and variant it was stored under.
-    settings.indexgametype = static_cast<GameType>(g_type);
+    settings.indexgametype = g_type;
     settings.indexgamename = variant;
     settings.trumpcount = 1;
     menuGameSettings_->ShowSettings();
     settings.maxcardsindeck = kDeckSize;
     settings.maxcardsinhand = MenuGameSettings::ShownVariant(settings).handSize;
 
-    if (g_type != ToInt(GameType::Single)) return;  // online opens its own panel; Friend its caller
+    if (g_type != GameType::Single) return;  // online opens its own panel; Friend its caller
     if (coreController.saveController.GameStateCheck()) {
         AskContinue();
     } else {
@@ -169,7 +169,7 @@ void MenuController::ActionPlayAgain() {
 GameSetup MenuController::SetupOfSettings() const {
     const GameSettings& settings = coreController.gameState.gameSettings;
     GameSetup setup;
-    setup.mode = static_cast<GameType>(settings.indexgametype);
+    setup.mode = settings.indexgametype;
     const GameVariant& variant = MenuGameSettings::ShownVariant(settings);
     setup.variant = variant.id;
     setup.lengthIndex = variant.LengthIndex(settings);

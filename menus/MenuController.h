@@ -44,7 +44,7 @@ public:
     void SetActiveMainMenuPanel(bool act);
     // Prepares the settings of a mode (a GameType value) for the selected variant; against
     // robots it shows the setup panel or asks whether to continue the saved game.
-    void ActionPreparePanelStartSetting(int g_type);
+    void ActionPreparePanelStartSetting(GameType g_type);
     // Builds the players of the prepared settings and begins a new game.
     void ActionStartSettingGame();
     // A new game with the same settings and names as the one that ended.

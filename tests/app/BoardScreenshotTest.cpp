@@ -38,7 +38,7 @@ protected:
     void PlayGame() {
         MenuController& menu = app->game().menu();
         menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
-        menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+        menu.ActionPreparePanelStartSetting(GameType::Single);
         menu.menuGameSettings().ActionDropPlayersCount(1);
         menu.menuGameSettings().ActionDropPenaltyCount(0);
         menu.ActionStartSettingGame();

@@ -103,7 +103,7 @@ TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
 TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces) {
     MenuController& menu = app->game().menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
-    menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    menu.ActionPreparePanelStartSetting(GameType::Single);
     menu.menuGameSettings().ActionDropPlayersCount(2);  // four players
     menu.ActionStartSettingGame();
     TableDriver table(app->game());
@@ -137,7 +137,7 @@ TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces)
 TEST_F(ScreenshotTest, TheEndOfAGameShowsTheResultsOverTheTableAndTheEndControls) {
     MenuController& menu = app->game().menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
-    menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    menu.ActionPreparePanelStartSetting(GameType::Single);
     menu.menuGameSettings().ActionDropPlayersCount(1);
     menu.menuGameSettings().ActionDropPenaltyCount(0);  // to 6 penalty points: a short game
     menu.ActionStartSettingGame();

@@ -27,7 +27,7 @@ namespace {
 void StartGame(GameWorld& world, GameName variant, GameType mode, int playersIndex) {
     MenuController& menu = world.menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(variant));
-    menu.ActionPreparePanelStartSetting(ToInt(mode));
+    menu.ActionPreparePanelStartSetting(mode);
     menu.menuGameSettings().ActionDropPlayersCount(playersIndex);
     menu.ActionStartSettingGame();
 }
@@ -70,7 +70,7 @@ TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
     TableDriver table(world);
     MenuController& menu = world.menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
-    menu.ActionPreparePanelStartSetting(ToInt(GameType::Friend));
+    menu.ActionPreparePanelStartSetting(GameType::Friend);
     menu.menuGameSettings().ActionDropPlayersCount(0);
     menu.menuGameSettings().ActionDropSelectTimer(1);  // 15 seconds
     menu.ActionStartSettingGame();
@@ -115,7 +115,7 @@ TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
     }
     GameWorld world(HeadlessGame(folder, 4));
     TableDriver table(world);
-    world.menu().ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    world.menu().ActionPreparePanelStartSetting(GameType::Single);
     ASSERT_TRUE(world.askPanel().shown()) << "the saved game was not offered";
     table.Click(*world.askPanel().buttons().front());  // "Continue"
     const GameState& state = world.core().gameState;

@@ -30,7 +30,7 @@ protected:
         table = std::make_unique<TableDriver>(*world);
         MenuController& menu = world->menu();
         menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
-        menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+        menu.ActionPreparePanelStartSetting(GameType::Single);
         menu.menuGameSettings().ActionDropPlayersCount(1);
         menu.ActionStartSettingGame();
     }

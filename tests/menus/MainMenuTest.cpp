@@ -170,7 +170,7 @@ TEST_F(MainMenuTest, OnlinePlayIsShownClosedAndNeverAsksToContinue) {
     EXPECT_EQ(world.mainMenu().netNote().text, "Онлайн-игра пока недоступна");
     EXPECT_TRUE(world.mainMenu().netNote().activeInHierarchy());
 
-    world.menu->ActionPreparePanelStartSetting(ToInt(GameType::Net));
+    world.menu->ActionPreparePanelStartSetting(GameType::Net);
     EXPECT_FALSE(world.ask->shown());
     EXPECT_FALSE(world.SetupShown());
     EXPECT_EQ(world.settings().indexgametype, GameType::Net);
@@ -186,7 +186,7 @@ class TimerTest : public MainMenuTest, public ::testing::WithParamInterface<Time
 
 TEST_P(TimerTest, TheTurnTimerOfAGameDependsOnItsModeAndTheChoiceStaysStored) {
     const TimerCase c = GetParam();
-    world.menu->ActionPreparePanelStartSetting(ToInt(c.type));
+    world.menu->ActionPreparePanelStartSetting(c.type);
     // Against robots the control is hidden; whatever it holds is not used.
     world.setup().DropSelectTimer().SetValue(c.chosen);
     world.menu->ActionStartSettingGame();
@@ -226,7 +226,7 @@ TEST_F(MainMenuTest, ARobotNamedLikeABestPlayerCarriesThatStanding) {
     best.players = {entry("№2", PlayerType::CPU, 42), entry("№3", PlayerType::Human, 7)};
     world.core().preferences().SetString(ScoreController::LocalScoreKey(0), json::Write(best));
 
-    world.menu->ActionPreparePanelStartSetting(ToInt(GameType::Single));
+    world.menu->ActionPreparePanelStartSetting(GameType::Single);
     world.setup().DropSelectPlayers().SetValue(1);  // three seats
     world.menu->ActionStartSettingGame();
     const auto& players = world.flow.state().players.playerslist;

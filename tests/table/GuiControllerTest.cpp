@@ -39,7 +39,7 @@ protected:
     void Start(GameName variant, int playersIndex) {
         MenuController& menu = world->menu();
         menu.menuGameSettings().ActionToggleGame(ToInt(variant));
-        menu.ActionPreparePanelStartSetting(ToInt(GameType::Single));
+        menu.ActionPreparePanelStartSetting(GameType::Single);
         menu.menuGameSettings().ActionDropPlayersCount(playersIndex);
         menu.ActionStartSettingGame();
         world->Frame(0.1f);

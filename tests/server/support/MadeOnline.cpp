@@ -23,7 +23,7 @@ GameState MadeOnline(GameName variant, int seats, const Player& maker, std::uint
     local.netdatalogin = maker.netdatalogin;
     MenuController& menu = world.menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(variant));
-    menu.ActionPreparePanelStartSetting(ToInt(GameType::Net));
+    menu.ActionPreparePanelStartSetting(GameType::Net);
     menu.menuGameSettings().ActionDropPlayersCount(seats - 2);
     menu.ActionStartSettingGame();
     return world.core().gameState;
