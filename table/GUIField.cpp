@@ -90,11 +90,19 @@ void GUIField::MakeView(const Card& card) {
     view.SetGuiCell();
     view.SetProportionsScaleX(kCardWidth);
     view.cardindex = card.cardindex;
-    view.face.sprite = images_.Face(card.cardindex);
-    view.shirt.sprite = images_.back;
     view.anchoredPosition = {0, 0};
     guicardslist_.push_back(&view);
     byIndex_[static_cast<size_t>(card.cardindex)] = &view;
+    ShowPictures(view);
+}
+
+void GUIField::RefreshPictures() {
+    for (GuiCard* view : guicardslist_) ShowPictures(*view);
+}
+
+void GUIField::ShowPictures(GuiCard& view) const {
+    view.face.sprite = images_.Face(view.cardindex);
+    view.shirt.sprite = images_.back;
 }
 
 // --- sending a view ------------------------------------------------------------------------------

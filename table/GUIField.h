@@ -54,6 +54,9 @@ public:
 
     // Drops the views of the last game and makes one for every card of this one.
     void MakesOnField();
+    // Gives every view the face and back the picture names now choose; a new choice in the
+    // settings reaches the running table without remaking it.
+    void RefreshPictures();
     // Sends every view to its card's place.
     void RedrawGUIField();
     void UpdateField();
@@ -84,6 +87,7 @@ public:
 
 private:
     void MakeView(const Card& card);
+    void ShowPictures(GuiCard& view) const;
     void UpdateDeckCardsToPlace();
     void UpdateBeatoffToPlace();
     void UpdateTrump();

@@ -215,6 +215,7 @@ void GuiController::RemakeCardFace(int selectimageset) {
         images.faces.push_back(CardNames::FaceName(set, index));
     }
     ChangeQueen();
+    field_.RefreshPictures();
 }
 
 void GuiController::ChangeQueen() {
@@ -224,6 +225,7 @@ void GuiController::ChangeQueen() {
 void GuiController::RemakeShirtCards(int back) {
     if (back < 0 || back >= CardNames::kBacks) back = 0;
     images.back = CardNames::BackName(back);
+    field_.RefreshPictures();
 }
 
 }  // namespace torva

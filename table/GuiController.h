@@ -64,7 +64,8 @@ public:
     // The stored board colour at once; a new choice stored, saved and faded to.
     void SetBoardBGColor();
     void SetBoardBGColor(int colorindex);
-    // 0 Russian-lettered faces, 1 English-lettered; the preview shows face 23.
+    // 0 Russian-lettered faces, 1 English-lettered; the preview shows face 23. Both choices reach
+    // the card views on the table at once.
     void RemakeCardFace(int selectimageset);
     void ChangeQueen();
     void RemakeShirtCards(int back);

@@ -10,6 +10,7 @@
 #include "engine/Button.h"
 #include "engine/PreferenceStore.h"
 #include "engine/TempFolder.h"
+#include "menus/ConfigPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
@@ -21,6 +22,7 @@
 #include "tests/support/DrawSupport.h"
 #include "ui/AskPanel.h"
 #include "ui/PopupMessage.h"
+#include "ui/SelectedScroll.h"
 #include "ui/ThemeController.h"
 
 namespace torva::test {
@@ -42,6 +44,28 @@ protected:
                                  ShowcaseScreen::kStepY * static_cast<float>(row)),
                 static_cast<int>(ShowcaseScreen::kCardWidth),
                 static_cast<int>(ShowcaseScreen::kCardHeight)};
+    }
+
+    // A Torva game of four players, played until the person has to answer a lead with the stock
+    // still out: the centre then holds cards.
+    void PlayIntoADeal() {
+        MenuController& menu = app->game().menu();
+        menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
+        menu.ActionPreparePanelStartSetting(GameType::Single);
+        menu.menuGameSettings().ActionDropPlayersCount(2);  // four players
+        menu.ActionStartSettingGame();
+        TableDriver table(app->game());
+        const GameState& state = app->world().core().gameState;
+        for (int moves = 0; moves < 40; ++moves) {
+            ASSERT_TRUE(table.WaitForHumanTurn(60));
+            const TurnPlayers* entry = state.gameTurn.turnPlayers.data();
+            if (entry->turntype == PlayerTurnType::Cover &&
+                state.cardsonfield.deck.cardslist.size() > 4) {
+                break;
+            }
+            ASSERT_TRUE(table.PlayHumanMove());
+        }
+        for (int frame = 0; frame < 30; ++frame) app->Frame(1.0f / 60);
     }
 
     TempFolder data{"torva-screen"};
@@ -101,24 +125,8 @@ TEST_F(ScreenshotTest, QuestionWithThreeAnswersAndTwoNoticesAreDrawn) {
 }
 
 TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces) {
-    MenuController& menu = app->game().menu();
-    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
-    menu.ActionPreparePanelStartSetting(GameType::Single);
-    menu.menuGameSettings().ActionDropPlayersCount(2);  // four players
-    menu.ActionStartSettingGame();
-    TableDriver table(app->game());
-    const GameState& state = app->world().core().gameState;
-    // Play until the person has to answer a lead: the centre then holds cards.
-    for (int moves = 0; moves < 40; ++moves) {
-        ASSERT_TRUE(table.WaitForHumanTurn(60));
-        const TurnPlayers* entry = state.gameTurn.turnPlayers.data();
-        if (entry->turntype == PlayerTurnType::Cover &&
-            state.cardsonfield.deck.cardslist.size() > 4) {
-            break;
-        }
-        ASSERT_TRUE(table.PlayHumanMove());
-    }
-    for (int frame = 0; frame < 30; ++frame) app->Frame(1.0f / 60);
+    PlayIntoADeal();
+    if (HasFatalFailure()) return;
     SurfacePtr shot = app->painter().Capture();
     ASSERT_TRUE(shot);
     EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-mid-deal.png").string()));
@@ -132,6 +140,34 @@ TEST_F(ScreenshotTest, TheTableInTheMiddleOfADealShowsHandsTrumpCentreAndPlaces)
     for (int x : {60, 300, 540}) {
         EXPECT_GT(CountPixels(*shot, {x, 100, 120, 220}, white), 500) << "place at " << x;
     }
+}
+
+TEST_F(ScreenshotTest, ANewCardBackChosenDuringADealCoversTheTableAtOnce) {
+    PlayIntoADeal();
+    if (HasFatalFailure()) return;
+    GameWorld& game = app->game();
+    TableDriver table(game);
+    const auto blueBack = [](Color c) { return Near(c, {0.13f, 0.24f, 0.55f, 1}); };
+    const auto redBack = [](Color c) { return Near(c, {0.62f, 0.09f, 0.14f, 1}); };
+    const SDL_Rect screen{0, 0, 720, 1280};
+    SurfacePtr before = app->painter().Capture();
+    ASSERT_TRUE(before);
+    ASSERT_GT(CountPixels(*before, screen, blueBack), 5000) << "the first back is the blue one";
+
+    table.Click(game.table().menuButton());
+    table.Click(game.config().submenu().ButConfig());
+    table.Click(*game.config().configPanel().selectedScrollShirt().GetItem(1));
+    table.Click(game.config().configPanel().ButBack());
+    table.Click(game.config().submenu().ButResume());
+    table.Wait(0.5);
+    app->Frame(1.0f / 60);
+    SurfacePtr shot = app->painter().Capture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(
+        app->painter().SavePng((ArtefactFolder() / "table-after-back-change.png").string()));
+    // The stock and the robots' hands turned red, and no card still shows the old back.
+    EXPECT_EQ(CountPixels(*shot, screen, blueBack), 0);
+    EXPECT_GT(CountPixels(*shot, screen, redBack), 5000);
 }
 
 TEST_F(ScreenshotTest, TheEndOfAGameShowsTheResultsOverTheTableAndTheEndControls) {
