@@ -25,6 +25,9 @@ namespace torva {
 namespace {
 
 constexpr int kFaceSets = 2;
+// The face sets in the order of the face picker: В/Д/К/Т, then J/Q/K/A.
+constexpr int kRussianFaces = 0;
+constexpr int kEnglishFaces = 1;
 
 }  // namespace
 
@@ -145,7 +148,9 @@ void MenuConfigSystem::Start() {
     if (config.startselectlang) {
         config.startselectlang = false;
         coreController.saveController.ConfigSave();
-        AskSelectLang(DeviceLanguage(environment_));
+        const int language = DeviceLanguage(environment_);
+        AskSelectLang(language);
+        ChooseFacesFor(language);
     }
     // Otherwise SetConfig has just announced the stored language.
 }
@@ -314,6 +319,15 @@ void MenuConfigSystem::SelectFaceCard(int indexshirt) {
     coreController.configSystem.selectface = chosen;
     coreController.saveController.ConfigSave();
     if (HasScreens() && screens_->remakeCardFace) screens_->remakeCardFace(chosen);
+}
+
+void MenuConfigSystem::ChooseFacesFor(int language) {
+    const int face = language == Language::kEnglish ? kEnglishFaces : kRussianFaces;
+    if (coreController.configSystem.selectface == face) return;  // shown already
+    SelectFaceCard(face);
+    if (HasScreens())
+        configPanel_->selectedScrollFace().SelecterOnWithoutNotify(
+            coreController.configSystem.selectface);
 }
 
 // --- language and saved games --------------------------------------------------------------------

@@ -64,7 +64,8 @@ public:
     MenuConfigSystem(const MenuConfigSystem&) = delete;
     MenuConfigSystem& operator=(const MenuConfigSystem&) = delete;
 
-    // The start-up: SetConfig, then at the first start the device's language.
+    // The start-up: SetConfig, then at the first start the device's language and the card faces
+    // lettered in it.
     void Start();
     // Applies the stored record: names, language (announced), sound, pickers and switches.
     void SetConfig();
@@ -130,6 +131,8 @@ private:
     void ApplySound();
     void ShowSwitches();
     void MakePickers();
+    // The face set lettered in `language`, chosen and marked in the picker.
+    void ChooseFacesFor(int language);
     void RefreshTexts();
     static std::vector<CheckBox*> Live(const std::vector<NodeRef>& boxes);
     static void ShowAll(const std::vector<NodeRef>& boxes, bool on);

@@ -2,6 +2,7 @@
 // with the device's locale given by the test.
 #include <cctype>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,42 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name.empty() ? std::string("Unset") : name;
     });
+
+// The faces at a start: lettered in the device's language at the first, the player's own later.
+struct FaceCase {
+    const char* name;
+    Locale locale;
+    std::optional<int> storedFace;  // none: the first start
+    int face;
+};
+
+class StartFacesTest : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(StartFacesTest, TheFirstStartLettersTheFacesInItsLanguageALaterOneKeepsTheChoice) {
+    MenuWorld world(LocaleOf(GetParam().locale));
+    if (GetParam().storedFace) {
+        ConfigSystem config;
+        config.startselectlang = false;
+        config.systemlanguage = Language::kRussian;
+        config.selectface = *GetParam().storedFace;
+        StoreConfig(world, config);
+    }
+    world.Start();
+    EXPECT_EQ(world.core().configSystem.selectface, GetParam().face);
+    const auto stored = world.Stored<ConfigSystem>("configsystem");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->selectface, GetParam().face);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartFacesTest,
+    ::testing::Values(FaceCase{"FirstRussian", {{"LANG", "ru_RU.UTF-8"}}, std::nullopt, 0},
+                      FaceCase{"FirstEnglish", {{"LANG", "en_GB.UTF-8"}}, std::nullopt, 1},
+                      FaceCase{"FirstOther", {{"LANG", "de_DE.UTF-8"}}, std::nullopt, 1},
+                      FaceCase{"FirstUnset", {}, std::nullopt, 1},
+                      FaceCase{"LaterEnglishKeepsRussianFaces", {{"LANG", "en_GB"}}, 0, 0},
+                      FaceCase{"LaterRussianKeepsEnglishFaces", {{"LANG", "ru_RU"}}, 1, 1}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MenuConfigSystemTest, LaterStartsKeepTheChosenLanguage) {
     MenuWorld world(LocaleOf({{"LANG", "ru_RU.UTF-8"}}));
