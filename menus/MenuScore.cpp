@@ -149,6 +149,7 @@ MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places
           MakeCaption(*PanelResultScore.Find("window"), "header_exp", PlayerGUITable::kScoreX)),
       winsCaption(
           MakeCaption(*PanelResultScore.Find("window"), "header_wins", PlayerGUITable::kBestwordX)),
+      places_(places),
       texts_(texts),
       labels_(labels) {
     Random& random = places.services().random;
@@ -250,9 +251,7 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
         const Player& player = bestplayers_.players[static_cast<size_t>(index)];
         const bool robot = player.dataplayer.playertype == PlayerType::CPU;
         if (robot && !coreController.configSystem.robotistopscore) continue;
-        PlayerGUITable& row = AddRow(player, index);
-        row.SetPlace(++rank);
-        if (!online && robot) row.playerIconGUI.AnimateIcon(false);
+        AddRow(player, index).SetPlace(++rank);
     }
     emptyText.SetActive(plscorelist_.empty());
     const float height = PlayerGUITable::kSize.y;
@@ -268,7 +267,9 @@ PlayerGUITable& MenuScore::AddRow(const Player& player, int owner) {
     node.pivot = {0.5f, 1};
     node.anchoredPosition = {0, -node.sizeDelta.y * n};
     row.SetBGImageAlpha(plscorelist_.size() % 2 == 1 ? kOddRowAlpha : 0);
-    row.playerIconGUI.SetIconSprite("");
+    // A robot has the mascot's picture, as at the table; still, as on the results.
+    const bool robot = player.dataplayer.playertype == PlayerType::CPU;
+    row.playerIconGUI.SetIconSprite(robot ? places_.pimmoLogo : std::string());
     row.playerIconGUI.ClearTurn();
     row.UpdateScore(player);
     // The whole name stays in the record; the row shows what fits its frame.

@@ -89,6 +89,8 @@ private:
     void ShowBoardTexts();
     Player* RowOwner(int owner);
 
+    // Whose mascot picture the robots' rows show.
+    const GUIPlacePlayers& places_;
     LocalizationText& texts_;
     const ScreenTexts& labels_;
     // The records the rows show; a row's tap hands out its record from here.

@@ -119,6 +119,24 @@ TEST_F(ScoreBoardTest, RobotsAreLeftOutOfTheRanksWhenConfigured) {
     EXPECT_EQ(score.scoreList.content().children().size(), 1u + 4u);  // the empty text and rows
 }
 
+TEST_F(ScoreBoardTest, ARobotsRowShowsTheMascotsPictureAndAPersonsTheUserPicture) {
+    BestPlayers stored;
+    stored.players = {Entry("Робот 1", PlayerType::CPU, 90, 9),
+                      Entry("Ира", PlayerType::Human, 70, 7)};
+    Store(stored);
+    core().configSystem.robotistopscore = true;
+    score.ActionShowBestScore();
+    const std::vector<PlayerGUITable*> rows = score.plscorelist();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->playerIconGUI.UserImage.sprite, places.pimmoLogo);
+    EXPECT_NE(places.pimmoLogo, PlayerIconGUI::kDefaultPicture);
+    EXPECT_EQ(rows[1]->playerIconGUI.UserImage.sprite, PlayerIconGUI::kDefaultPicture);
+    // Still on the board: a blinking mascot could be caught with its eyes shut.
+    Seconds(2);
+    EXPECT_FALSE(rows[0]->playerIconGUI.blinking());
+    EXPECT_EQ(rows[0]->playerIconGUI.UserImage.sprite, places.pimmoLogo);
+}
+
 TEST_F(ScoreBoardTest, TheBoardIsTheChosenVariantsAndItsLanguageIsTheCurrentOne) {
     BestPlayers krevel;
     krevel.players = {Entry("Аня", PlayerType::Human, 12, 1, 1)};
