@@ -17,6 +17,14 @@ std::unique_ptr<Application> Application::Open(const AppOptions& options, std::s
     return app;
 }
 
+WorldOptions Application::WorldFor(const AppOptions& options) {
+    WorldOptions world;
+    world.dataFolder = options.dataFolder;
+    world.echoLog = options.verbose;
+    world.logFile = options.dataFolder / kLogFileName;
+    return world;
+}
+
 Application::~Application() {
     // The screens go before the window that draws them.
     game_.reset();
@@ -39,7 +47,7 @@ bool Application::Build(const AppOptions& options, std::string& error) {
         return false;
     }
     GameWorldOptions world;
-    world.world.dataFolder = options.dataFolder;
+    world.world = WorldFor(options);
     world.openSound = [](Log& log, std::function<double()> now) {
         return OpenSoundDevice(log, std::move(now));
     };

@@ -17,12 +17,17 @@ struct AppOptions {
     int width = 720;
     int height = 1280;
     bool softwareRenderer = false;
+    // The log on the terminal too; it always goes to kLogFileName in the data folder.
+    bool verbose = false;
 };
 
 class Application {
 public:
     // None, with the reason in `error`, when the screen cannot be opened (e.g. no usable font).
     static std::unique_ptr<Application> Open(const AppOptions& options, std::string& error);
+    static constexpr const char* kLogFileName = "torva.log";
+    // The world the options make: its data folder and where its log goes.
+    static WorldOptions WorldFor(const AppOptions& options);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -11,6 +11,14 @@ Random MakeRandom(const std::optional<std::uint64_t>& seed) {
     return seed ? Random(*seed) : Random();
 }
 
+// The log with its file, before the store opens: the store logs what it finds.
+Log& WithFile(Log& log, const WorldOptions& options) {
+    if (options.logFile.empty() || log.WriteToFile(options.logFile)) return log;
+    log.SetEcho(true);
+    log.Write("log file cannot be written: " + options.logFile.string());
+    return log;
+}
+
 std::unique_ptr<PreferenceStore> OpenStore(const WorldOptions& options, Log& log) {
     if (options.store != nullptr) return nullptr;
     return std::make_unique<PreferenceStore>(options.dataFolder, log);
@@ -21,7 +29,7 @@ std::unique_ptr<PreferenceStore> OpenStore(const WorldOptions& options, Log& log
 World::World(const WorldOptions& options)
     : log_(options.echoLog),
       random_(MakeRandom(options.seed)),
-      ownStore_(OpenStore(options, log_)),
+      ownStore_(OpenStore(options, WithFile(log_, options))),
       preferences_(options.store != nullptr ? *options.store : *ownStore_),
       version_(options.version) {
     clock_.SetFixed(options.fixedTime);

@@ -24,6 +24,9 @@ struct WorldOptions {
     std::optional<TimePoint> fixedTime;
     // Whether log lines also go to the standard error stream.
     bool echoLog = true;
+    // The file log lines also go to (started afresh, bounded); none: no file. When it cannot be
+    // made the lines go to the standard error stream instead.
+    std::filesystem::path logFile;
     // A store that outlives the world (self-play keeps one file for a whole run); none: the
     // world opens its own in `dataFolder`.
     PreferenceStore* store = nullptr;
