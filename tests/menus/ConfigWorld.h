@@ -19,7 +19,9 @@ namespace torva::test {
 
 class ConfigWorld : public MenuWorld {
 public:
-    explicit ConfigWorld(MenuConfigSystem::Environment environment = NoLocale)
+    // `panelsLocale` is the device's locale as the panels' start-up sees it.
+    explicit ConfigWorld(MenuConfigSystem::Environment environment = NoLocale,
+                         MenuConfigSystem::Environment panelsLocale = RussianLocale)
         : MenuWorld(std::move(environment)) {
         notices.Stretch();
         popup = std::make_unique<PopupMessage>(
@@ -29,7 +31,7 @@ public:
             MenuConfigSystem::Screens{menus, *audio, *popup, *ask, texts, screenTexts, *menu,
                                       [this](int i) { shirts.push_back(i); },
                                       [this](int i) { faces.push_back(i); }, [this] { ++leaves; }},
-            RussianLocale);
+            std::move(panelsLocale));
     }
     ~ConfigWorld() {
         panels.reset();

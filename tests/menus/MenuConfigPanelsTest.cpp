@@ -125,6 +125,15 @@ TEST_F(MenuConfigPanelsTest, ATappedCardBackOrFaceReachesTheTableAndIsStored) {
     EXPECT_EQ(world.config().selectedScrollShirt().selected(), 1);
 }
 
+TEST(MenuConfigFirstStart, InEnglishTheFacePickerMarksTheEnglishFacesTheTableGets) {
+    ConfigWorld world(MenuWorld::NoLocale, MenuWorld::NoLocale);
+    world.Start();
+    ASSERT_FALSE(world.faces.empty());
+    EXPECT_EQ(world.faces.back(), 1);
+    EXPECT_EQ(world.stored().selectface, 1);
+    EXPECT_EQ(world.config().selectedScrollFace().selected(), 1);
+}
+
 TEST_F(MenuConfigPanelsTest, AStoredChoiceBeyondTheItemsGivesTheFirst) {
     ConfigSystem config;
     config.selectshirt = 7;
