@@ -325,9 +325,10 @@ void MenuConfigSystem::ChooseFacesFor(int language) {
     const int face = language == Language::kEnglish ? kEnglishFaces : kRussianFaces;
     if (coreController.configSystem.selectface == face) return;  // shown already
     SelectFaceCard(face);
-    if (HasScreens())
+    if (HasScreens()) {
         configPanel_->selectedScrollFace().SelecterOnWithoutNotify(
             coreController.configSystem.selectface);
+    }
 }
 
 // --- language and saved games --------------------------------------------------------------------

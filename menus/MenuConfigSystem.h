@@ -1,7 +1,8 @@
 // The system configuration: its start-up (default names for the seats and, at the very first
-// start, the language of the device) and, when built with its screens, the configuration panel,
-// the players' names panel, the in-game menu and the end-of-game panel. Every switch is stored at
-// once and shown alike on every copy; controls are set from stored values without notifying.
+// start, the language of the device and the card faces lettered in it) and, when built with its
+// screens, the configuration panel, the players' names panel, the in-game menu and the end-of-game
+// panel. Every switch is stored at once and shown alike on every copy; controls are set from stored
+// values without notifying.
 #pragma once
 
 #include <functional>
