@@ -57,6 +57,14 @@ bool Application::Build(const AppOptions& options, std::string& error) {
     Scene& scene = game_->scene();
     platform_->OnPointer([&scene](const PointerEvent& event) { scene.Pointer(event); });
     platform_->OnResize([&scene](Vec2 pixels) { scene.SetScreenSize(pixels); });
+    platform_->OnText([&scene](const TextEvent& event) { scene.Text(event); });
+    scene.SetTextInputSwitch([platform = platform_.get()](bool on, const Rect& pixels) {
+        if (on) {
+            platform->StartTextInput(pixels);
+        } else {
+            platform->StopTextInput();
+        }
+    });
     return true;
 }
 

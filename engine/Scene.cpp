@@ -60,6 +60,17 @@ Rect Scene::SafeArea() const {
 // --- input
 // --------------------------------------------------------------------------------------------
 
+namespace {
+
+bool IsWithin(const Node* node, const Node* ancestor) {
+    for (const Node* n = node; n != nullptr; n = n->parent()) {
+        if (n == ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Node* Scene::HitTestNode(Node& node, Vec2 point) {
     if (!node.activeSelf() || node.destroyed() || node.alpha <= 0 || !node.interactable) {
         return nullptr;
@@ -82,6 +93,9 @@ void Scene::Pointer(const PointerEvent& event) {
         case PointerPhase::Press:
             captured_ = HitTest(point);
             toBackground_ = captured_ == nullptr;
+            // A press beside the field being edited ends the edit, before the press does more.
+            if (focused_ != nullptr && !IsWithin(captured_, focused_)) Unfocus(true);
+            if (captured_ != nullptr && captured_->destroyed()) captured_ = nullptr;
             if (captured_ != nullptr) {
                 captured_->OnPointerDown(event, point);
             } else if (background_) {
@@ -111,16 +125,75 @@ void Scene::Pointer(const PointerEvent& event) {
     }
 }
 
+TextInput* Scene::Editable() const {
+    return focused_ != nullptr && focused_->activeInHierarchy() ? focused_ : nullptr;
+}
+
+void Scene::Text(const TextEvent& event) {
+    switch (event.action) {
+        case TextAction::Type:
+            TypeText(event.text);
+            break;
+        case TextAction::Compose:
+            Compose(event.text);
+            break;
+        case TextAction::Erase:
+            Backspace();
+            break;
+        case TextAction::Submit:
+            Submit();
+            break;
+        case TextAction::Cancel:
+            Cancel();
+            break;
+    }
+}
+
 void Scene::TypeText(const std::string& utf8) {
-    if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Type(utf8);
+    if (TextInput* input = Editable()) input->Type(utf8);
+}
+
+void Scene::Compose(const std::string& utf8) {
+    if (TextInput* input = Editable()) input->Compose(utf8);
 }
 
 void Scene::Backspace() {
-    if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Erase();
+    if (TextInput* input = Editable()) input->Erase();
 }
 
 void Scene::Submit() {
-    if (focused_ != nullptr && focused_->activeInHierarchy()) focused_->Submit();
+    if (Editable() != nullptr) Unfocus(true);
+}
+
+void Scene::Cancel() {
+    if (Editable() != nullptr) Unfocus(false);
+}
+
+void Scene::Focus(TextInput* input) {
+    if (input == focused_) return;
+    Unfocus(true);
+    // The end of the last edit may have hidden or removed the new field.
+    if (input == nullptr || input->destroyed() || !input->activeInHierarchy()) return;
+    focused_ = input;
+    input->BeginEdit();
+    SwitchTextInput(true);
+}
+
+void Scene::Unfocus(bool submit) {
+    TextInput* input = focused_;
+    if (input == nullptr) return;
+    // Cleared first: the end-of-edit listeners may move the focus themselves.
+    focused_ = nullptr;
+    SwitchTextInput(false);
+    if (input->destroyed()) return;  // nobody listens to a field on its way out
+    if (!submit) input->RestoreText();
+    input->EndEdit();
+    if (submit) input->Submit();
+}
+
+void Scene::SwitchTextInput(bool on) {
+    if (!textSwitch_) return;
+    textSwitch_(on, on && focused_ != nullptr ? CanvasToScreen(focused_->WorldBounds()) : Rect{});
 }
 
 // --- frames
@@ -129,26 +202,20 @@ void Scene::Submit() {
 void Scene::Frame(float seconds) {
     scheduler_.Tick(seconds);
     ApplyRemovals();
+    // A field hidden while edited keeps what was typed, as a press beside it would.
+    if (focused_ != nullptr && !focused_->activeInHierarchy()) Unfocus(true);
 }
 
 void Scene::QueueDestroy(Node* node) {
     removals_.push_back(node);
 }
 
-namespace {
-
-bool IsWithin(const Node* node, const Node* ancestor) {
-    for (const Node* n = node; n != nullptr; n = n->parent()) {
-        if (n == ancestor) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void Scene::Forget(Node& removed) {
     if (captured_ != nullptr && IsWithin(captured_, &removed)) captured_ = nullptr;
-    if (focused_ != nullptr && IsWithin(focused_, &removed)) focused_ = nullptr;
+    if (focused_ != nullptr && IsWithin(focused_, &removed)) {
+        focused_ = nullptr;
+        SwitchTextInput(false);
+    }
 }
 
 void Scene::ApplyRemovals() {

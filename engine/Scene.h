@@ -52,12 +52,23 @@ public:
     void SetBackgroundPointer(std::function<void(const PointerEvent&)> handler) {
         background_ = std::move(handler);
     }
-    // Typed text and editing keys go to the focused text input.
+    // Typed text and editing keys go to the focused text input. Submit ends the edit with the
+    // input's end-of-edit report; Cancel ends it with the text it began with, without one.
+    void Text(const TextEvent& event);
     void TypeText(const std::string& utf8);
+    void Compose(const std::string& utf8);
     void Backspace();
     void Submit();
-    void Focus(TextInput* input) { focused_ = input; }
+    void Cancel();
+    // Moves the focus; the input that had it ends its edit as Submit does. A press anywhere but
+    // on the focused input, or hiding it, ends the edit that way too.
+    void Focus(TextInput* input);
     TextInput* Focused() const { return focused_; }
+    // Told when keyboard text is wanted (with the focused input's place in pixels, for an input
+    // method's window) and when it is no longer.
+    void SetTextInputSwitch(std::function<void(bool on, const Rect& pixels)> handler) {
+        textSwitch_ = std::move(handler);
+    }
     // The topmost active node that takes the pointer at a canvas point.
     Node* HitTest(Vec2 canvasPoint);
 
@@ -78,6 +89,10 @@ private:
     void PlanNode(Node& node, const Painter& painter);
     Node* HitTestNode(Node& node, Vec2 point);
     void Forget(Node& removed);
+    // Takes the focus away, ending the edit with a submit or a cancel.
+    void Unfocus(bool submit);
+    void SwitchTextInput(bool on);
+    TextInput* Editable() const;
 
     Scheduler& scheduler_;
     Vec2 reference_;
@@ -93,6 +108,7 @@ private:
     Painter* measure_ = nullptr;
     std::unique_ptr<DrawPlan> plan_;  // kept, so a frame reuses the room of the last one
     std::function<void(const PointerEvent&)> background_;
+    std::function<void(bool, const Rect&)> textSwitch_;
 };
 
 }  // namespace torva

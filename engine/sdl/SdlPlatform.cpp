@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace torva {
@@ -26,6 +27,8 @@ PlatformResult SdlPlatform::Open(const PlatformOptions& options) {
                 "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
                 "--headless draws without one"};
     }
+    // SDL starts keyboard text with the video on a desktop; a field turns it on when focused.
+    SDL_StopTextInput();
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
     const int width = std::max(1, options.width);
     const int height = std::max(1, options.height);
@@ -86,6 +89,54 @@ void SdlPlatform::Pointer(PointerPhase phase, Vec2 position, int pointer) {
     if (onPointer_) onPointer_(PointerEvent{phase, position, pointer});
 }
 
+void SdlPlatform::StartTextInput(const Rect& pixels) {
+    // The rectangle is in window coordinates, which differ from drawing pixels on a dense screen.
+    const Vec2 size = painter_->ScreenSize();
+    int w = static_cast<int>(size.x);
+    int h = static_cast<int>(size.y);
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    const float sx = static_cast<float>(w) / std::max(1.0f, size.x);
+    const float sy = static_cast<float>(h) / std::max(1.0f, size.y);
+    SDL_Rect area{static_cast<int>(pixels.x * sx), static_cast<int>(pixels.y * sy),
+                  static_cast<int>(pixels.w * sx), static_cast<int>(pixels.h * sy)};
+    SDL_SetTextInputRect(&area);
+    SDL_StartTextInput();
+}
+
+void SdlPlatform::StopTextInput() {
+    SDL_StopTextInput();
+}
+
+void SdlPlatform::Text(TextAction action, std::string text) {
+    if (onText_) onText_(TextEvent{action, std::move(text)});
+}
+
+void SdlPlatform::Key(const SDL_KeyboardEvent& key) {
+    const bool command = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    switch (key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            Text(TextAction::Erase);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (!key.repeat) Text(TextAction::Submit);
+            break;
+        case SDLK_ESCAPE:
+            if (!key.repeat) Text(TextAction::Cancel);
+            break;
+        case SDLK_v:
+            if (command && !key.repeat) {
+                char* clip = SDL_GetClipboardText();
+                std::string pasted = clip != nullptr ? clip : "";
+                SDL_free(clip);
+                if (!pasted.empty()) Text(TextAction::Type, std::move(pasted));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 void SdlPlatform::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -135,6 +186,17 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             Pointer(phase, at, number);
             break;
         }
+        case SDL_KEYDOWN:
+            Key(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            Text(TextAction::Type,
+                 std::string(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
+            break;
+        case SDL_TEXTEDITING:
+            Text(TextAction::Compose,
+                 std::string(event.edit.text, strnlen(event.edit.text, sizeof event.edit.text)));
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && onResize_) {
                 onResize_(painter_->ScreenSize());

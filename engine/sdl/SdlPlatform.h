@@ -1,5 +1,6 @@
 // The desktop platform: SDL's video start, the window (or none, headless), the painter on it and
-// the event pump that turns mouse and finger events into PointerEvents.
+// the event pump that turns mouse and finger events into PointerEvents, and keyboard text, input
+// method compositions and the editing keys into TextEvents.
 #pragma once
 
 #include <functional>
@@ -48,6 +49,11 @@ public:
     void OnPointer(std::function<void(const PointerEvent&)> handler) {
         onPointer_ = std::move(handler);
     }
+    void OnText(std::function<void(const TextEvent&)> handler) { onText_ = std::move(handler); }
+    // Keyboard text (and a touch screen's keyboard) on, with the edited field's place in drawing
+    // pixels for the input method's window; and off. Off from the start.
+    void StartTextInput(const Rect& pixels);
+    void StopTextInput();
     // Called with the new drawing size in pixels after the window changes size.
     void OnResize(std::function<void(Vec2)> handler) { onResize_ = std::move(handler); }
     bool QuitRequested() const { return quit_; }
@@ -61,10 +67,13 @@ private:
     void Pointer(PointerPhase phase, Vec2 position, int pointer);
     Vec2 FromWindow(float x, float y) const;  // window coordinates to drawing pixels
     int FingerNumber(SDL_FingerID finger, bool press);
+    void Key(const SDL_KeyboardEvent& key);
+    void Text(TextAction action, std::string text = {});
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
     std::function<void(const PointerEvent&)> onPointer_;
+    std::function<void(const TextEvent&)> onText_;
     std::function<void(Vec2)> onResize_;
     bool quit_ = false;
     bool mouseDown_ = false;

@@ -1,5 +1,6 @@
 // The controls driven by pointer and keyboard input as a player would: buttons, check boxes,
 // drop-downs with their floating list, text inputs with character limits and masks, scroll lists.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/ScrollList.h"
+#include "engine/Subscription.h"
 #include "engine/TextInput.h"
 
 namespace torva::test {
@@ -257,8 +259,11 @@ TEST_F(ControlsTest, ATappedTextInputTakesTypingUpToItsLimitInCharacters) {
     EXPECT_EQ(changes, (std::vector<std::string>{"При", "Приве", "Прив"}));
     EXPECT_EQ(ends, (std::vector<std::string>{"Прив"}));
 
+    EXPECT_EQ(scene.Focused(), nullptr);  // Return ends the edit
+
     name.SetText("Александр");  // set from code: cut to the limit as well
     EXPECT_EQ(name.text(), "Алекс");
+    Tap(name);
     for (int i = 0; i < 7; ++i) scene.Backspace();  // more than there is
     EXPECT_EQ(name.text(), "");
 
@@ -294,6 +299,87 @@ TEST_F(ControlsTest, TypingNeverReachesAHiddenOrRemovedInput) {
     scene.TypeText("c");  // the removed input is not touched
     scene.Backspace();
     scene.Submit();
+}
+
+TEST_F(ControlsTest, AnEditEndsWithItsTextOrTheTextItBeganWith) {
+    TextInput& input = Place<TextInput>("input", {50, 300});
+    TextInput& other = Place<TextInput>("other", {50, 600});
+    Panel& beside = Place<Panel>("beside", {50, 900});
+    beside.raycastTarget = true;
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        std::string text;  // the input's text afterwards
+        bool reported;     // whether the edit's end was reported, with that text
+        TextInput* focused;
+    };
+    const std::vector<Case> cases = {
+        {"Return", [&] { scene.Submit(); }, "Ива", true, nullptr},
+        {"Escape", [&] { scene.Cancel(); }, "Ян", false, nullptr},
+        {"a tap beside it", [&] { Tap(beside); }, "Ива", true, nullptr},
+        {"a tap on another input", [&] { Tap(other); }, "Ива", true, &other},
+        {"hiding it",
+         [&] {
+             input.SetActive(false);
+             scene.Frame(0.02f);
+             input.SetActive(true);
+         },
+         "Ива", true, nullptr},
+    };
+    std::vector<bool> switches;
+    scene.SetTextInputSwitch([&](bool on, const Rect&) { switches.push_back(on); });
+    for (const Case& c : cases) {
+        scene.Focus(nullptr);
+        switches.clear();
+        input.SetTextWithoutNotify("Ян");
+        std::vector<std::string> ends;
+        Subscription listening =
+            input.onEndEdit.Subscribe([&](const std::string& t) { ends.push_back(t); });
+        Tap(input);
+        EXPECT_TRUE(input.Editing()) << c.what;
+        scene.Backspace();
+        scene.Backspace();
+        scene.TypeText("Ива");
+        scene.Compose("н");  // dropped by every end
+        c.end();
+        EXPECT_EQ(input.text(), c.text) << c.what;
+        EXPECT_EQ(input.composition(), "") << c.what;
+        EXPECT_FALSE(input.Editing()) << c.what;
+        EXPECT_EQ(ends, c.reported ? std::vector<std::string>{c.text} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(scene.Focused(), c.focused) << c.what;
+        EXPECT_EQ(switches, c.focused ? (std::vector<bool>{true, false, true})
+                                      : (std::vector<bool>{true, false}))
+            << c.what;
+        scene.TypeText("!");  // no longer reaches it
+        EXPECT_EQ(input.text(), c.text) << c.what;
+    }
+}
+
+TEST_F(ControlsTest, PastedAndComposedTextKeepsTheLimitAndDropsControlCharacters) {
+    TextInput& input = Place<TextInput>("input", {50, 300});
+    input.characterLimit = 8;
+    Tap(input);
+    scene.TypeText("Ли\tза\r\n\x7F\xC2\x85ок");  // a tab, a line break, DEL and a C1 control
+    EXPECT_EQ(input.text(), "Лизаок");
+    scene.TypeText("Петровна");  // two of the eight fit
+    EXPECT_EQ(input.text(), "ЛизаокПе");
+    scene.TypeText("\n");
+    EXPECT_EQ(input.text(), "ЛизаокПе");
+
+    input.SetTextWithoutNotify("Ли");
+    scene.Compose("ni");
+    EXPECT_EQ(input.text(), "Ли");
+    EXPECT_EQ(input.Shown(), "Лиni");
+    scene.Backspace();  // the composer's own key while it composes
+    EXPECT_EQ(input.Shown(), "Лиni");
+    scene.Compose("nih");
+    scene.TypeText("你");
+    EXPECT_EQ(input.text(), "Ли你");
+    EXPECT_EQ(input.Shown(), "Ли你");
+    scene.Compose("");
+    scene.Backspace();
+    EXPECT_EQ(input.text(), "Ли");
 }
 
 // --- scroll lists

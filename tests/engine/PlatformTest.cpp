@@ -1,5 +1,6 @@
 // The platform's event pump: mouse and finger events become presses, drags and releases in
-// pixels; resizing down to a pixel and quitting; a window on the dummy video driver.
+// pixels; keyboard text, compositions and the editing keys become text events; resizing down to a
+// pixel and quitting; a window on the dummy video driver.
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +20,30 @@ protected:
         ASSERT_TRUE(result.platform) << result.error;
         platform = std::move(result.platform);
         platform->OnPointer([this](const PointerEvent& event) { events.push_back(event); });
+        platform->OnText([this](const TextEvent& event) { texts.push_back(event); });
+    }
+
+    static void Push(const SDL_Event& event) {
+        SDL_Event copy = event;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1);
+    }
+    static SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE,
+                              Uint8 repeat = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = repeat;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        event.key.keysym.mod = mod;
+        return event;
+    }
+    static SDL_Event TextEventOf(Uint32 type, const char* utf8) {
+        SDL_Event event{};
+        event.type = type;
+        char* into = type == SDL_TEXTINPUT ? event.text.text : event.edit.text;
+        SDL_strlcpy(into, utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+        return event;
     }
 
     void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
@@ -48,6 +73,7 @@ protected:
 
     std::unique_ptr<SdlPlatform> platform;
     std::vector<PointerEvent> events;
+    std::vector<TextEvent> texts;
 };
 
 void ExpectEvent(const PointerEvent& event, PointerPhase phase, Vec2 at, int pointer) {
@@ -84,6 +110,52 @@ TEST_F(PlatformTest, FingersArriveInPixelsWithTheirOwnNumbers) {
     ExpectEvent(events[2], PointerPhase::Drag, {200, 100}, 1);
     ExpectEvent(events[3], PointerPhase::Release, {200, 100}, 1);
     ExpectEvent(events[4], PointerPhase::Press, {0, 0}, 1);
+}
+
+TEST_F(PlatformTest, KeyboardTextIsOffUntilAFieldAsksForIt) {
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    platform->StartTextInput({10, 20, 100, 40});
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    platform->StopTextInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(PlatformTest, QueuedTextCompositionsAndEditingKeysBecomeTextEvents) {
+    platform->StartTextInput({0, 0, 200, 40});
+    ASSERT_EQ(SDL_SetClipboardText("Пётр\nI"), 0);
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        std::vector<TextEvent> expected;
+    };
+    const std::vector<Case> cases = {
+        {"typed text", TextEventOf(SDL_TEXTINPUT, "Ёж"), {{TextAction::Type, "Ёж"}}},
+        {"a composition", TextEventOf(SDL_TEXTEDITING, "ni"), {{TextAction::Compose, "ni"}}},
+        {"the composition's end", TextEventOf(SDL_TEXTEDITING, ""), {{TextAction::Compose, ""}}},
+        {"Backspace", KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE), {{TextAction::Erase, ""}}},
+        {"Backspace held",
+         KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, KMOD_NONE, 1),
+         {{TextAction::Erase, ""}}},
+        {"Return", KeyEvent(SDL_KEYDOWN, SDLK_RETURN), {{TextAction::Submit, ""}}},
+        {"Return held", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 1), {}},
+        {"Enter", KeyEvent(SDL_KEYDOWN, SDLK_KP_ENTER), {{TextAction::Submit, ""}}},
+        {"Escape", KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), {{TextAction::Cancel, ""}}},
+        {"Ctrl+V", KeyEvent(SDL_KEYDOWN, SDLK_v, KMOD_LCTRL), {{TextAction::Type, "Пётр\nI"}}},
+        {"V alone", KeyEvent(SDL_KEYDOWN, SDLK_v), {}},
+        {"a letter key", KeyEvent(SDL_KEYDOWN, SDLK_a), {}},
+        {"a released key", KeyEvent(SDL_KEYUP, SDLK_BACKSPACE), {}},
+    };
+    for (const Case& c : cases) {
+        texts.clear();
+        Push(c.event);
+        platform->PumpEvents();
+        ASSERT_EQ(texts.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].action, c.expected[i].action) << c.what;
+            EXPECT_EQ(texts[i].text, c.expected[i].text) << c.what;
+        }
+    }
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(PlatformTest, PumpsQueuedEventsAndQuits) {
