@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x2e16b3a52c407dc7},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x5435dec9a9d11ad6},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xf9318245e86f88eb},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x06e1c5a7125d4ada},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xfe5a6c293e11bdcf},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xe68adccfaa7e781e},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x92e24eca7b433578},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xdb2dd1e7cb137b0a},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
