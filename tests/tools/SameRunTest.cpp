@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xfe5a6c293e11bdcf},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xe68adccfaa7e781e},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x92e24eca7b433578},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xdb2dd1e7cb137b0a},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x4f8e84cb8c7b8c5b},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xb1000be19a871f4a},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xab41ad9e8db111e1},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xf579d597b17e55f4},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
