@@ -10,6 +10,7 @@
 #include "app/GameScreen.h"
 #include "core/CoreController.h"
 #include "menus/ConfigPanel.h"
+#include "menus/HouseAdvert.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
@@ -124,6 +125,11 @@ TEST_P(TextsFitTest, TheMenuScreensAndTheirQuestions) {
     shop.ShowPanelShop(true);
     Check(shop.PanelShop, "coins");
     Ask("question-advert", [&] { shop.AskAdsShow(); });
+    Settle(HouseAdvert::kLoadSeconds);
+    game().advert().ShowRewardedAd();
+    ASSERT_TRUE(game().advert().shown());
+    Check(game().advert().panel(), "advert");
+    game().advert().Close();
     const LocalizationText& texts = game().texts();
     Ask("question-continue", [&] {
         game().askPanel().SetAskPanel([](int) {}, [] {}, texts.index25(), texts.index1(),
