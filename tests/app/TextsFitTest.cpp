@@ -2,6 +2,7 @@
 // the default window size and at a small phone's: each text drawn must fit its box, and its
 // button when it sits on one, with a little room to spare. The screens are saved as pictures.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "app/Application.h"
 #include "app/GameScreen.h"
 #include "core/CoreController.h"
+#include "engine/DropDown.h"
 #include "menus/ConfigPanel.h"
 #include "menus/HouseAdvert.h"
 #include "menus/MainMenuPanel.h"
@@ -101,6 +103,14 @@ TEST_P(TextsFitTest, TheMenuScreensAndTheirQuestions) {
     menu.ActionPreparePanelStartSetting(GameType::Friend);
     setup.ShowPanelStartSetting(true);  // as the button does
     Check(setup.PanelStartSetting(), "setup-torva-friends");
+    for (const auto& [drop, screen] : {std::pair{&setup.DropSelectPlayers(), "players"},
+                                       std::pair{&setup.DropSelectTimer(), "timer"}}) {
+        drop->Open();
+        const Node* list = app->scene().Root().Find(drop->name() + "-list");
+        ASSERT_NE(list, nullptr) << screen;
+        Check(*list, std::string("setup-list-") + screen);
+        drop->Close();
+    }
     setup.ShowPanelStartSetting(false);
     setup.ActionToggleGame(ToInt(GameName::Krevel));
     menu.ActionPreparePanelStartSetting(GameType::Single);
