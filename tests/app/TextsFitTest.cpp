@@ -160,7 +160,6 @@ TEST_P(TextsFitTest, TheScreensOfAFinishedGame) {
     if (HasFatalFailure()) return;
     MenuScore& score = game().table().menuScore();
     Check(score.PanelResult, "results");
-    Check(game().config().submenu().PanelEndMenu(), "end-menu");
     Ask("question-quit", [&] {
         const LocalizationText& texts = game().texts();
         game().askPanel().SetAskPanel([](int) {}, [] {}, texts.index24(), texts.index1(),
@@ -170,7 +169,8 @@ TEST_P(TextsFitTest, TheScreensOfAFinishedGame) {
         &game().core().gameState.players.playerslist.front());
     Check(game().statistics().PanelNetScore, "statistics");
     game().statistics().Hide();
-    score.HidePanelResult();
+    score.HidePanelResult();  // as its close button does: the end controls stay
+    Check(game().config().submenu().PanelEndMenu(), "end-menu");
 
     game().config().SetActiveSubmenu(true);
     Check(game().config().submenu().PanelSubmenu(), "game-menu");
