@@ -1,6 +1,7 @@
 // Text labels.
 #include "engine/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Image.h"
@@ -26,15 +27,27 @@ float Label::PreferredHeight() const {
     return std::max(1.0f, lines) * fontSize * 1.2f;
 }
 
+float Label::DrawnSize(Painter& painter) const {
+    // The scale of every ancestor counts, so text grows with a panel that scales in.
+    const Affine m = WorldMatrix();
+    const float k = scene().ScaleFactor() * std::hypot(m.c, m.d);
+    float size = fontSize * k;
+    if (minFontSize <= 0 || minFontSize >= fontSize || text.empty()) return size;
+    const float room = QuadOf(*this).rect.w;
+    const float least = minFontSize * k;
+    while (size > least && painter.MeasureText(text, size, bold, 0).x > room) {
+        size = std::max(least, size - 1);
+    }
+    return size;
+}
+
 void Label::Draw(Painter& painter) {
     if (text.empty()) return;
     const Color ink = DrawColor(*this, color);
     if (ink.a <= 0) return;
     const ScreenQuad quad = QuadOf(*this);
     TextStyle style;
-    // The scale of every ancestor counts, so text grows with a panel that scales in.
-    const Affine m = WorldMatrix();
-    style.size = fontSize * scene().ScaleFactor() * std::hypot(m.c, m.d);
+    style.size = DrawnSize(painter);
     style.bold = bold;
     style.color = ink;
     style.halign = halign;

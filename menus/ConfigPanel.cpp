@@ -36,7 +36,7 @@ ConfigPanel::ConfigPanel(Node& parent, const ScreenTexts& labels, std::function<
     Node& column = MakeColumn(*panel_, "column");
     title_ = &MakeLabel(column, "title", kHeadingSize, kCream);
     title_->bold = true;
-    PlaceTop(*title_, 28, {440, 88}, 60);  // clear of the back button on its left
+    PlaceTop(*title_, 28, {440, 88}, 80);  // clear of the back button on its left
     sfx_ = &MakeSwitch(column, "togglesfx", 0);
     music_ = &MakeSwitch(column, "togglemusic", 1);
     vibro_ = &MakeSwitch(column, "togglevibro", 2);
@@ -91,12 +91,16 @@ void ConfigPanel::FillPickers(const std::function<void()>& sound) {
 void ConfigPanel::BuildButtons(Node& column, const std::function<void()>& sound) {
     back_ = &MakeButton(column, "ButBack", sound);
     back_->SetAnchors({0.5f, 1}, {0.5f, 1});
-    PlaceTop(*back_, 32, {150, 80}, -(320 - 75));
+    // Wide enough for "Назад" with room to spare on a small phone's rounded font sizes.
+    PlaceTop(*back_, 32, {180, 80}, -(320 - 90));
     // "Language: English" is the longer caption of the row, so its button is the wider one.
-    language_ = &MakeButton(column, "ButLanguage", sound, kNoteSize);
-    PlaceTop(*language_, 1048, {344, 96}, -148);
-    names_ = &MakeButton(column, "ButNames", sound, kNoteSize);
-    PlaceTop(*names_, 1048, {284, 96}, 178);
+    // Two buttons share the row: a size a little under the notes' keeps both texts on one line
+    // with room to their edges on a small phone too.
+    constexpr float kRowTextSize = kNoteSize - 4;
+    language_ = &MakeButton(column, "ButLanguage", sound, kRowTextSize);
+    PlaceTop(*language_, 1048, {340, 96}, -150);
+    names_ = &MakeButton(column, "ButNames", sound, kRowTextSize);
+    PlaceTop(*names_, 1048, {290, 96}, 175);
     erase_ = &MakeButton(column, "ButDropDict", sound, kCaptionSize);
     PlaceTop(*erase_, 1160, {640, 96});
 }

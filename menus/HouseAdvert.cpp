@@ -68,10 +68,9 @@ HouseAdvert::HouseAdvert(Node& parent, AudioController& audio, const ScreenTexts
       countdown_(MakeText(*title_.parent(), "countdown", 950, {640, 110}, kNoteSize, kCream)),
       close_(MakeClose(*title_.parent(), audio)) {
     title_.bold = true;
-    Label& tag = MakeText(*title_.parent(), "tag", 40, {200, 48}, kNoteSize, kCream);
-    tag.halign = HAlign::Left;
-    tag.anchoredPosition.x = -230;
-    tag.text = labels_.Get("advert_tag");
+    tag_ = &MakeText(*title_.parent(), "tag", 40, {200, 48}, kNoteSize, kCream);
+    tag_->halign = HAlign::Left;
+    tag_->anchoredPosition.x = -230;
     MakeSuits(*title_.parent());
     close_.onClick.Add([this] { Close(); });
     panel_.SetActive(false);
@@ -125,6 +124,8 @@ bool HouseAdvert::Watch() {
 }
 
 void HouseAdvert::ShowTexts() {
+    // Every text in the language of the moment the advert opens, the tag too.
+    tag_->text = labels_.Get("advert_tag");
     title_.text = labels_.Get("app_title");
     slogan_.text = labels_.Get("advert_slogan");
     close_.label().text = labels_.Get("close");

@@ -38,6 +38,7 @@ public:
     Panel& panel() const { return panel_; }
     Button& close() const { return close_; }
     Label& countdown() const { return countdown_; }
+    Label& tag() const { return *tag_; }
 
 private:
     void RequestAd();
@@ -53,6 +54,7 @@ private:
     Label& slogan_;
     Label& countdown_;
     Button& close_;
+    Label* tag_ = nullptr;
     bool loaded_ = false;
     bool watched_ = false;
     double shownAt_ = 0;

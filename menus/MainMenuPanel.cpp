@@ -139,6 +139,11 @@ void MainMenuPanel::RefreshTexts() {
 Button& MainMenuPanel::AddExtra(const std::string& name, const std::string& key,
                                 std::function<void()> sound) {
     Button& button = MakeButton(*column_, name, std::move(sound), kExtraTextSize);
+    // Half a row each: a longer text gets smaller rather than a second line, clear of the edges.
+    Label& label = button.label();
+    label.sizeDelta = {-2 * kExtraTextInset, 0};
+    label.wrap = false;
+    label.minFontSize = kExtraTextSize - 6;
     extras_.push_back({&button, key});
     PlaceExtras();
     button.label().text = screenTexts_.Get(key);
@@ -153,7 +158,7 @@ void MainMenuPanel::PlaceExtras() {
     const int count = static_cast<int>(extras_.size());
     const int kPerRow = count == 4 || count <= 2 ? 2 : 3;
     const float kWidth =
-        (580 - static_cast<float>(kPerRow - 1) * kGap) / static_cast<float>(kPerRow);
+        (640 - static_cast<float>(kPerRow - 1) * kGap) / static_cast<float>(kPerRow);
     for (int i = 0; i < count; ++i) {
         const int row = i / kPerRow;
         const int inRow = std::min(kPerRow, count - row * kPerRow);

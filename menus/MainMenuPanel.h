@@ -47,6 +47,7 @@ private:
         std::string key;
     };
     static constexpr float kExtraTextSize = 30;
+    static constexpr float kExtraTextInset = 16;
 
     void PlaceExtras();
     void BuildTitle(Node& column);

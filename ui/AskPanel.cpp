@@ -18,6 +18,12 @@ constexpr Color kBackdrop{0.02f, 0.08f, 0.05f, 0.72f};  // the card table, darke
 constexpr Color kPanel{0.96f, 0.94f, 0.88f, 1};         // light card stock
 constexpr Color kButton{0.16f, 0.42f, 0.28f, 1};        // baize green
 constexpr float kPanelWidth = 560;
+constexpr float kTitleTop = 16;
+// The title's room for one line; a longer question grows the panel by its extra lines.
+constexpr float kTitleHeight = 64;
+constexpr float kTitleGap = 12;
+// Free room kept above and below the title's lines, so they never touch the answers.
+constexpr float kTitlePadding = 8;
 
 }  // namespace
 
@@ -45,8 +51,8 @@ AskPanel::AskPanel(Node& parent, std::function<void()> playButton)
     title_ = &imageBG_->Add<Label>("title", std::string(), 30.0f);
     title_->SetAnchors({0.5f, 1}, {0.5f, 1});
     title_->pivot = {0.5f, 1};
-    title_->sizeDelta = {kPanelWidth - 40, 64};
-    title_->anchoredPosition = {0, -16};
+    title_->sizeDelta = {kPanelWidth - 40, kTitleHeight};
+    title_->anchoredPosition = {0, -kTitleTop};
     title_->bold = true;
     title_->color = {0.12f, 0.12f, 0.12f, 1};
 
@@ -54,7 +60,7 @@ AskPanel::AskPanel(Node& parent, std::function<void()> playButton)
     column_->SetAnchors({0.5f, 1}, {0.5f, 1});
     column_->pivot = {0.5f, 1};
     column_->sizeDelta = {kPanelWidth - 40, 0};
-    column_->anchoredPosition = {0, -92};
+    column_->anchoredPosition = {0, -(kTitleTop + kTitleHeight + kTitleGap)};
 
     butobj_ = &imageBG_->Add<Button>("butobj");
     butobj_->sizeDelta = {kPanelWidth - 60, 80};
@@ -124,8 +130,15 @@ void AskPanel::SetAskPanel(std::function<void(int)> response, std::function<void
     const float visible =
         b * static_cast<float>(std::min<size_t>(buttons_.size(), kVisibleButtons));
     column_->SetSize({column_->Size().x, visible});
-    imageBG_->SetSize({imageBG_->Size().x, visible + kChrome});
+    imageBG_->SetSize({imageBG_->Size().x, visible + kChrome + FitTitle()});
     Show();
+}
+
+float AskPanel::FitTitle() {
+    const float height = std::max(kTitleHeight, title_->PreferredHeight() + 2 * kTitlePadding);
+    title_->SetSize({title_->Size().x, height});
+    column_->anchoredPosition.y = -(kTitleTop + height + kTitleGap);
+    return height - kTitleHeight;
 }
 
 void AskPanel::UsePanelPicture() {

@@ -18,7 +18,7 @@ class ScrollList;
 
 class AskPanel {
 public:
-    // The room the title and the margins take besides the buttons.
+    // The room a one-line title and the margins take besides the buttons.
     static constexpr float kChrome = 112.5f;
     static constexpr int kVisibleButtons = 4;
     // What a tap on the backdrop does while the question is shown.
@@ -56,6 +56,9 @@ public:
 private:
     Button& MakeButton(const std::string& caption, bool bold);
     void UsePanelPicture();
+    // Gives the title the height its lines need and moves the answers below it; the extra
+    // height over one line.
+    float FitTitle();
 
     std::function<void()> playButton_;
     Node* root_;

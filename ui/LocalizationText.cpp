@@ -16,73 +16,75 @@ namespace {
 constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
     {"index1", "Отмена", "Cancel"},
     {"index2", "Да", "Yes"},
-    {"index12", "Время закончилось", "Time is over"},
-    {"index14", "Есть музыка", "There are music"},
-    {"index15", "Есть звуки", "There are sounds"},
-    {"index16", "Вибро (из настроек устройства)", "Vibrate (from device settings)"},
-    {"index17", "Такое имя уже было", "This name has already been"},
+    {"index12", "Время закончилось", "Time's up"},
+    {"index14", "Есть музыка", "Music on"},
+    {"index15", "Есть звуки", "Sounds on"},
+    {"index16", "Вибро (из настроек устройства)", "Vibration on (if the device allows it)"},
+    {"index17", "Такое имя уже было", "This name is already taken"},
     {"index21", "Ожидание игроков...", "Waiting for players..."},
     {"index23", "Игра закончена", "Game over"},
-    {"index23_1", "в игре", "in game"},
+    {"index23_1", "в игре", "still playing"},
     {"index24", "Выйти?", "Quit?"},
-    {"index25", "Хотите продолжить игру?", "Do you want to continue the game?"},
+    {"index25", "Хотите продолжить игру?", "Continue your saved game?"},
     {"index26", "Продолжить", "Continue"},
     {"index30", "Лучшие игроки", "Best players"},
     {"index31", "Авто", "Auto"},
     {"index32", "Легко", "Easy"},
     {"index33", "Норма", "Normal"},
     {"index34", "Трудно", "Hard"},
-    {"index37", "Начать новую", "Start new"},
+    {"index37", "Начать новую", "New game"},
     {"index41", "Этот игрок уже в игре, если это не Вы, сбросьте пароль",
-     "This player is already in the game, if it's not you, reset your password"},
-    {"index43", "Игра покинута", "Game abandoned"},
+     "This player is already signed in. If it isn't you, reset your password"},
+    {"index43", "Игра покинута", "The game was abandoned"},
     {"index45", "Проверьте почту и пароль, или учётная запись уже была зарегистрирована",
-     "Check your mail and password, or the account has already been registered"},
-    {"index46", "Подтвердите регистрацию в письме", "Confirm registration by email"},
-    {"index47", "Введите почту и пароль", "Enter mail and password"},
-    {"index48", "Подтвердите сброс пароля в письме", "Confirm password reset via email"},
+     "Check your email and password, or this account is already registered"},
+    {"index46", "Подтвердите регистрацию в письме",
+     "Confirm your registration in the email we sent"},
+    {"index47", "Введите почту и пароль", "Enter your email and password"},
+    {"index48", "Подтвердите сброс пароля в письме",
+     "Confirm the password reset in the email we sent"},
     {"index49", "Понеслась", "Here we go"},
     {"index50", "Победа", "Win"},
-    {"index51", "Проигрыш", "Lose"},
+    {"index51", "Проигрыш", "Loss"},
     {"index52", "Ничья", "Draw"},
     {"index50_1", "Покинул", "Left"},
     {"index50_3", "Завершил", "Finished"},
-    {"index53", "Лучшие из лучших онлайн", "Best of Top Online"},
+    {"index53", "Лучшие из лучших онлайн", "Best players online"},
     {"index54", "Сообщение", "Message"},
     {"index55", "Жалоба...", "Сomplain..."},
-    {"index56", "Добавить в друзья...", "Add friends list..."},
+    {"index56", "Добавить в друзья...", "Add to friends..."},
     {"index57", "СТАТИСТИКА", "STATISTICS"},
     {"index58", "Мы друзья...", "We are friends..."},
-    {"index61", "Это я", "This is me"},
+    {"index61", "Это я", "That's me"},
     {"index65", "Для получения одной монеты необходимо посмотреть рекламу",
-     "To get one coin, you need to watch an ad"},
-    {"index66", "Посмотреть", "Watch ads"},
-    {"index68", "Хотите отправить жалобу на игрока?", "Want to report a player?"},
+     "Watch an advert to get one coin"},
+    {"index66", "Посмотреть", "Watch"},
+    {"index68", "Хотите отправить жалобу на игрока?", "Report this player?"},
     {"index69", "Сбросить словарь до исходного? (Удалятся сохранения игр)",
-     "Reset dictionary to original? (Game saves will be deleted)"},
-    {"index70", "Словарь сброшен до исходного", "Dictionary reset to original"},
+     "Erase saved games? (Your saved games will be deleted)"},
+    {"index70", "Словарь сброшен до исходного", "Saved games erased"},
     {"index76", "Лайк...", "Like..."},
-    {"index86", "Игра занята", "The game is busy"},
+    {"index86", "Игра занята", "This game is full"},
     {"index92", "Игрок", "Player"},
     {"index93", "Робот", "Robot"},
     {"index94", "Роббер", "Rubber"},
-    {"index94_1", "Штрафы", "Penalty"},
+    {"index94_1", "Штрафы", "Penalties"},
     {"index96", "Торва", "Torva"},
     {"index96_1", "Кревель", "Krevel"},
     {"index96_2", "Москва", "Moskva"},
     {"index96_2_1", "Малая Москва", "Small Moskva"},
     {"index96_3", "Молодка", "Molodka"},
-    {"index96_4", "4 конца", "4 ends"},
-    {"index96_6", "4 лба", "4 forehead"},
-    {"index96_7", "Нет счёта, пересдача", "No score, retake"},
+    {"index96_4", "4 конца", "Four ends"},
+    {"index96_6", "4 лба", "Four foreheads"},
+    {"index96_7", "Нет счёта, пересдача", "No score, redeal"},
     {"index97_0", "Имя", "Name"},
     {"index97_1", "Результат", "Result"},
-    {"index97_2", "Большие очки", "Big scores"},
-    {"index97_3", "Счёт взяток", "Bribe account"},
-    {"index97_4", "Общ.опыт", "Total score"},
+    {"index97_2", "Большие очки", "Game points"},
+    {"index97_3", "Счёт взяток", "Trick points"},
+    {"index97_4", "Общ.опыт", "Total experience"},
     {"index97_5", "Общ.победы", "Total wins"},
-    {"index97_6", "Комбо", "Combo"},
-    {"index101", "Молодца", "Nice"},
+    {"index97_6", "Комбо", "Combinations"},
+    {"index101", "Молодца", "Well done"},
     {"index204",
      "Как зарегистрироваться.\n"
      "\n"
@@ -103,22 +105,22 @@ constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
      "- Коснитесь кнопки ВОЙТИ",
      "How to register.\n"
      "\n"
-     "- Enter your email (login).\n"
+     "- Enter your email address (your login).\n"
      "\n"
-     "- Enter any password of your choice.\n"
+     "- Make up a password and enter it.\n"
      "\n"
      "- Tap the REGISTER button.\n"
      "\n"
-     "- Wait for a letter to the mail that is entered in the login.\n"
+     "- Wait for our email at the address you entered.\n"
      "\n"
-     "- If there is no letter, please check your spam folder.\n"
+     "- If it does not come, look in your spam folder.\n"
      "\n"
-     "- Activate your account in the email.\n"
+     "- Activate your account with the link in the email.\n"
      "\n"
-     "- Return to the game and enter the mail (login) and password that you entered during "
-     "registration.\n"
+     "- Come back to the game and enter the email address and the password you registered "
+     "with.\n"
      "\n"
-     "- Touch the LOGIN button"},
+     "- Tap the LOG IN button"},
     {"index205",
      "Как сбросить пароль.\n"
      "\n"
@@ -139,22 +141,22 @@ constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
      "- Коснитесь кнопки ВОЙТИ",
      "How to reset your password.\n"
      "\n"
-     "- Enter your registered mail in this game.\n"
+     "- Enter the email address you registered in this game with.\n"
      "\n"
-     "- Enter any new password that will be used later when logging in.\n"
+     "- Enter a new password: you will log in with it from now on.\n"
      "\n"
      "- Tap the RESET PASSWORD button.\n"
      "\n"
-     "- Wait for a letter to the mail that is entered in the login.\n"
+     "- Wait for our email at the address you entered.\n"
      "\n"
-     "- If there is no letter, please check your spam folder.\n"
+     "- If it does not come, look in your spam folder.\n"
      "\n"
-     "- Confirm password reset via email.\n"
+     "- Confirm the password reset with the link in the email.\n"
      "\n"
-     "- Return to the game and enter the mail (login) and password that was entered when "
-     "resetting the password.\n"
+     "- Come back to the game and enter the email address and the new password you entered "
+     "for the reset.\n"
      "\n"
-     "- Touch the LOGIN button"},
+     "- Tap the LOG IN button"},
     {"index206",
      "Добавить друга, поставить лайк, отправить сообщение - коснитесь аватара другого "
      "зарегистрированного игрока.\n"
@@ -176,25 +178,25 @@ constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
      "- Играть только с друзьями или со всеми.\n"
      "\n"
      "- Ведение результатов игры в глобальной таблице онлайн игроков.",
-     "Add a friend, like, send a message - tap the avatar of another registered player.\n"
+     "To add a friend, give a like or send a message, tap another registered player's picture.\n"
      "\n"
-     "Show player's full name - tap it.\n"
+     "To see a player's whole name, tap the name.\n"
      "\n"
      "\n"
      "\n"
-     "Personal account (login required).\n"
+     "Your account (you need to be logged in).\n"
      "\n"
-     "Tap the HOUSE button, your personal account will open and you can:\n"
+     "Tap the HOUSE button to open your account. There you can:\n"
      "\n"
-     "- Change avatar.\n"
+     "- Change your picture.\n"
      "\n"
-     "- Change name.\n"
+     "- Change your name.\n"
      "\n"
-     "- Add or remove another user from your friends list.\n"
+     "- Add players to your friends list or remove them.\n"
      "\n"
      "- Play with friends only or with everyone.\n"
      "\n"
-     "- Maintaining game results in the global table of online players."},
+     "- Keep your results in the online players' score table."},
     {"index208",
      "Старшинство карт 6-7-8-9-В-Д-К-10-Т\n"
      "Стоимость карт 6-7-8-9 0 очков, В-2, Д-3, К-4, 10-10, Т-11\n"
@@ -218,29 +220,28 @@ constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
      "Если комбинация выпадает у нескольких игроков, то бьётся старшей картой.\n"
      "\n"
      "Если комбинация одинаковая, то ход выбирается жеребьёвкой.",
-     "The seniority of the cards is 6-7-8-9-J-Q-K-10-A\n"
-     "Value of cards 6-7-8-9 0 points, J-2, Q-3, K-4, 10-10, A-11\n"
-     "(Torva) The winner of the board is the one who first scored 31 or more amounts from tricks. "
-     "Whoever scores the most big points in all cards dealt wins the game.\n"
-     "(Krevel) Calculation of penalty points: trick 0 - penalty 6, trick from 1 to 30 - penalty "
-     "4, trick from 31 to 59 - penalty 2, trick from 60 - penalty 0. The game ends when the first "
-     "player to score penalty points according to the terms of the game. The winner is whoever "
-     "has the fewest penalty points.\n"
+     "Card order: 6-7-8-9-J-Q-K-10-A\n"
+     "Card points: 6, 7, 8, 9 none, J 2, Q 3, K 4, 10 10, A 11\n"
+     "(Torva) The winner of a deal is the first player whose tricks reach 31 points or more. "
+     "Whoever wins the most game points over all the deals wins the game.\n"
+     "(Krevel) Penalty points for the points taken in tricks: 0 - penalty 6, 1 to 30 - penalty "
+     "4, 31 to 59 - penalty 2, 60 or more - penalty 0. The game ends when a player reaches the "
+     "game's penalty limit. The player with the fewest penalty points wins.\n"
      "\n"
-     "A tie when the top players have the same high points.\n"
+     "It is a draw when the leading players have the same game points.\n"
      "\n"
-     "The combination of cards in the player's hand gives him the right to move out of order (in "
-     "order of seniority from the highest (1.) to the lowest (6.) combination)\n"
-     "1. Torva - All trumps on full hand.\n"
-     "2. 4 ends (Krevel) - 4 tens or 4 aces.\n"
-     "3. 4 foreheads (Krevel) - more than 40 points - for example A-A-10-10\n"
-     "4. Moskva - all aces in full hand, including trump.\n"
-     "5. Small Moskva - all sixes in full hand, including the trump card.\n"
-     "6. Molodka - all cards in a full hand are of the same suit.\n"
+     "A combination in a player's hand lets them lead out of turn (from the highest (1.) to the "
+     "lowest (6.) combination)\n"
+     "1. Torva - a full hand of trumps.\n"
+     "2. Four ends (Krevel) - four tens or four aces.\n"
+     "3. Four foreheads (Krevel) - more than 40 points, for example A-A-10-10\n"
+     "4. Moskva - a full hand of all the aces, the trump ace among them.\n"
+     "5. Small Moskva - a full hand of all the sixes, the trump six among them.\n"
+     "6. Molodka - a full hand of one suit.\n"
      "\n"
-     "If more than one player has a combo, then beat with the highest card.\n"
+     "If several players hold a combination, the one with the highest card leads.\n"
      "\n"
-     "If the combination is the same, then the move is chosen by lot."},
+     "If the combinations are equal, the lead is drawn by lot."},
 });
 
 // A key's row; a key missing from the table does not compile (the throw is not constant).
@@ -280,12 +281,12 @@ constexpr std::array<std::array<std::string_view, 2>, 20> kMessageText{{
     {"Я есть Грунт", "I am Groont"},
     {"Хмм..", "Hmm.."},
     {"Привет!", "Hello!"},
-    {"Как дела", "How are you"},
+    {"Как дела", "How are you?"},
     {"Спасибо", "Thank you"},
     {"Хорошо", "Fine"},
     {"Извините", "Sorry"},
-    {"Не могу играть", "I can not play"},
-    {"Думаю", "I think"},
+    {"Не могу играть", "I can't play"},
+    {"Думаю", "Thinking..."},
     {"Ок", "Ok"},
 }};
 
@@ -302,8 +303,9 @@ TORVA_LOCALIZATION_KEYS(TORVA_DEFINE_TEXT)
 #undef TORVA_DEFINE_TEXT
 
 std::string LocalizationText::index42() const {
-    return localization({"Эта " + version_ + " версия не поддерживается! Обновите приложение.",
-                         "This " + version_ + " version is not supported! Update the app."});
+    return localization(
+        {"Эта " + version_ + " версия не поддерживается! Обновите приложение.",
+         "Version " + version_ + " is no longer supported. Please update the app."});
 }
 
 std::vector<std::string> LocalizationText::index100() const {

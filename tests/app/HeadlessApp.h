@@ -11,13 +11,17 @@
 
 namespace torva::test {
 
-// None, with the reason in `error`, when it cannot be opened.
-inline std::unique_ptr<Application> OpenHeadlessApp(const TempFolder& data, std::string& error) {
+// None, with the reason in `error`, when it cannot be opened. The size is the window's in pixels,
+// as `--size WxH` sets it.
+inline std::unique_ptr<Application> OpenHeadlessApp(const TempFolder& data, std::string& error,
+                                                    int width = 720, int height = 1280) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     AppOptions options;
     options.dataFolder = data.path();
     options.headless = true;
+    options.width = width;
+    options.height = height;
     return Application::Open(options, error);
 }
 

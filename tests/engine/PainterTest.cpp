@@ -1,5 +1,6 @@
 // The headless painter: shapes, images with tint, fill and rotation, text with wrapping,
-// alignment and colour runs, the text cache, clipping, tiny surfaces and PNG output.
+// alignment and colour runs, labels that shrink to their box, the text cache, clipping, tiny
+// surfaces and PNG output.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/TempFolder.h"
 #include "tests/support/DrawSupport.h"
 
@@ -145,6 +149,37 @@ TEST_F(PainterTest, WrapsAtTheRectangleWidth) {
     // Bold is wider.
     EXPECT_GT(painter->MeasureText("туз туз", 20, true, 0).x,
               painter->MeasureText("туз туз", 20, false, 0).x);
+}
+
+TEST_F(PainterTest, ALabelWithALeastSizeShrinksToStayOnOneLineInItsBox) {
+    Scheduler scheduler;
+    Scene scene(scheduler, {400, 300});
+    scene.SetScreenSize({400, 300});
+    struct Case {
+        const char* text;
+        float width;
+        float least;
+        bool shrinks;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"Туз", 300, 20, false, true},              // fits as it is
+        {"Монеты и помощь", 200, 10, true, true},   // smaller, on one line in its box
+        {"Монеты и помощь", 60, 36, true, false},   // never below its least size
+        {"Монеты и помощь", 200, 0, false, false},  // no least size: drawn as it is
+    };
+    for (const Case& c : cases) {
+        Label& label = scene.Root().Add<Label>("label", c.text, 40);
+        label.sizeDelta = {c.width, 60};
+        label.minFontSize = c.least;
+        const float size = label.DrawnSize(*painter);
+        EXPECT_EQ(size < 40, c.shrinks) << c.text << " in " << c.width;
+        EXPECT_GE(size, c.shrinks ? c.least : 40) << c.text << " in " << c.width;
+        EXPECT_EQ(painter->MeasureText(c.text, size, false, 0).x <= c.width, c.fits)
+            << c.text << " in " << c.width;
+        label.Destroy();
+        scene.ApplyRemovals();
+    }
 }
 
 TEST_F(PainterTest, ColourRunsDrawInTheirColourAndHiddenRunsKeepTheirRoom) {

@@ -76,6 +76,16 @@ TEST_F(ShopTest, ClosingTheAdvertBeforeItsTimeEarnsNothing) {
     EXPECT_TRUE(w.Tappable(w.advertButton())) << "a new advert is offered";
 }
 
+TEST_F(ShopTest, TheAdvertSpeaksTheLanguageChosenBeforeItOpens) {
+    w.language.SetLanguage(Language::kEnglish);
+    w.shop->ShowPanelShop(true);
+    w.Advance(kLoaded);
+    AcceptOffer();
+    EXPECT_EQ(w.advert->tag().text, "Advert");
+    EXPECT_EQ(w.advert->close().label().text, "Close");
+    EXPECT_EQ(w.advert->countdown().text, "Your coin in 5 s");
+}
+
 TEST_F(ShopTest, CancellingTheOfferShowsNoAdvert) {
     w.shop->ShowPanelShop(true);
     w.Advance(kLoaded);

@@ -79,13 +79,13 @@ TEST_F(GuiControllerTest, TheGameInformationShowsTheRubberOrThePenaltiesAgainstT
     Start(GameName::Krevel, 1);
     state().players.playerslist[2].datagamescore.score = 5;
     gui().UpdateGameInfo();
-    EXPECT_EQ(Info().text, "Penalty\n5/12");
+    EXPECT_EQ(Info().text, "Penalties\n5/12");
 
     // Choosing the variant of the next game changes nothing of the running one.
     world->menu().menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
     gui().UpdateGameInfo();
     world->table().RefreshTexts();
-    EXPECT_EQ(Info().text, "Penalty\n5/12");
+    EXPECT_EQ(Info().text, "Penalties\n5/12");
     EXPECT_EQ(Title().text, "Krevel");
 }
 
@@ -108,7 +108,7 @@ TEST_F(GuiControllerTest, TheLastEventSoundsOnceAndANoScoreDealIsAnnounced) {
         gui().UpdateGameGUI();
         EXPECT_EQ(Plays("cardcombo"), c.combo) << ToInt(c.event);
         EXPECT_EQ(Plays("nextturn"), c.nextturn) << ToInt(c.event);
-        EXPECT_EQ(NoticeShows("No score, retake"), c.notice) << ToInt(c.event);
+        EXPECT_EQ(NoticeShows("No score, redeal"), c.notice) << ToInt(c.event);
         EXPECT_EQ(state().gameTurn.gameHistory.anyevent, GameHistoryEnyEvent::none)
             << "the event is announced once";
     }

@@ -98,21 +98,21 @@ TEST_F(LocalizationTextTest, KeysReadTheirOwnPairInTheCurrentLanguage) {
     };
     const std::vector<Case> cases = {
         {"index1", &LocalizationText::index1, "Отмена", "Cancel"},
-        {"index12", &LocalizationText::index12, "Время закончилось", "Time is over"},
-        {"index23_1", &LocalizationText::index23_1, "в игре", "in game"},
+        {"index12", &LocalizationText::index12, "Время закончилось", "Time's up"},
+        {"index23_1", &LocalizationText::index23_1, "в игре", "still playing"},
         {"index41", &LocalizationText::index41,
          "Этот игрок уже в игре, если это не Вы, сбросьте пароль",
-         "This player is already in the game, if it's not you, reset your password"},
+         "This player is already signed in. If it isn't you, reset your password"},
         // The English text starts with the Cyrillic Es (U+0421), not the Latin C.
         {"index55", &LocalizationText::index55, "Жалоба...", "\xD0\xA1omplain..."},
         {"index69", &LocalizationText::index69,
          "Сбросить словарь до исходного? (Удалятся сохранения игр)",
-         "Reset dictionary to original? (Game saves will be deleted)"},
-        {"index94_1", &LocalizationText::index94_1, "Штрафы", "Penalty"},
+         "Erase saved games? (Your saved games will be deleted)"},
+        {"index94_1", &LocalizationText::index94_1, "Штрафы", "Penalties"},
         {"index96_2_1", &LocalizationText::index96_2_1, "Малая Москва", "Small Moskva"},
-        {"index96_7", &LocalizationText::index96_7, "Нет счёта, пересдача", "No score, retake"},
-        {"index97_3", &LocalizationText::index97_3, "Счёт взяток", "Bribe account"},
-        {"index101", &LocalizationText::index101, "Молодца", "Nice"},
+        {"index96_7", &LocalizationText::index96_7, "Нет счёта, пересдача", "No score, redeal"},
+        {"index97_3", &LocalizationText::index97_3, "Счёт взяток", "Trick points"},
+        {"index101", &LocalizationText::index101, "Молодца", "Well done"},
     };
     for (const Case& c : cases) {
         language.SetLanguage(Language::kRussian);
@@ -138,11 +138,13 @@ TEST_F(LocalizationTextTest, HelpTextsKeepTheirLineBreaks) {
     EXPECT_TRUE(text.index208().ends_with("то ход выбирается жеребьёвкой."));
 
     language.SetLanguage(Language::kEnglish);
-    EXPECT_TRUE(text.index204().starts_with("How to register.\n\n- Enter your email (login).\n\n"));
-    EXPECT_TRUE(text.index205().ends_with("resetting the password.\n\n- Touch the LOGIN button"));
-    EXPECT_TRUE(text.index206().ends_with("in the global table of online players."));
-    EXPECT_NE(text.index208().find("6-7-8-9-J-Q-K-10-A\nValue of cards"), std::string::npos);
-    EXPECT_TRUE(text.index208().ends_with("then the move is chosen by lot."));
+    EXPECT_TRUE(text.index204().starts_with(
+        "How to register.\n\n- Enter your email address (your login).\n\n"));
+    EXPECT_TRUE(text.index205().ends_with("for the reset.\n\n- Tap the LOG IN button"));
+    EXPECT_TRUE(text.index206().ends_with("in the online players' score table."));
+    EXPECT_NE(text.index208().find("Card order: 6-7-8-9-J-Q-K-10-A\nCard points"),
+              std::string::npos);
+    EXPECT_TRUE(text.index208().ends_with("the lead is drawn by lot."));
 }
 
 TEST_F(LocalizationTextTest, ALanguageChangeShowsAtTheNextCallOnly) {
@@ -176,10 +178,10 @@ TEST_F(LocalizationTextTest, ResultLabel) {
     ExpectMapping(language, "ResultLabel",
                   [&](int c) { return text.ResultLabel(ScoreResultat{c}); },
                   {{0, "Победа", "Win"},
-                   {1, "Проигрыш", "Lose"},
+                   {1, "Проигрыш", "Loss"},
                    {2, "Ничья", "Draw"},
                    {3, "Завершил", "Finished"},
-                   {4, "в игре", "in game"},  // lower case: it follows a name
+                   {4, "в игре", "still playing"},  // lower case: it follows a name
                    {5, "Покинул", "Left"},
                    {-1, "", ""},
                    {6, "", ""},
@@ -215,8 +217,8 @@ TEST_F(LocalizationTextTest, GetEventCombo) {
                    {2, "Москва", "Moskva"},
                    {3, "Малая Москва", "Small Moskva"},
                    {4, "Молодка", "Molodka"},
-                   {5, "4 конца", "4 ends"},
-                   {7, "4 лба", "4 forehead"},
+                   {5, "4 конца", "Four ends"},
+                   {7, "4 лба", "Four foreheads"},
                    {9, "31", "31"},
                    {0, "", ""},
                    {6, "", ""},  // noscore
@@ -230,11 +232,11 @@ TEST_F(LocalizationTextTest, VersionMessageCarriesTheVersionBetweenItsFixedParts
     language.SetLanguage(Language::kRussian);
     EXPECT_EQ(text.index42(), "Эта 9.8.7 версия не поддерживается! Обновите приложение.");
     language.SetLanguage(Language::kEnglish);
-    EXPECT_EQ(text.index42(), "This 9.8.7 version is not supported! Update the app.");
+    EXPECT_EQ(text.index42(), "Version 9.8.7 is no longer supported. Please update the app.");
 
     const LocalizationText running(language);
-    EXPECT_EQ(running.index42(),
-              std::string("This ") + kVersionText + " version is not supported! Update the app.");
+    EXPECT_EQ(running.index42(), std::string("Version ") + kVersionText +
+                                     " is no longer supported. Please update the app.");
 }
 
 TEST_F(LocalizationTextTest, ChatPhrasesInOrder) {
@@ -252,12 +254,12 @@ TEST_F(LocalizationTextTest, ChatPhrasesInOrder) {
         {"Я есть Грунт", "I am Groont"},
         {"Хмм..", "Hmm.."},
         {"Привет!", "Hello!"},
-        {"Как дела", "How are you"},
+        {"Как дела", "How are you?"},
         {"Спасибо", "Thank you"},
         {"Хорошо", "Fine"},
         {"Извините", "Sorry"},
-        {"Не могу играть", "I can not play"},
-        {"Думаю", "I think"},
+        {"Не могу играть", "I can't play"},
+        {"Думаю", "Thinking..."},
         {"Ок", "Ok"},
     };
     EXPECT_EQ(LocalizationText::MessageText(), expected);
