@@ -352,10 +352,6 @@ void GameScreen::AskLeaveGame(std::function<void()> answer) {
                                 AskPanel::BackdropTap::Cancels);
 }
 
-void GameScreen::HideAskPanel() {
-    parts_.askPanel.Hide();
-}
-
 void GameScreen::ShowEndControls(bool playAgain) {
     if (config_ != nullptr) config_->ShowEndMenu(playAgain);
 }
