@@ -16,6 +16,7 @@
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
 #include "flow/GameController.h"
+#include "input/ActionGUIButton.h"
 #include "menus/ConfigPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
@@ -177,6 +178,27 @@ TEST(LocalGameE2e, TheLeaveQuestionOutlastsATimedOutMoveAndIsStillAnswered) {
             EXPECT_GT(turn.gameturnindex, answeredAt) << "the game stopped after \"Cancel\"";
         }
     }
+}
+
+TEST(LocalGameE2e, ALeaveAnsweredAfterTheGameEndedUnderItLeavesNothingOfTheGameOverTheMenu) {
+    TempFolder folder{"torva-e2e"};
+    GameWorld world(HeadlessGame(folder, 5));
+    TableDriver table(world);
+    StartTimedFriendGame(world, table);
+    table.Click(world.table().menuButton());
+    table.Click(world.config().submenu().ButLeave());
+    // Nobody answers and nobody plays: the timer makes every move to the end of the game.
+    for (int waits = 0; waits < 600 && !table.GameOver(); ++waits) table.Wait(10);
+    ASSERT_TRUE(table.GameOver());
+    table.Wait(2);
+    ASSERT_TRUE(world.askPanel().shown());
+    ASSERT_TRUE(world.table().menuScore().PanelResult.activeInHierarchy());
+
+    table.Click(*world.askPanel().buttons().front());  // "Yes"
+    EXPECT_TRUE(world.menu().PanelGUIMenu().activeInHierarchy());
+    EXPECT_FALSE(world.table().menuScore().PanelResult.activeInHierarchy());
+    EXPECT_FALSE(world.config().submenu().PanelEndMenu().activeInHierarchy());
+    EXPECT_FALSE(world.table().buttons().button_result.activeInHierarchy());
 }
 
 TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {
