@@ -2,7 +2,6 @@
 // touches on the cards, a game on one screen whose timer moves for an idle player, whose clock
 // waits while the player is in the in-game menu and whose leave question outlasts the move, and a
 // game left midway and resumed by a new start of the program.
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -117,19 +116,24 @@ TEST(LocalGameE2e, TheClockWaitsWhileThePlayerIsInTheInGameMenuOrItsSettings) {
     // Well past the whole move's time in each place: nothing moves and no second goes.
     SubmenuPanel& submenu = world.config().submenu();
     ConfigPanel& settings = world.config().configPanel();
-    const std::vector<std::pair<const char*, Button*>> visits = {
-        {"the in-game menu", &world.table().menuButton()},
-        {"the settings over it", &submenu.ButConfig()},
-        {"the in-game menu again", &settings.ButBack()},
+    struct Visit {
+        const char* where;
+        Button* opens;
+        bool settingsShown;
     };
-    for (const auto& [where, opens] : visits) {
-        table.Click(*opens);
+    const std::vector<Visit> visits = {
+        {"the in-game menu", &world.table().menuButton(), false},
+        {"the settings over it", &submenu.ButConfig(), true},
+        {"the in-game menu again", &settings.ButBack(), false},
+    };
+    for (const Visit& visit : visits) {
+        table.Click(*visit.opens);
+        ASSERT_TRUE(submenu.PanelSubmenu().activeInHierarchy()) << visit.where;
+        ASSERT_EQ(settings.PanelConfig().activeInHierarchy(), visit.settingsShown) << visit.where;
         table.Wait(40);
-        EXPECT_EQ(turn.gameturnindex, step) << "the move was made in " << where;
-        EXPECT_EQ(timer.countDownValue, left) << "the clock ran in " << where;
+        EXPECT_EQ(turn.gameturnindex, step) << "the move was made in " << visit.where;
+        EXPECT_EQ(timer.countDownValue, left) << "the clock ran in " << visit.where;
     }
-    EXPECT_TRUE(submenu.PanelSubmenu().activeInHierarchy());
-    EXPECT_FALSE(settings.PanelConfig().activeInHierarchy());
 
     // Back at the table the count goes on from where it stood: the move is made once the seconds
     // left and the two of grace have passed, not a whole move's time later.
