@@ -312,7 +312,7 @@ void GameController::ActionDropAnyCard() {
 // --- the timer's reports ----------------------------------------------------------------------
 
 void GameController::HoldMoveClock(bool held) {
-    // Always released, so a hold never outlives the game it was taken in.
+    // Released whatever the mode, so no hold is ever left behind.
     if (held && IsOnline()) return;
     timer_.Hold(held);
 }

@@ -42,7 +42,6 @@ public:
     // countdown waits with its seconds left, one started meanwhile waits at its full time after
     // its first report; a release lets it go on.
     void Hold(bool held);
-    bool Held() const { return held_; }
     DataTimer SetFlagsAtTimer(int seconds);
     // The part of the move's time left: 1 at its start, 0 at its end.
     float GetRelativeTime() const;
