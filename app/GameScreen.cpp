@@ -352,10 +352,6 @@ void GameScreen::AskLeaveGame(std::function<void()> answer) {
                                 AskPanel::BackdropTap::Cancels);
 }
 
-void GameScreen::HideAskPanel() {
-    parts_.askPanel.Hide();
-}
-
 void GameScreen::ShowEndControls(bool playAgain) {
     if (config_ != nullptr) config_->ShowEndMenu(playAgain);
 }
@@ -377,6 +373,12 @@ void GameScreen::SetActiveMainMenuPanel(bool active) {
     if (menu_ != nullptr) menu_->SetActiveMainMenuPanel(active);
     // The in-game menu belongs to a running game.
     if (config_ != nullptr) config_->SetActiveSubmenu(false);
+    if (active) {
+        // A game left once it had ended (its leave question outlasts the moves) leaves neither
+        // its results nor its end controls over the menu.
+        menuScore_->HidePanelResult();
+        HideEndControls();
+    }
 }
 
 void GameScreen::NextPlayer() {

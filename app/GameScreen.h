@@ -107,7 +107,6 @@ public:
     void FastClear() override;
     void DestroyAllPop() override;
     void AskLeaveGame(std::function<void()> answer) override;
-    void HideAskPanel() override;
     void ShowEndControls(bool playAgain) override;
     void ShowResult(const std::vector<Player*>& order) override;
     void ShowResultText(ScoreResultat resultat) override;

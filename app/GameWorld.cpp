@@ -129,6 +129,8 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     // After the menu's own start: the first start's language from the device wins.
     config_->Start();
     table_->SetConfig(config_.get());
+    // The move's clock waits while the person is in the in-game menu or the settings over it.
+    config_->SubmenuActiveChanged.Add([this](bool shown) { table_->game().HoldMoveClock(shown); });
     menu_->mainMenu().AddExtra("ButConfig", "settings", sound).onClick.Add([this] {
         config_->ActionShowConfig();
     });

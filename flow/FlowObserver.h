@@ -47,8 +47,8 @@ public:
     virtual void FastClear() {}
     virtual void DestroyAllPop() {}
     // The question panel: asks to leave the game; `answer` runs on "Yes", cancel does nothing.
+    // The question stays until answered, whatever the game does meanwhile.
     virtual void AskLeaveGame(std::function<void()> /*answer*/) {}
-    virtual void HideAskPanel() {}
 
     // The end of a game: the play-again (local only) and exit-to-menu controls, the results table
     // in its order, the result of the result player in the timer field, the end menu.

@@ -311,6 +311,12 @@ void GameController::ActionDropAnyCard() {
 
 // --- the timer's reports ----------------------------------------------------------------------
 
+void GameController::HoldMoveClock(bool held) {
+    // Released whatever the mode, so no hold is ever left behind.
+    if (held && IsOnline()) return;
+    timer_.Hold(held);
+}
+
 void GameController::TimerControllerLocalData(int seconds) {
     if (!timer_.dataTimer.isTimer) return;
     const TimerController::DataTimer data = timer_.SetFlagsAtTimer(seconds);
@@ -329,10 +335,10 @@ void GameController::TimerControllerLocalData(int seconds) {
         observer_.SetTapActive(false);
         observer_.PrepareAction();
         observer_.HideInGame();
-        observer_.HideAskPanel();
+        // The question panel is left alone: a question the person asked for (leaving, say)
+        // stays until answered, and the automatic move may be made under it.
     }
     if (data.timestream == 10) observer_.PlayTimerEnd();
-    if (data.timestream == 3) observer_.HideAskPanel();
 }
 
 // --- the end of the game and leaving it -------------------------------------------------------

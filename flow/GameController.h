@@ -47,6 +47,9 @@ public:
     void SetOpenPlayer();
     // Lets the rules play any cards for the current player and ends the move (the time-out).
     void ActionDropAnyCard();
+    // Holds the move's clock while the person is away from the table in the in-game menu, in a
+    // local game only: an online game's clock is the server's. The game itself goes on.
+    void HoldMoveClock(bool held);
 
     // Whether a delayed commit or a robot move is waiting.
     bool SendPending() const { return pendingSend_.Active(); }

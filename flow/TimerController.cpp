@@ -1,7 +1,6 @@
 // The one-second countdown of a move and the classification of its reports.
 #include "flow/TimerController.h"
 
-#include <memory>
 #include <string>
 
 #include "core/CoreController.h"
@@ -84,20 +83,43 @@ std::string TimerController::GetTimeFormat(int second) {
     return TwoDigits(second / 60) + ":" + TwoDigits(second % 60);
 }
 
+void TimerController::Hold(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    if (held) {
+        const bool running = countdown_.Active();
+        CancelCountdown();
+        waiting_ = running;
+    } else if (waiting_) {
+        waiting_ = false;
+        RunCountdown();
+    }
+}
+
 void TimerController::CancelCountdown() {
     countdown_.Cancel();
     ++generation_;
+    waiting_ = false;
 }
 
 void TimerController::StartCountdown() {
     CancelCountdown();
+    elapsed_ = 0.0;
+    if (held_) {
+        waiting_ = true;
+    } else {
+        RunCountdown();
+    }
+    Report();
+}
+
+void TimerController::RunCountdown() {
     const long long mine = generation_;
     // Counted on the frame clock rather than by chained waits, so late frames never add drift.
-    auto elapsed = std::make_shared<double>(0.0);
-    countdown_ = scheduler_.EveryFrame([this, mine, elapsed](float dt) {
-        *elapsed += dt;
-        while (*elapsed >= 1.0) {
-            *elapsed -= 1.0;
+    countdown_ = scheduler_.EveryFrame([this, mine](float dt) {
+        elapsed_ += dt;
+        while (elapsed_ >= 1.0) {
+            elapsed_ -= 1.0;
             --countDownValue;
             Report();
             // The report may have stopped or restarted the timer: that countdown is not ours.
@@ -109,7 +131,6 @@ void TimerController::StartCountdown() {
         }
         return true;
     });
-    Report();
 }
 
 void TimerController::Report() {

@@ -38,6 +38,10 @@ public:
     void ReturnTimer() { dataTimer.isTimer = true; }
     void PauseTimer();
     void ResumeTimer();
+    // Holds the clock where it stands while the person is away from the table: a running
+    // countdown waits with its seconds left, one started meanwhile waits at its full time after
+    // its first report; a release lets it go on.
+    void Hold(bool held);
     DataTimer SetFlagsAtTimer(int seconds);
     // The part of the move's time left: 1 at its start, 0 at its end.
     float GetRelativeTime() const;
@@ -55,11 +59,18 @@ public:
 private:
     // Reports the current value now and then once a second until the grace ends.
     void StartCountdown();
+    // Counts on from the part of a second already gone.
+    void RunCountdown();
     void CancelCountdown();
     void Report();
 
     Scheduler& scheduler_;
     TaskHandle countdown_;
+    // The part of the current second gone, kept over a hold.
+    double elapsed_ = 0.0;
+    bool held_ = false;
+    // A countdown waits for the hold's release.
+    bool waiting_ = false;
     // Raised by every start and cancel, so a countdown restarted by its own report stops.
     long long generation_ = 0;
 };

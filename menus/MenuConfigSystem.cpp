@@ -239,7 +239,9 @@ void MenuConfigSystem::SetActiveSubmenu(bool act) {
         ShowSwitches();
         submenu_->PanelSubmenu().SetSiblingIndex(-1);
     }
+    const bool was = submenu_->PanelSubmenu().activeSelf();
     submenu_->PanelSubmenu().SetActive(act);
+    if (was != act) SubmenuActiveChanged.Invoke(act);
 }
 
 void MenuConfigSystem::ShowEndMenu(bool playAgain) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/Subscription.h"
 
@@ -77,6 +78,9 @@ public:
     void ActionShowConfig();
     void HideConfig();
     void SetActiveSubmenu(bool act);
+    // Raised when the in-game menu opens (true) or closes (false); the settings opened from it
+    // lie over it, so it stays open under them.
+    Event<bool> SubmenuActiveChanged;
     // The end-of-game panel, with or without its play-again button; and hiding it.
     void ShowEndMenu(bool playAgain);
     void HideEndMenu();

@@ -1,6 +1,9 @@
 // Whole local games on the headless application: a game against robots played to its result by
-// touches on the cards, a game on one screen whose timer moves for an idle player, and a game left
-// midway and resumed by a new start of the program.
+// touches on the cards, a game on one screen whose timer moves for an idle player, whose clock
+// waits while the player is in the in-game menu and whose leave question outlasts the move, and a
+// game left midway and resumed by a new start of the program.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/GameScreen.h"
@@ -12,6 +15,8 @@
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
 #include "flow/GameController.h"
+#include "input/ActionGUIButton.h"
+#include "menus/ConfigPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
@@ -30,6 +35,17 @@ void StartGame(GameWorld& world, GameName variant, GameType mode, int playersInd
     menu.ActionPreparePanelStartSetting(mode);
     menu.menuGameSettings().ActionDropPlayersCount(playersIndex);
     menu.ActionStartSettingGame();
+}
+
+// A game of two on one screen with 15 seconds a move, at its first open move.
+void StartTimedFriendGame(GameWorld& world, TableDriver& table) {
+    MenuController& menu = world.menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+    menu.ActionPreparePanelStartSetting(GameType::Friend);
+    menu.menuGameSettings().ActionDropPlayersCount(0);
+    menu.menuGameSettings().ActionDropSelectTimer(1);  // 15 seconds
+    menu.ActionStartSettingGame();
+    ASSERT_TRUE(table.WaitForHumanTurn(10));
 }
 
 TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
@@ -68,14 +84,8 @@ TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
     TempFolder folder{"torva-e2e"};
     GameWorld world(HeadlessGame(folder, 5));
     TableDriver table(world);
-    MenuController& menu = world.menu();
-    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
-    menu.ActionPreparePanelStartSetting(GameType::Friend);
-    menu.menuGameSettings().ActionDropPlayersCount(0);
-    menu.menuGameSettings().ActionDropSelectTimer(1);  // 15 seconds
-    menu.ActionStartSettingGame();
+    StartTimedFriendGame(world, table);
     GameState& state = world.core().gameState;
-    ASSERT_TRUE(table.WaitForHumanTurn(10));
     const int seat = state.gameTurn.playerturnindex;
     const int step = state.gameTurn.gameturnindex;
     const size_t hand = state.cardsonfield.Hand(seat)->cardslist.size();
@@ -88,6 +98,111 @@ TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
     EXPECT_LT(state.cardsonfield.Hand(seat)->cardslist.size(), hand);
     std::string why;
     EXPECT_TRUE(StateValidator::IsPlayable(state, &why)) << why;
+}
+
+TEST(LocalGameE2e, TheClockWaitsWhileThePlayerIsInTheInGameMenuOrItsSettings) {
+    TempFolder folder{"torva-e2e"};
+    GameWorld world(HeadlessGame(folder, 5));
+    TableDriver table(world);
+    StartTimedFriendGame(world, table);
+    const TimerController& timer = world.table().game().timer();
+    const GameTurn& turn = world.core().gameState.gameTurn;
+    const int step = turn.gameturnindex;
+    table.Wait(3);
+    const int left = timer.countDownValue;
+    ASSERT_GT(left, 5);
+    ASSERT_LT(left, 15);
+
+    // Well past the whole move's time in each place: nothing moves and no second goes.
+    SubmenuPanel& submenu = world.config().submenu();
+    ConfigPanel& settings = world.config().configPanel();
+    struct Visit {
+        const char* where;
+        Button* opens;
+        bool settingsShown;
+    };
+    const std::vector<Visit> visits = {
+        {"the in-game menu", &world.table().menuButton(), false},
+        {"the settings over it", &submenu.ButConfig(), true},
+        {"the in-game menu again", &settings.ButBack(), false},
+    };
+    for (const Visit& visit : visits) {
+        table.Click(*visit.opens);
+        ASSERT_TRUE(submenu.PanelSubmenu().activeInHierarchy()) << visit.where;
+        ASSERT_EQ(settings.PanelConfig().activeInHierarchy(), visit.settingsShown) << visit.where;
+        table.Wait(40);
+        EXPECT_EQ(turn.gameturnindex, step) << "the move was made in " << visit.where;
+        EXPECT_EQ(timer.countDownValue, left) << "the clock ran in " << visit.where;
+    }
+
+    // Back at the table the count goes on from where it stood: the move is made once the seconds
+    // left and the two of grace have passed, not a whole move's time later.
+    table.Click(submenu.ButResume());
+    table.Wait(left + 0.9);
+    EXPECT_EQ(turn.gameturnindex, step) << "moved before its time";
+    EXPECT_LT(timer.countDownValue, left);
+    table.Wait(1.2);
+    EXPECT_GT(turn.gameturnindex, step) << "the count started again instead of going on";
+}
+
+TEST(LocalGameE2e, TheLeaveQuestionOutlastsATimedOutMoveAndIsStillAnswered) {
+    struct Case {
+        const char* answer;
+        bool leaves;
+    };
+    for (const Case& c : {Case{"Yes", true}, Case{"Cancel", false}}) {
+        SCOPED_TRACE(c.answer);
+        TempFolder folder{"torva-e2e"};
+        GameWorld world(HeadlessGame(folder, 5));
+        TableDriver table(world);
+        StartTimedFriendGame(world, table);
+        const GameTurn& turn = world.core().gameState.gameTurn;
+        const int step = turn.gameturnindex;
+        table.Click(world.table().menuButton());
+        table.Click(world.config().submenu().ButLeave());
+        ASSERT_TRUE(world.askPanel().shown());
+
+        // Nobody answers: the time runs out and the move is made for the player under the
+        // question, which stays.
+        table.Wait(18);
+        ASSERT_GT(turn.gameturnindex, step) << "the timed-out move was not made";
+        ASSERT_TRUE(world.askPanel().shown()) << "the question went with the move";
+
+        const std::vector<Button*>& buttons = world.askPanel().buttons();
+        ASSERT_EQ(buttons.size(), 2u);  // "Yes", then the cancel button
+        table.Click(c.leaves ? *buttons.front() : *buttons.back());
+        EXPECT_FALSE(world.askPanel().shown());
+        EXPECT_EQ(world.core().flagslocal.stopgame, c.leaves);
+        EXPECT_EQ(world.menu().PanelGUIMenu().activeInHierarchy(), c.leaves);
+        const int answeredAt = turn.gameturnindex;
+        table.Wait(20);
+        if (c.leaves) {
+            EXPECT_EQ(turn.gameturnindex, answeredAt) << "the left game went on";
+        } else {
+            EXPECT_GT(turn.gameturnindex, answeredAt) << "the game stopped after \"Cancel\"";
+        }
+    }
+}
+
+TEST(LocalGameE2e, ALeaveAnsweredAfterTheGameEndedUnderItLeavesNothingOfTheGameOverTheMenu) {
+    TempFolder folder{"torva-e2e"};
+    GameWorld world(HeadlessGame(folder, 5));
+    TableDriver table(world);
+    StartTimedFriendGame(world, table);
+    table.Click(world.table().menuButton());
+    table.Click(world.config().submenu().ButLeave());
+    // Nobody answers and nobody plays: the timer makes every move to the end of the game.
+    for (int waits = 0; waits < 600 && !table.GameOver(); ++waits) table.Wait(10);
+    ASSERT_TRUE(table.GameOver());
+    table.Wait(2);
+    ASSERT_TRUE(world.askPanel().shown());
+    ASSERT_TRUE(world.table().menuScore().PanelResult.activeInHierarchy());
+
+    table.Click(*world.askPanel().buttons().front());  // "Yes"
+    EXPECT_TRUE(world.menu().PanelGUIMenu().activeInHierarchy());
+    EXPECT_FALSE(world.table().menuScore().PanelResult.activeInHierarchy());
+    EXPECT_FALSE(world.config().submenu().PanelEndMenu().activeInHierarchy());
+    EXPECT_FALSE(world.table().buttons().button_result.activeInHierarchy());
 }
 
 TEST(LocalGameE2e, ALeftSingleGameResumesAtItsLastStepInANewStart) {

@@ -52,7 +52,6 @@ public:
         Note("AskLeaveGame");
         leaveAnswer = std::move(answer);
     }
-    void HideAskPanel() override { Note("HideAskPanel"); }
     void ShowResult(const std::vector<Player*>& order) override {
         Note("ShowResult");
         resultOrder = order;

@@ -1,5 +1,6 @@
-// Tests of the turn timer: the reports of a countdown, their classification and the time text,
-// and the timer's part in a game: the warnings, the closing of input and the automatic move.
+// Tests of the turn timer: the reports of a countdown, a hold of it, their classification and the
+// time text, and the timer's part in a game: the warnings, the closing of input and the automatic
+// move.
 #include <string>
 #include <vector>
 
@@ -66,6 +67,37 @@ TEST_F(TimerFixture, ARestartFromAReportHandsOverEvenInALongFrame) {
         << "the old countdown must not go on counting the new one";
     scheduler.Tick(1.0f);
     EXPECT_EQ(reports.back(), 2);
+}
+
+TEST_F(TimerFixture, AHeldCountdownWaitsWithItsSecondsLeftAndGoesOnWhenReleased) {
+    timer.SetSecondsTimer(15);
+    timer.StarTimer();
+    scheduler.Advance(3.5, 0.05f);  // half a second into the fourth
+    timer.Hold(true);
+    scheduler.Advance(60.0, 0.05f);
+    EXPECT_EQ(reports, (std::vector<int>{15, 14, 13, 12}));
+    EXPECT_EQ(timer.countDownValue, 12);
+    timer.Hold(false);
+    scheduler.Advance(0.6, 0.05f);
+    EXPECT_EQ(reports.back(), 11) << "the half second already gone counts";
+
+    // A move started during a hold shows its full time and waits for the release.
+    timer.Hold(true);
+    timer.StarTimer();
+    scheduler.Advance(60.0, 0.05f);
+    EXPECT_EQ(reports.back(), 15);
+    timer.Hold(false);
+    scheduler.Advance(1.02, 0.05f);
+    EXPECT_EQ(reports.back(), 14);
+
+    // A move ended during a hold stays ended after it.
+    timer.Hold(true);
+    timer.StopTimer();
+    timer.Hold(false);
+    const size_t made = reports.size();
+    scheduler.Advance(20.0, 0.05f);
+    EXPECT_EQ(reports.size(), made);
+    EXPECT_EQ(scheduler.PendingTasks(), 0u);
 }
 
 TEST_F(TimerFixture, ANoLimitTimerNeverReports) {
@@ -144,8 +176,7 @@ TEST(TimerInGame, WarnsClosesInputAndPlaysForThePlayerAtTheEndOfTheGrace) {
     expected.insert(expected.end(), 9, "PlayTimerDown");
     expected.insert(expected.end(), {"PlayTimerEnd", "SetTextFast:index12/0"});
     EXPECT_EQ(WarningsAt(w.observer, 3), expected);
-    EXPECT_EQ(w.observer.CountAtStep("HideAskPanel", 3), 2) << "at 3 seconds left and at the end";
-    EXPECT_EQ(w.observer.calls.back().name, "HideAskPanel") << "-1 adds nothing";
+    EXPECT_EQ(w.observer.calls.back().name, "HideInGame") << "-1 adds nothing";
 
     w.scheduler.Advance(1.0, 0.05f);  // -2
     EXPECT_EQ(w.turn().gameturnindex, 4);
