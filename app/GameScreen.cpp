@@ -14,6 +14,7 @@
 #include "menus/MenuController.h"
 #include "menus/MenuScore.h"
 #include "menus/MenuStatistics.h"
+#include "table/DealSummaryPanel.h"
 #include "table/GUIField.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
@@ -22,6 +23,7 @@
 #include "ui/AnimeScaleGUI.h"
 #include "ui/AskPanel.h"
 #include "ui/AudioController.h"
+#include "ui/DealSummaryText.h"
 #include "ui/LocalizationText.h"
 #include "ui/LongName.h"
 #include "ui/PopupMessage.h"
@@ -219,6 +221,9 @@ void GameScreen::BuildControllers(Node& panels) {
     action_ = std::make_unique<ActionController>(core, *tap_, *game_, *field_, parts_.audio,
                                                  parts_.scene);
     menuScore_ = std::make_unique<MenuScore>(core, panels, *places_, parts_.texts, parts_.labels);
+    dealSummaryText_ = std::make_unique<DealSummaryText>(parts_.labels, parts_.texts);
+    dealSummary_ = std::make_unique<DealSummaryPanel>(parts_.scene, panels, *dealSummaryText_,
+                                                      [this] { parts_.audio.PlayButton(); });
     MoveButtons& b = *moveButtons_;
     buttons_ = std::make_unique<ActionGUIButton>(
         core, *game_, *action_, *field_,
@@ -354,6 +359,10 @@ void GameScreen::AskLeaveGame(std::function<void()> answer) {
 
 void GameScreen::ShowEndControls(bool playAgain) {
     if (config_ != nullptr) config_->ShowEndMenu(playAgain);
+}
+
+void GameScreen::ShowDealSummary(const DealSummary& summary) {
+    dealSummary_->Show(summary);
 }
 
 void GameScreen::ShowResult(const std::vector<Player*>& order) {

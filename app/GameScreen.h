@@ -22,6 +22,8 @@ class AskPanel;
 class AudioController;
 class Button;
 class CoreController;
+class DealSummaryPanel;
+class DealSummaryText;
 class GameController;
 class GUIField;
 class GUIPlacePlayers;
@@ -86,6 +88,7 @@ public:
     ActionController& action() { return *action_; }
     ActionGUIButton& buttons() { return *buttons_; }
     MenuScore& menuScore() { return *menuScore_; }
+    DealSummaryPanel& dealSummary() { return *dealSummary_; }
     Node& root() { return *root_; }
     // Opens the in-game menu (its leave button asks whether to leave the game).
     Button& menuButton() { return *menuButton_; }
@@ -107,6 +110,7 @@ public:
     void FastClear() override;
     void DestroyAllPop() override;
     void AskLeaveGame(std::function<void()> answer) override;
+    void ShowDealSummary(const DealSummary& summary) override;
     void ShowEndControls(bool playAgain) override;
     void ShowResult(const std::vector<Player*>& order) override;
     void ShowResultText(ScoreResultat resultat) override;
@@ -157,6 +161,8 @@ private:
     std::unique_ptr<ActionController> action_;
     std::unique_ptr<ActionGUIButton> buttons_;
     std::unique_ptr<MenuScore> menuScore_;
+    std::unique_ptr<DealSummaryText> dealSummaryText_;
+    std::unique_ptr<DealSummaryPanel> dealSummary_;
 };
 
 }  // namespace torva

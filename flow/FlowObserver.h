@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DealSummary.h"
 #include "core/GameState.h"
 #include "ui/NoticeColour.h"
 
@@ -41,6 +42,10 @@ public:
     // A combination played as the holder's lead.
     virtual void ComboPlayed(int /*seat*/, GameHistoryEnyEvent /*comboname*/,
                              const std::vector<Card>& /*cards*/) {}
+
+    // A deal ended (the game's last one too, before the results): what it gave each seat. Shown
+    // for a while; the flow never waits for it.
+    virtual void ShowDealSummary(const DealSummary& /*summary*/) {}
 
     // Messages: a notice by its text key and colour, clearing the queue, removing them all.
     virtual void SetTextFast(const std::string& /*textkey*/, NoticeColour /*colour*/) {}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CoreController.h"
+#include "core/DealSummary.h"
 #include "engine/Log.h"
 #include "flow/FlowObserver.h"
 #include "flow/ServerController.h"
@@ -103,6 +104,7 @@ bool GameController::RunStageStep() {
 
 void GameController::StepFirstTurn() {
     coreController.log().Write("0 подготовка колоды карт");
+    dealCombos_.clear();
     SetStage(GameTurnEvent::preparecards);
     PrepareFirstDeck();
     delayServerSendTurn();
@@ -155,6 +157,7 @@ void GameController::StepPreTurn() {
     players.DropStatusPlayers();
     combo->player->datagamescore.messageevent = combo->comboname;
     ++combo->player->datagamescore.combocount;
+    dealCombos_.push_back({seat, combo->comboname});
     observer_.ComboPlayed(seat, combo->comboname, combo->combocardslist);
     ActionSetTurn(true);
 }
@@ -170,7 +173,13 @@ void GameController::StepEndCircle() {
 void GameController::StepTrick() {
     coreController.log().Write("5 взятка ");
     SetStage(GameTurnEvent::dealcards);
+    const std::vector<Player> before = coreController.gameState.players.playerslist;
     coreController.scoreController.CheckConditionScorePlayers();
+    // Display only: the summary is told and the game goes on without waiting for it.
+    if (const auto summary = DealSummary::Of(before, coreController.gameState, dealCombos_)) {
+        dealCombos_.clear();
+        observer_.ShowDealSummary(*summary);
+    }
     coreController.playersController.SetTurnPlayerByTrick();
     coreController.playersController.DropEventPlayers();
     delayServerSendTurn();

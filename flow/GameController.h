@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/DealSummary.h"
 #include "core/Enums.h"
 #include "engine/Scheduler.h"
 #include "engine/Subscription.h"
@@ -84,6 +85,8 @@ private:
     Scheduler& scheduler_;
     FlowObserver& observer_;
     TimerController timer_;
+    // The combinations laid in the running deal, for its summary.
+    std::vector<DealSummary::Combo> dealCombos_;
     TaskHandle pendingSend_;
     TaskHandle pendingRobot_;
     Subscription turnListener_;

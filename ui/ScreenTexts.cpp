@@ -82,6 +82,16 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"game_menu", "Меню игры", "Game menu"},
     ScreenTexts::Entry{"leave_game", "Покинуть игру", "Leave the game"},
     ScreenTexts::Entry{"resume", "Вернуться к игре", "Back to the game"},
+    // The deal summary; %s is a player's name, %d a number, in the order they stand.
+    ScreenTexts::Entry{"deal_over", "Сдача окончена", "Deal over"},
+    ScreenTexts::Entry{"deal_won", "%s берёт сдачу, очки: %d", "%s wins the deal with %d points"},
+    ScreenTexts::Entry{"deal_no_winner", "Никто не набрал 31: сдача без победителя",
+                       "Nobody reached 31: no winner this deal"},
+    ScreenTexts::Entry{"deal_penalties", "Штраф за сдачу", "Penalties this deal"},
+    ScreenTexts::Entry{"deal_penalty_row", "%s: очки %d, штраф +%d", "%s: %d points, penalty +%d"},
+    ScreenTexts::Entry{"deal_combos", "Комбинации в сдаче", "Combinations this deal"},
+    ScreenTexts::Entry{"deal_combo", "%s: %s", "%s: %s"},
+    ScreenTexts::Entry{"deal_tap_on", "Нажмите, чтобы продолжить", "Tap to go on"},
 };
 
 }  // namespace

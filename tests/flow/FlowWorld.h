@@ -45,6 +45,10 @@ public:
     void ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) override {
         Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(ToInt(comboname)));
     }
+    void ShowDealSummary(const DealSummary& summary) override {
+        Note("ShowDealSummary");
+        summaries.push_back(summary);
+    }
     void SetTextFast(const std::string& textkey, NoticeColour colour) override {
         Note("SetTextFast:" + textkey + "/" + std::to_string(ToInt(colour)));
     }
@@ -78,6 +82,7 @@ public:
     std::vector<Call> calls;
     std::vector<Card> lastPlayable;
     std::vector<Player*> resultOrder;
+    std::vector<DealSummary> summaries;
     std::function<void()> leaveAnswer;
 
 private:
