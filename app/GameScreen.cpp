@@ -387,6 +387,7 @@ void GameScreen::SetActiveMainMenuPanel(bool active) {
         // its results nor its end controls over the menu.
         menuScore_->HidePanelResult();
         HideEndControls();
+        dealSummary_->Hide();
     }
 }
 

@@ -11,9 +11,11 @@
 #include "app/Application.h"
 #include "app/GameScreen.h"
 #include "engine/Button.h"
+#include "engine/Node.h"
 #include "engine/TempFolder.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
+#include "menus/MenuScore.h"
 #include "table/DealSummaryPanel.h"
 #include "tests/app/HeadlessApp.h"
 #include "tests/e2e/TableDriver.h"
@@ -111,6 +113,35 @@ TEST_F(DealSummaryScreenTest, ThePanelGoesOnAfterItsSecondsOrOnATap) {
     ASSERT_TRUE(Panel().Shown());
     table.Click(Panel().plate());
     EXPECT_FALSE(Panel().Shown());
+}
+
+TEST_F(DealSummaryScreenTest, TheLastDealsSummaryShowsOverTheResultsUntilItGoes) {
+    MenuController& menu = app->game().menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+    menu.ActionPreparePanelStartSetting(GameType::Single);
+    menu.menuGameSettings().ActionDropPlayersCount(1);
+    menu.menuGameSettings().ActionDropPenaltyCount(0);  // to 6 penalty points: a short game
+    menu.ActionStartSettingGame();
+    TableDriver table(app->game());
+    const Node& results = app->game().table().menuScore().PanelResult;
+    for (int moves = 0; moves < 2000 && !results.activeInHierarchy(); ++moves) {
+        for (int frame = 0; frame < 600 && !results.activeInHierarchy() && !table.HumanTurnOpen();
+             ++frame) {
+            app->Frame(1.0f / 30);
+        }
+        if (!results.activeInHierarchy()) {
+            ASSERT_TRUE(table.PlayHumanMove());
+        }
+    }
+    ASSERT_TRUE(results.activeInHierarchy());
+    EXPECT_TRUE(Panel().Shown()) << "the last deal's summary is up when the results come";
+    const auto& panels = Panel().plate().parent()->children();
+    EXPECT_EQ(panels.back().get(), &Panel().plate()) << "drawn over the results";
+    app->Frame(1.0f / 60);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "deal-summary-last.png").string()));
+    table.Wait(DealSummaryPanel::kShowSeconds);
+    EXPECT_FALSE(Panel().Shown());
+    EXPECT_TRUE(results.activeInHierarchy()) << "the results stay once the summary went";
 }
 
 }  // namespace

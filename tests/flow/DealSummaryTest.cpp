@@ -102,7 +102,7 @@ TEST(DealSummary, AKrevelDealGivesEverySeatThePenaltyItsScoreGained) {
     EXPECT_GE(penalised, 1) << "somebody pays in every Krevel deal";
 }
 
-TEST(DealSummary, ACombinationLaidInTheDealIsListedWithItsHolder) {
+TEST(DealSummary, ACombinationIsListedWithItsHolderAndADealWithoutWinnerSaysSo) {
     DealSummary summary;
     summary.kind = LengthKind::DealsWon;
     summary.winner = 1;
@@ -130,6 +130,15 @@ TEST(DealSummary, ACombinationLaidInTheDealIsListedWithItsHolder) {
     EXPECT_EQ(lines[0], "Boris wins the deal with 33 points");
     EXPECT_EQ(lines[1], "Combinations this deal");
     EXPECT_EQ(lines[2], "Boris: " + texts.GetEventCombo(GameHistoryEnyEvent::moskva));
+    // A Torva deal played out without anybody reaching 31 has no winner.
+    after.players.playerslist[1].datagamescore.score = 0;
+    before[1].datagamescore.subscore = 20;
+    const auto unwon = DealSummary::Of(before, after, {});
+    ASSERT_TRUE(unwon.has_value());
+    EXPECT_EQ(unwon->winner, -1);
+    EXPECT_EQ(unwon->Winner(), nullptr);
+    EXPECT_EQ(DealSummaryText(labels, texts).Lines(*unwon),
+              std::vector<std::string>{"Nobody reached 31: no winner this deal"});
     // While the deal goes on there is nothing to tell.
     after.gameTurn.gameturnevent = GameTurnEvent::dealcards;
     EXPECT_FALSE(DealSummary::Of(before, after, laid).has_value());
