@@ -97,7 +97,7 @@ TEST_F(DealSummaryScreenTest, TheFirstDealsSummaryIsDrawnOverTheTableInBothLangu
     }
 }
 
-TEST_F(DealSummaryScreenTest, ThePanelGoesOnAfterItsSecondsOrOnATap) {
+TEST_F(DealSummaryScreenTest, ThePanelGoesAfterItsSecondsOnATapOrWhenTheGameIsLeft) {
     PlayToTheFirstSummary(GameName::Torva);
     TableDriver table(app->game());
     table.Wait(DealSummaryPanel::kShowSeconds - 1);
@@ -112,6 +112,10 @@ TEST_F(DealSummaryScreenTest, ThePanelGoesOnAfterItsSecondsOrOnATap) {
     app->Frame(1.0f / 60);
     ASSERT_TRUE(Panel().Shown());
     table.Click(Panel().plate());
+    EXPECT_FALSE(Panel().Shown());
+    // Nor does it stay over the main menu when the game is left.
+    Panel().Show(summary);
+    app->game().table().SetActiveMainMenuPanel(true);
     EXPECT_FALSE(Panel().Shown());
 }
 
