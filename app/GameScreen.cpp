@@ -137,6 +137,8 @@ void GameScreen::BuildTopBar(Node& root) {
     menuButton_->SetAnchors({0, 0.5f}, {0, 0.5f});
     menuButton_->anchoredPosition = {16 + 75, 0};
     menuButton_->onClick.Add([this] {
+        // The summary lies over the menus' layer; the menu asked for goes first.
+        if (dealSummary_) dealSummary_->Hide();
         if (config_ != nullptr) config_->SetActiveSubmenu(true);
     });
 

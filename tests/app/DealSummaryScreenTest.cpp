@@ -13,9 +13,11 @@
 #include "engine/Button.h"
 #include "engine/Node.h"
 #include "engine/TempFolder.h"
+#include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
+#include "menus/SubmenuPanel.h"
 #include "table/DealSummaryPanel.h"
 #include "tests/app/HeadlessApp.h"
 #include "tests/e2e/TableDriver.h"
@@ -97,7 +99,7 @@ TEST_F(DealSummaryScreenTest, TheFirstDealsSummaryIsDrawnOverTheTableInBothLangu
     }
 }
 
-TEST_F(DealSummaryScreenTest, ThePanelGoesAfterItsSecondsOnATapOrWhenTheGameIsLeft) {
+TEST_F(DealSummaryScreenTest, ThePanelGoesAfterItsSecondsOnATapOrForAMenu) {
     PlayToTheFirstSummary(GameName::Torva);
     TableDriver table(app->game());
     table.Wait(DealSummaryPanel::kShowSeconds - 1);
@@ -113,7 +115,11 @@ TEST_F(DealSummaryScreenTest, ThePanelGoesAfterItsSecondsOnATapOrWhenTheGameIsLe
     ASSERT_TRUE(Panel().Shown());
     table.Click(Panel().plate());
     EXPECT_FALSE(Panel().Shown());
-    // Nor does it stay over the main menu when the game is left.
+    // Nor over the in-game menu when that is opened, nor over the main menu when the game is left.
+    Panel().Show(summary);
+    table.Click(app->game().table().menuButton());
+    EXPECT_FALSE(Panel().Shown());
+    EXPECT_TRUE(app->game().config().submenu().PanelSubmenu().activeInHierarchy());
     Panel().Show(summary);
     app->game().table().SetActiveMainMenuPanel(true);
     EXPECT_FALSE(Panel().Shown());
