@@ -61,11 +61,16 @@ DealSummaryPanel::~DealSummaryPanel() {
 
 void DealSummaryPanel::Show(const DealSummary& summary) {
     const std::vector<std::string> lines = text_.Lines(summary);
-    const float bodyHeight = kLineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1));
+    plate_->sizeDelta = {kWidth, 0};  // the width the lines wrap at
     title_->text = text_.Title();
     title_->sizeDelta = {-2 * kMargin, kTitleHeight};
     title_->anchoredPosition = {0, -kMargin / 2};
     body_->text = Joined(lines);
+    body_->sizeDelta = {-2 * kMargin, 0};
+    // A long name may wrap its line: the plate grows with the text.
+    const float bodyHeight =
+        std::max(kLineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1)),
+                 body_->PreferredHeight());
     body_->sizeDelta = {-2 * kMargin, bodyHeight};
     body_->anchoredPosition = {0, -kMargin / 2 - kTitleHeight};
     hint_->text = text_.Hint();

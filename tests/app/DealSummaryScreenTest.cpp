@@ -125,6 +125,17 @@ TEST_F(DealSummaryScreenTest, ThePanelGoesAfterItsSecondsOnATapOrForAMenu) {
     EXPECT_FALSE(Panel().Shown());
 }
 
+TEST_F(DealSummaryScreenTest, ANameTooLongForOneLineMakesThePlateTaller) {
+    DealSummary summary;
+    summary.kind = LengthKind::PenaltyLimit;
+    summary.seats = {{"Anna", 40, 2}, {"Boris", 20, 4}};
+    Panel().Show(summary);
+    const float shortNames = Panel().plate().sizeDelta.y;
+    summary.seats[1].name = "Борис Александрович Константинопольский-Старший";
+    Panel().Show(summary);
+    EXPECT_GT(Panel().plate().sizeDelta.y, shortNames + 20);
+}
+
 TEST_F(DealSummaryScreenTest, TheLastDealsSummaryShowsOverTheResultsUntilItGoes) {
     MenuController& menu = app->game().menu();
     menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
