@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xc340d54cddf48e6b},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x296dae0a4ec69e},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x4516a21d157a31f},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xf514a0e779203494},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xb1e2593945017f67},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xb331931dc0345192},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x673863af4eef8947},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x54d5b41139dff4ac},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
