@@ -313,8 +313,8 @@ constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
      "№3\u00A0— ничего: №1 штрафа не получает, №2 получает 2, №3\u00A0— 6.\n"
      "\n"
      "Штраф копится от сдачи к сдаче. Игра кончается после сдачи, в которой кто-то набрал 6, "
-     "8 или 12 штрафных очков (как выбрано), и побеждает тот, у кого их меньше всех. В\u00A0"
-     "примере при пределе 6 игра окончена: победил №1.",
+     "8 или 12 штрафных очков (как выбрано), и побеждает тот, у кого их меньше всех. Если "
+     "это была первая сдача, а предел\u00A0— 6, игра окончена: победил №1.",
      "Krevel by example\n"
      "\n"
      "Everyone is dealt 4 cards. Leading, covering and passing are as in Torva. Say ♥ is "
@@ -333,8 +333,8 @@ constexpr auto kTexts = std::to_array<LocalizationText::Entry>({
      "gets 6.\n"
      "\n"
      "Penalties add up from deal to deal. The game ends after the deal in which someone "
-     "reaches 6, 8 or 12 penalty points (as chosen), and the fewest penalty points win. With "
-     "a limit of 6 this game is over: No.\u00A01 has won."},
+     "reaches 6, 8 or 12 penalty points (as chosen), and the fewest penalty points win. If "
+     "this was the first deal and the limit is 6, the game is over: No.\u00A01 has won."},
     {"index211", "Значки на месте игрока", "The badges on a player's place"},
 });
 
