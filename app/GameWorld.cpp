@@ -142,6 +142,8 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     });
     shop_ =
         std::make_unique<MenuShop>(core, menus, *askPanel_, *audio_, *advert_, *texts_, *labels_);
+    // The online topics follow the online button: offered once online play is open.
+    shop_->SetOnlineHelp(menu_->mainMenu().ButNet().interactable);
     advert_->Start();
     shop_->Start();
     menu_->mainMenu().AddExtra("ButShop", "menu_shop", sound).onClick.Add([this] {

@@ -22,6 +22,29 @@ float ScrollList::MaxOffset() const {
 
 void ScrollList::ScrollTo(float offset) {
     content_->anchoredPosition.y = std::clamp(offset, 0.0f, MaxOffset());
+    PlaceBar();
+}
+
+void ScrollList::AddBar(Color barColor, float width) {
+    bar_ = &Add<Image>("bar");
+    bar_->SetAnchors({1, 1}, {1, 1});
+    bar_->pivot = {1, 1};
+    bar_->color = barColor;
+    bar_->sizeDelta = {width, 0};
+    bar_->raycastTarget = false;
+    PlaceBar();
+}
+
+void ScrollList::PlaceBar() {
+    if (bar_ == nullptr) return;
+    const float view = Size().y;
+    const float whole = content_->Size().y;
+    bar_->SetActive(view > 0 && whole > view);
+    if (!bar_->activeSelf()) return;
+    // The bar is to the list what the list is to the content.
+    const float share = view / whole;
+    bar_->sizeDelta.y = view * share;
+    bar_->anchoredPosition = {0, -Offset() * share};
 }
 
 void ScrollList::OnPointerDown(const PointerEvent&, Vec2 canvasPoint) {

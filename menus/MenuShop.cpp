@@ -114,14 +114,31 @@ void MenuShop::BuildHelp(Node& column) {
     auto sound = [this] { audio_.PlayButton(); };
     for (size_t i = 0; i < help_.size(); ++i) {
         Button& button = MakeButton(column, kHelpLabels[i], sound, kCaptionSize);
-        PlaceTop(button, kHelpTop + kHelpStep * static_cast<float>(i), {560, kHelpStep - 12});
         const int topic = Tutorial::kRegistration + static_cast<int>(i);
         button.onClick.Add([this, topic] { ActionShowTutorialByIndex(topic); });
         help_[i] = &button;
     }
+    LayOutHelp();
     back_ = &MakeButton(column, "back", sound);
     PlaceTop(*back_, 1150, {560, kButtonHeight});
     back_->onClick.Add([this] { ShowPanelShop(false); });
+}
+
+void MenuShop::SetOnlineHelp(bool open) {
+    onlineHelp_ = open;
+    LayOutHelp();
+}
+
+void MenuShop::LayOutHelp() {
+    float top = kHelpTop;
+    for (size_t i = 0; i < help_.size(); ++i) {
+        const bool online = Tutorial::kRegistration + static_cast<int>(i) != Tutorial::kRules;
+        const bool offered = !online || onlineHelp_;
+        help_[i]->SetActive(offered);
+        if (!offered) continue;
+        PlaceTop(*help_[i], top, {560, kHelpStep - 12});
+        top += kHelpStep;
+    }
 }
 
 void MenuShop::RefreshTexts() {

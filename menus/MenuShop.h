@@ -43,6 +43,9 @@ public:
     void AskAdsShow();
     // Opens help topic `index` (4 registration, 5 password reset, 6 social functions, 7 rules).
     void ActionShowTutorialByIndex(int index);
+    // Offers the online topics (registration, password reset, social functions) only when online
+    // play is open; closed until then.
+    void SetOnlineHelp(bool open);
 
     CoreController& coreController;
     Panel& PanelShop;
@@ -57,6 +60,8 @@ public:
 private:
     void BuildHelp(Node& column);
     void RefreshTexts();
+    // Shows the help buttons on offer, one under another.
+    void LayOutHelp();
 
     AskPanel& askPanel_;
     AudioController& audio_;
@@ -70,6 +75,7 @@ private:
     Label* helpTitle_ = nullptr;
     std::array<Button*, 4> help_{};
     Button* back_ = nullptr;
+    bool onlineHelp_ = false;
     std::unique_ptr<Tutorial> tutorial_;
     Subscription rewardListener_;
 };

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "core/CoreController.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
 #include "menus/MenuLook.h"
+#include "menus/PlaceIconLegend.h"
 #include "ui/LocalizationText.h"
 #include "ui/ScreenTexts.h"
 
@@ -22,6 +24,10 @@ constexpr float kSheetHeight = 1040;
 constexpr float kMargin = 24;
 constexpr float kTextSize = 30;
 constexpr float kRowTop = 1130;
+constexpr float kBarWidth = 6;
+constexpr float kBarRoom = 20;  // between the text and the bar
+constexpr float kLegendGap = 24;
+constexpr Color kBar{0.35f, 0.28f, 0.20f, 0.7f};
 
 Node& MakeColumnOf(Node& panel) {
     return MakeColumn(panel, "column");
@@ -39,6 +45,7 @@ ScrollList& MakeScroll(Node& sub) {
     ScrollList& scroll = sub.Add<ScrollList>("scroll");
     scroll.Stretch();
     scroll.sizeDelta = {-2 * kMargin, -2 * kMargin};
+    scroll.AddBar(kBar, kBarWidth);
     return scroll;
 }
 
@@ -46,7 +53,8 @@ Label& MakeInfo(ScrollList& scroll) {
     Label& info = MakeLabel(scroll.content(), "info", kTextSize, kInk);
     info.SetAnchors({0, 1}, {1, 1});
     info.pivot = {0.5f, 1};
-    info.sizeDelta = {0, 0};
+    info.sizeDelta = {-kBarRoom, 0};
+    info.anchoredPosition = {-kBarRoom / 2, 0};
     info.halign = HAlign::Left;
     info.valign = VAlign::Top;
     return info;
@@ -74,29 +82,35 @@ Tutorial::Tutorial(CoreController& core, Node& panel, const LocalizationText& te
       Sub(MakeSub(MakeColumnOf(panel))),
       info(MakeInfo(MakeScroll(Sub))),
       page(MakePage(*Sub.parent())),
-      next(MakeNext(*Sub.parent(), std::move(sound))),
+      next(MakeNext(*Sub.parent(), sound)),
       panel_(panel),
       scroll_(*dynamic_cast<ScrollList*>(Sub.Find("scroll"))),
       texts_(texts),
-      labels_(labels) {
+      labels_(labels),
+      legend_(std::make_unique<PlaceIconLegend>(scroll_.content(), core.random(), labels, sound)) {
     next.onClick.Add([this] { ActionNext(); });
     panel_.SetActive(false);
 }
+
+Tutorial::~Tutorial() = default;
 
 bool Tutorial::shown() const {
     return panel_.activeSelf();
 }
 
-std::string Tutorial::TopicText(int index) const {
+std::vector<Tutorial::TutorialInfo> Tutorial::TopicPages(int index) const {
     switch (index) {
         case kRegistration:
-            return texts_.index204();
+            return {{texts_.index204()}};
         case kPasswordReset:
-            return texts_.index205();
+            return {{texts_.index205()}};
         case kSocial:
-            return texts_.index206();
+            return {{texts_.index206()}};
         case kRules:
-            return texts_.index208();
+            return {{texts_.index208()},
+                    {texts_.index209()},
+                    {texts_.index210()},
+                    {texts_.index211(), true}};
         default:
             return {};
     }
@@ -104,8 +118,7 @@ std::string Tutorial::TopicText(int index) const {
 
 void Tutorial::ViewTutorByIndex(int index) {
     isSingle = true;
-    tutorialInfo.clear();
-    if (index >= kRegistration && index <= kRules) tutorialInfo.push_back({TopicText(index)});
+    tutorialInfo = TopicPages(index);
     currentshow = 0;
     if (tutorialInfo.empty()) {
         HideTutorial();
@@ -134,17 +147,28 @@ void Tutorial::HideTutorial() {
 
 void Tutorial::ShowPage() {
     Sub.SetActive(false);
-    info.text = tutorialInfo[static_cast<size_t>(currentshow)].info;
+    const TutorialInfo& shown = tutorialInfo[static_cast<size_t>(currentshow)];
+    info.text = shown.info;
     const bool last = currentshow + 1 >= static_cast<int>(tutorialInfo.size());
     next.label().text = labels_.Get(last ? "close" : "next");
     if (info.text.empty()) return;
-    // The sheet scrolls when the text is longer than it.
-    info.sizeDelta.y = info.PreferredHeight();
-    scroll_.content().sizeDelta.y = std::max(info.sizeDelta.y, scroll_.Size().y);
-    scroll_.ScrollTo(0);
+    FitContent(shown.legend);
     Sub.SetActive(true);
     panel_.SetSiblingIndex(-1);
     panel_.SetActive(true);
+}
+
+void Tutorial::FitContent(bool legend) {
+    info.sizeDelta.y = info.PreferredHeight();
+    float height = info.sizeDelta.y;
+    legend_->root().SetActive(legend);
+    if (legend) {
+        legend_->RefreshTexts();
+        legend_->root().anchoredPosition.y = -(height + kLegendGap);
+        height += kLegendGap + legend_->Height();
+    }
+    scroll_.content().sizeDelta.y = std::max(height, scroll_.Size().y);
+    scroll_.ScrollTo(0);
 }
 
 void Tutorial::WriteCounter() {

@@ -1,9 +1,12 @@
 // The help viewer: one help topic at a time over the menu (registering an account, resetting the
-// password, the social functions and the personal cabinet, the rules of both variants), its pages
-// and their counter. The next button turns the page and closes the viewer after the last one.
+// password, the social functions and the personal cabinet, the rules of both variants with a
+// worked example of each and the legend of a player's place marks), its pages and their counter.
+// A page taller than its sheet scrolls, with a bar showing the part in view. The next button
+// turns the page and closes the viewer after the last one.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ class CoreController;
 class Label;
 class LocalizationText;
 class Node;
+class PlaceIconLegend;
 class ScreenTexts;
 class ScrollList;
 
@@ -24,6 +28,7 @@ public:
     // One page of a topic.
     struct TutorialInfo {
         std::string info;
+        bool legend = false;  // the place marks' legend follows the text
     };
 
     // The topics by the index the menu's help buttons pass.
@@ -36,6 +41,7 @@ public:
     // `sound` is the world's button sound.
     Tutorial(CoreController& core, Node& panel, const LocalizationText& texts,
              const ScreenTexts& labels, std::function<void()> sound);
+    ~Tutorial();
     Tutorial(const Tutorial&) = delete;
     Tutorial& operator=(const Tutorial&) = delete;
 
@@ -43,6 +49,8 @@ public:
     void ActionNext();
     void HideTutorial();
     bool shown() const;
+    ScrollList& scroll() const { return scroll_; }
+    PlaceIconLegend& legend() const { return *legend_; }
 
     // Raised with the new page's index when a page turns in a viewer of several topics.
     Event<int> TutorialPage;
@@ -57,16 +65,19 @@ public:
     bool isSingle = true;
 
 private:
-    // The topic's text in the current language; empty for an index that is no topic.
-    std::string TopicText(int index) const;
+    // The topic's pages in the current language; none for an index that is no topic.
+    std::vector<TutorialInfo> TopicPages(int index) const;
     // Writes page `currentshow` and shows the viewer when it has text.
     void ShowPage();
     void WriteCounter();
+    // Sizes the scrolled content to the page and returns to its top.
+    void FitContent(bool legend);
 
     Node& panel_;
     ScrollList& scroll_;
     const LocalizationText& texts_;
     const ScreenTexts& labels_;
+    std::unique_ptr<PlaceIconLegend> legend_;
 };
 
 }  // namespace torva

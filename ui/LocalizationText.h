@@ -26,7 +26,8 @@ namespace torva {
     X(index68) X(index69) X(index70) X(index76) X(index86) X(index92) X(index93) X(index94) \
     X(index94_1) X(index96) X(index96_1) X(index96_2) X(index96_2_1) X(index96_3) X(index96_4) \
     X(index96_6) X(index96_7) X(index97_0) X(index97_1) X(index97_2) X(index97_3) X(index97_4) \
-    X(index97_5) X(index97_6) X(index101) X(index204) X(index205) X(index206) X(index208)
+    X(index97_5) X(index97_6) X(index101) X(index204) X(index205) X(index206) X(index208) \
+    X(index209) X(index210) X(index211)
 // clang-format on
 
 class LocalizationText {

@@ -134,6 +134,9 @@ TEST_P(TextsFitTest, TheMenuScreensAndTheirQuestions) {
     MenuShop& shop = game().shop();
     shop.ShowPanelShop(true);
     Check(shop.PanelShop, "coins");
+    // Online play is closed, so the online topics are not offered; the rules are.
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(shop.helpButtons()[i]->activeSelf()) << i;
+    EXPECT_TRUE(shop.helpButtons()[3]->activeInHierarchy());
     Ask("question-advert", [&] { shop.AskAdsShow(); });
     Settle(HouseAdvert::kLoadSeconds);
     game().advert().ShowRewardedAd();
@@ -150,6 +153,11 @@ TEST_P(TextsFitTest, TheMenuScreensAndTheirQuestions) {
          {Tutorial::kRegistration, Tutorial::kPasswordReset, Tutorial::kSocial, Tutorial::kRules}) {
         shop.ActionShowTutorialByIndex(topic);
         Check(shop.PanelTutorial, "help-" + std::to_string(topic));
+        // The later pages of a topic (the rules' examples and legend) fit as well.
+        for (size_t page = 1; page < shop.tutorial().tutorialInfo.size(); ++page) {
+            shop.tutorial().ActionNext();
+            Check(shop.PanelTutorial, "help-" + std::to_string(topic) + "-" + std::to_string(page));
+        }
         shop.tutorial().HideTutorial();
     }
     shop.ShowPanelShop(false);

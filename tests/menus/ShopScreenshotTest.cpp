@@ -6,6 +6,8 @@
 
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "menus/PlaceIconLegend.h"
+#include "table/PlayerIconGUI.h"
 #include "table/art/CardArt.h"
 #include "tests/menus/ScreenChecks.h"
 #include "tests/menus/ShopWorld.h"
@@ -71,6 +73,7 @@ TEST_F(ShopScreenshotTest, TheShopReadsWell) {
     EXPECT_GT(CountPixels(*shot, PixelsOf(shop.button_onecoin), IsGold), 20000)
         << "an advert is ready";
     for (const Button* button : shop.helpButtons()) {
+        if (!button->activeSelf()) continue;  // the online topics wait for online play
         EXPECT_GT(CountPixels(*shot, PixelsOf(*button), IsDark), 150) << button->name();
     }
     Node& column = *shop.PanelShop.Find("column");
@@ -86,11 +89,48 @@ TEST_F(ShopScreenshotTest, TheHelpViewerShowsTheRulesInEnglish) {
     ASSERT_TRUE(shot);
     EXPECT_GT(CountPixels(*shot, PixelsOf(help.Sub), IsDark), 5000) << "the text is drawn";
     EXPECT_GT(CountPixels(*shot, PixelsOf(help.page), IsCream), 200) << "the counter";
-    EXPECT_EQ(help.page.text, "1/1");
+    EXPECT_EQ(help.page.text, "1/4");
     ExpectFits(help.page);
     ExpectFits(help.next.label());
     EXPECT_GE(help.next.Size().y, 80);
     ExpectApart({&help.Sub, &help.page, &help.next});
+}
+
+// The worked examples of both variants and the legend of the place marks, in both languages: the
+// text is printed on the sheet, and each legend row shows its badge in the badge's own colour
+// beside a line that fits.
+TEST_F(ShopScreenshotTest, TheRulesExamplesAndTheLegendReadWell) {
+    Tutorial& help = w.shop->tutorial();
+    const char* pages[] = {"torva", "krevel", "legend"};
+    for (const char* lang : {"ru", "en"}) {
+        w.language.SetLanguage(std::string(lang) == "ru" ? Language::kRussian : Language::kEnglish);
+        w.shop->ActionShowTutorialByIndex(Tutorial::kRules);
+        SurfacePtr shot;
+        for (size_t page = 0; page < 3; ++page) {
+            SCOPED_TRACE(std::string(pages[page]) + " " + lang);
+            help.ActionNext();
+            const std::string name =
+                page < 2 ? std::string("help-rules-") + pages[page] : std::string("help-legend");
+            shot = Shoot(name + "-" + lang + ".png");
+            ASSERT_TRUE(shot);
+            EXPECT_GT(CountPixels(*shot, PixelsOf(help.Sub), IsDark), 5000) << "the text";
+            EXPECT_EQ(help.page.text, std::to_string(page + 2) + "/4");
+            ExpectApart({&help.Sub, &help.page, &help.next});
+        }
+        PlaceIconLegend& legend = help.legend();
+        for (size_t row = 0; row < PlaceIconLegend::kRows.size(); ++row) {
+            const std::string mark = PlaceIconLegend::kRows[row].mark;
+            SCOPED_TRACE(mark);
+            const auto& badge = dynamic_cast<const Image&>(*legend.icon(row).node().Find(mark));
+            // The ring is thin: only part of its square is coloured.
+            const int least = mark == "turn" ? 800 : 300;
+            EXPECT_GT(CountPixels(*shot, PixelsOf(badge),
+                                  [&](Color c) { return Near(c, badge.color, 0.08f); }),
+                      least);
+            ExpectFits(legend.text(row));
+            ExpectApart({&legend.icon(row).node(), &legend.text(row)});
+        }
+    }
 }
 
 TEST_F(ShopScreenshotTest, TheHouseAdvertReadsWell) {
