@@ -327,6 +327,7 @@ void GameController::TimerControllerLocalData(int seconds) {
         return;  // the move is over; whatever the next move's timer reports is its own
     }
     observer_.SetFillingTurn(seat, timer_.GetRelativeTime());
+    observer_.ShowSecondsLeft(seat, data.timestream);
     if (data.flagEndTenSecond) {
         observer_.PlayTimerDown();
     } else if (data.flagEndTimer) {
