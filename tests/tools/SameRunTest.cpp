@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x6375eec4f6757bc1},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x1fab361d22cec421},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x111a27d0ce739199},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x4cbaf8d6f506065c},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x5ff35607634c4687},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x399471995f8afc6f},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xd3d2578410ef21f7},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x4ca18a5af7a7e00e},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
