@@ -324,6 +324,11 @@ void GameScreen::SetFillingTurn(int seat, float fraction) {
         place->playerIconGUI.SetFillingTurn(fraction);
 }
 
+void GameScreen::ShowSecondsLeft(int seat, int seconds) {
+    if (PlayerGUI* place = places_->GetPlayerGui(seat))
+        place->playerIconGUI.ShowSecondsLeft(seconds);
+}
+
 void GameScreen::SetTapActive(bool active) {
     tap_->tapActive = active;
 }

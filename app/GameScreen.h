@@ -102,6 +102,7 @@ public:
     void ToShortNameAnyBody() override;
     void PimmoSay(int seat) override;
     void SetFillingTurn(int seat, float fraction) override;
+    void ShowSecondsLeft(int seat, int seconds) override;
     void SetTapActive(bool active) override;
     void PrepareAction() override;
     void OpenButtonPlayer(int seat) override;

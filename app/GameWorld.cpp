@@ -56,6 +56,8 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
     scene_->SetTextMeasure(options.textMeasure);
     server_ = std::make_unique<ServerController>(core);
     BuildScreens();
+    // After every load of the configuration, which happen while the screens start.
+    if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
 }
 
 GameWorld::~GameWorld() {

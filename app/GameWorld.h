@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/World.h"
+#include "core/Enums.h"
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -44,6 +45,8 @@ struct GameWorldOptions {
     // The screen in pixels and what measures texts (none: an estimate, as headless).
     Vec2 screenPixels{720, 1280};
     Painter* textMeasure = nullptr;
+    // A game speed over the stored one (self-play and tests keep the quick pace); none: stored.
+    std::optional<GameSpeed> gamespeed;
 };
 
 class GameWorld {

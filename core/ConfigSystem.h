@@ -30,11 +30,13 @@ struct ConfigSystem {
     std::string password;
     int selectshirt = 0;
     int selectface = 0;
+    // Last, so a record stored before it reads as it was, at the default pace.
+    GameSpeed gamespeed = GameSpeed::Relaxed;
 
     TORVA_FIELDS(ConfigSystem, sfx, music, vibro, robotistopscore, myturnfx, markcards,
                  sortplayercards, boardbgcolor, playernames, limitplayers, limitsaves,
                  startselectlang, systemlanguage, indexgamename, regtoken, login, password,
-                 selectshirt, selectface)
+                 selectshirt, selectface, gamespeed)
 };
 
 struct GameShop {

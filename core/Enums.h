@@ -32,6 +32,8 @@ enum class GameHistoryEnyEvent : int {
     point31 = 9
 };
 enum class GameSortPlayerCards : int { suitincrease = 0, suitdecrease = 1 };
+// How long the table lets a person follow each step: Relaxed for reading, Fast for the quick.
+enum class GameSpeed : int { Relaxed = 0, Fast = 1 };
 enum class PlayerNetStatus : int { leftgame = 0, ingame = 1 };
 enum class ScoreResultat : int {
     win = 0,

@@ -31,6 +31,8 @@ public:
     virtual void PimmoSay(int /*seat*/) {}
     // The turn indicator of the seat's icon, 1.0 at the start of a move and 0.0 at its end.
     virtual void SetFillingTurn(int /*seat*/, float /*fraction*/) {}
+    // The seconds left of the seat's timed move, shown by its turn indicator.
+    virtual void ShowSecondsLeft(int /*seat*/, int /*seconds*/) {}
 
     // The move input: taps allowed or not, the selection cleared.
     virtual void SetTapActive(bool /*active*/) {}

@@ -40,6 +40,7 @@ GameController::GameController(CoreController& core, ServerController& server, S
 GameController::~GameController() {
     pendingSend_.Cancel();
     pendingRobot_.Cancel();
+    pendingOpen_.Cancel();
     coreController.logic.StopLogic();
 }
 
@@ -51,6 +52,10 @@ bool GameController::IsLocalSeat(int seat) const {
     return seat == coreController.localplayer.dataplayer.playerindex;
 }
 
+GamePace GameController::pace() const {
+    return GamePace::Of(coreController.configSystem.gamespeed);
+}
+
 void GameController::SetStage(GameTurnEvent stage) {
     coreController.gameState.gameTurn.gameturnevent = stage;
 }
@@ -59,7 +64,10 @@ void GameController::SetStage(GameTurnEvent stage) {
 
 void GameController::UpdateServerDataOnceTurn() {
     if (coreController.flagslocal.stopgame) return;
+    const bool settingUp =
+        !coreController.flagslocal.guiready && coreController.gameState.gameTurn.gameturnindex > 0;
     observer_.UpdateGameGUI();
+    if (settingUp) HoldFirstMoveForNotice();
     GameTurn& turn = coreController.gameState.gameTurn;
     if (turn.gameFinishStatus.finishgame >= 1) {
         SetCalculateEndGame();
@@ -167,7 +175,8 @@ void GameController::StepEndCircle() {
     SetStage(GameTurnEvent::trick);
     coreController.cardsController.SetCardsToPlayerTrickFromFieldList();
     coreController.scoreController.CalculateScorePlayerTrick();
-    delayServerSendTurn();
+    // The next redraw gathers the trick: until then the table still shows it whole.
+    delayServerSendTurn(pace().trickshown);
 }
 
 void GameController::StepTrick() {
@@ -196,8 +205,18 @@ void GameController::StepDealCards() {
 }
 
 void GameController::delayServerSendTurn() {
+    delayServerSendTurn(pace().speednext);
+}
+
+void GameController::delayServerSendTurn(float seconds) {
     pendingSend_.Cancel();
-    pendingSend_ = scheduler_.After(speednext, [this] { server_.ServerSendTurn(); });
+    pendingSend_ = scheduler_.After(seconds, [this] { server_.ServerSendTurn(); });
+}
+
+void GameController::HoldFirstMoveForNotice() {
+    // The start notice is shown in games against robots only.
+    const bool notice = coreController.gameState.gameSettings.indexgametype == GameType::Single;
+    firstMoveAt_ = notice ? scheduler_.Now() + pace().startnotice : 0;
 }
 
 void GameController::PrepareFirstDeck() {
@@ -208,21 +227,25 @@ void GameController::PrepareFirstDeck() {
 // --- opening a turn ---------------------------------------------------------------------------
 
 void GameController::SetOpenPlayer() {
+    const double untilNotice = firstMoveAt_ - scheduler_.Now();
+    if (untilNotice > 0) {
+        pendingOpen_.Cancel();
+        pendingOpen_ = scheduler_.After(untilNotice, [this] {
+            firstMoveAt_ = 0;
+            if (!coreController.flagslocal.stopgame) SetOpenPlayer();
+        });
+        return;
+    }
     const int seat = coreController.gameState.gameTurn.playerturnindex;
     const Player* player = coreController.gameState.players.At(seat);
     if (player == nullptr) return;
     switch (player->dataplayer.playertype) {
         case PlayerType::Online:
             timer_.ResetTimer();
-            if (IsLocalSeat(seat)) {
-                ForcePassIfNothingToPlay(seat);
-                OpenInput(seat);
-            }
+            if (IsLocalSeat(seat)) PassIfNeededAndOpenInput(seat);
             break;
         case PlayerType::Human:
-            ForcePassIfNothingToPlay(seat);
-            StartTimerForMove();
-            OpenInput(seat);
+            PassIfNeededAndOpenInput(seat);
             break;
         case PlayerType::CPU:
             if (coreController.logic.isStoped()) return;
@@ -246,6 +269,29 @@ void GameController::ForcePassIfNothingToPlay(int seat) {
     }
 }
 
+void GameController::PassIfNeededAndOpenInput(int seat) {
+    const Player* player = coreController.gameState.players.At(seat);
+    const float wait = pace().forcedpass;
+    const bool forced =
+        player != nullptr && coreController.logic.GetThrowCardsByTurnType(*player).empty();
+    if (!forced || wait <= 0) {
+        ForcePassIfNothingToPlay(seat);
+        if (player != nullptr && player->dataplayer.playertype == PlayerType::Human) {
+            StartTimerForMove();
+        }
+        OpenInput(seat);
+        return;
+    }
+    // The clock runs from the turn's opening, as for any move; the pass comes a moment later.
+    if (player->dataplayer.playertype == PlayerType::Human) StartTimerForMove();
+    pendingOpen_.Cancel();
+    pendingOpen_ = scheduler_.After(wait, [this, seat] {
+        if (coreController.flagslocal.stopgame) return;
+        ForcePassIfNothingToPlay(seat);
+        OpenInput(seat);
+    });
+}
+
 void GameController::OpenInput(int seat) {
     observer_.SetTapActive(true);
     observer_.NextPlayer();
@@ -261,7 +307,7 @@ void GameController::StartTimerForMove() {
 
 void GameController::StartRobotMove(int seat) {
     pendingRobot_.Cancel();
-    pendingRobot_ = scheduler_.After(speedrobotturn, [this, seat] {
+    pendingRobot_ = scheduler_.After(pace().speedrobotturn, [this, seat] {
         Logic& logic = coreController.logic;
         const Player* player = coreController.gameState.players.At(seat);
         if (player == nullptr || logic.isStoped()) return;
@@ -336,6 +382,7 @@ void GameController::TimerControllerLocalData(int seconds) {
         return;  // the move is over; whatever the next move's timer reports is its own
     }
     observer_.SetFillingTurn(seat, timer_.GetRelativeTime());
+    observer_.ShowSecondsLeft(seat, data.timestream);
     if (data.flagEndTenSecond) {
         observer_.PlayTimerDown();
     } else if (data.flagEndTimer) {
@@ -381,6 +428,7 @@ void GameController::ActionEndGame() {
 void GameController::LeaveGame() {
     pendingSend_.Cancel();
     pendingRobot_.Cancel();
+    pendingOpen_.Cancel();
     coreController.flagslocal.stopgame = true;
     coreController.log().Write("stop");
     observer_.SetActiveMainMenuPanel(true);

@@ -9,6 +9,7 @@
 #include "core/Enums.h"
 #include "engine/Scheduler.h"
 #include "engine/Subscription.h"
+#include "flow/GamePace.h"
 #include "flow/TimerController.h"
 
 namespace torva {
@@ -34,8 +35,9 @@ public:
     // Ends the current player's move and chooses the next stage; commits after `speednext` when
     // `delay`, else at once.
     void ActionSetTurn(bool delay);
-    // Commits after `speednext` seconds; replaces a commit still waiting.
+    // Commits after `speednext` seconds (or `seconds`); replaces a commit still waiting.
     void delayServerSendTurn();
+    void delayServerSendTurn(float seconds);
     void PrepareFirstDeck();
     void SetCalculateEndGame();
     // Asks whether to leave the running game; the answer "Yes" runs LeaveGame.
@@ -55,11 +57,14 @@ public:
     // Whether a delayed commit or a robot move is waiting.
     bool SendPending() const { return pendingSend_.Active(); }
     bool RobotPending() const { return pendingRobot_.Active(); }
+    // Whether the opening of a turn waits (for the start notice, or to show a forced pass).
+    bool OpenPending() const { return pendingOpen_.Active(); }
 
     TimerController& timer() { return timer_; }
 
-    float speedrobotturn = 0.7f;
-    float speednext = 0.5f;
+    // The waits of the game speed chosen in the configuration, read at each wait.
+    GamePace pace() const;
+
     CoreController& coreController;
 
 private:
@@ -74,7 +79,12 @@ private:
     // Deals and turns up the trump, dealing again while any hand holds a combination.
     void DealWithoutCombination();
     void ForcePassIfNothingToPlay(int seat);
+    // Forces a pass when there is nothing to play and opens the input; at a slow pace a forced
+    // pass waits a moment first, as a move would.
+    void PassIfNeededAndOpenInput(int seat);
     void OpenInput(int seat);
+    // The first move after the table is set up waits for the start notice to go.
+    void HoldFirstMoveForNotice();
     void StartTimerForMove();
     void StartRobotMove(int seat);
     bool IsLocalSeat(int seat) const;
@@ -89,6 +99,8 @@ private:
     std::vector<DealSummary::Combo> dealCombos_;
     TaskHandle pendingSend_;
     TaskHandle pendingRobot_;
+    TaskHandle pendingOpen_;
+    double firstMoveAt_ = 0;  // no turn opens before this time of the scheduler
     Subscription turnListener_;
     Subscription timeListener_;
 };

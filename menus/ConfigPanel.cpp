@@ -9,6 +9,8 @@
 #include "table/CardNames.h"
 #include "ui/ScreenTexts.h"
 #include "ui/SelectedScroll.h"
+#include "ui/ToggleSingle.h"
+#include "ui/TogglesController.h"
 #include "ui/UIOnClick.h"
 
 namespace torva {
@@ -18,8 +20,15 @@ namespace {
 using namespace menulook;
 
 constexpr float kFirstSwitch = 132;
-constexpr float kSwitchStep = 80;
-constexpr Vec2 kSwitchSize{640, 72};
+constexpr float kSwitchStep = 68;
+constexpr Vec2 kSwitchSize{640, 64};
+// The game speed's row under the switches: its caption, then its two choices.
+constexpr int kSpeedRow = 6;
+constexpr float kSpeedCaptionWidth = 224;
+constexpr float kSpeedGap = 4;
+constexpr float kSpeedTextSize = kNoteSize - 4;
+constexpr float kSpeedCaptionSize = kNoteSize - 4;
+constexpr const char* kSpeedKeys[] = {"speed_relaxed", "speed_fast"};
 constexpr float kPickerHeight = 160;
 // The card pictures are drawn large; the pickers show them scaled down.
 constexpr float kCardScale = 0.38f;
@@ -43,6 +52,7 @@ ConfigPanel::ConfigPanel(Node& parent, const ScreenTexts& labels, std::function<
     robotInTop_ = &MakeSwitch(column, "ToggleRobotInTop", 3);
     myTurnFX_ = &MakeSwitch(column, "ToggleMyTurnFX", 4);
     markCards_ = &MakeSwitch(column, "ToggleMarkCards", 5);
+    BuildSpeedRow(column, sound);
     shirts_ = &MakePicker(column, "selectedScrollShirt", 612, shirtCaption_);
     faces_ = &MakePicker(column, "selectedScrollFace", 826, faceCaption_);
     FillPickers(sound);
@@ -57,6 +67,32 @@ CheckBox& ConfigPanel::MakeSwitch(Node& column, const char* name, int row) {
     box.label().fontSize = kCaptionSize;
     box.label().color = kCream;
     return box;
+}
+
+void ConfigPanel::BuildSpeedRow(Node& column, const std::function<void()>& sound) {
+    const float top = kFirstSwitch + kSwitchStep * kSpeedRow;
+    const float width = kSwitchSize.x;
+    speedCaption_ = &MakeLabel(column, "speedCaption", kSpeedCaptionSize, kCream);
+    speedCaption_->halign = HAlign::Left;
+    PlaceTop(*speedCaption_, top, {kSpeedCaptionWidth, kSwitchSize.y},
+             (kSpeedCaptionWidth - width) / 2);
+    Node& group = column.Add<Node>("ToggleGameSpeed");
+    const float groupWidth = width - kSpeedCaptionWidth - kSpeedGap;
+    PlaceTop(group, top, {groupWidth, kSwitchSize.y}, (width - groupWidth) / 2);
+    const float buttonWidth = (groupWidth - kSpeedGap) / 2;
+    std::vector<ToggleSingle*> toggles;
+    for (int i = 0; i < 2; ++i) {
+        Button& button = MakeButton(group, kSpeedKeys[i], sound, kSpeedTextSize);
+        button.SetAnchors({0, 0.5f}, {0, 0.5f});
+        button.sizeDelta = {buttonWidth, kSwitchSize.y};
+        button.anchoredPosition = {
+            buttonWidth / 2 + static_cast<float>(i) * (buttonWidth + kSpeedGap), 0};
+        auto& toggle = button.AddComponent<ToggleSingle>();
+        toggle.checkmark->color = kGold;
+        toggles.push_back(&toggle);
+        speedButtons_.push_back(&button);
+    }
+    gameSpeed_ = &group.AddComponent<TogglesController>(std::move(toggles));
 }
 
 SelectedScroll& ConfigPanel::MakePicker(Node& column, const char* name, float top,
@@ -113,6 +149,10 @@ void ConfigPanel::RefreshTexts() {
     robotInTop_->label().text = labels_.Get("switch_robots_top");
     myTurnFX_->label().text = labels_.Get("switch_turn_fx");
     markCards_->label().text = labels_.Get("switch_mark_cards");
+    speedCaption_->text = labels_.Get("game_speed");
+    for (size_t i = 0; i < speedButtons_.size(); ++i) {
+        speedButtons_[i]->label().text = labels_.Get(kSpeedKeys[i]);
+    }
     shirtCaption_->text = labels_.Get("card_back");
     faceCaption_->text = labels_.Get("card_face");
     language_->label().text = labels_.Get("language_now");

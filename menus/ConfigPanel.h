@@ -1,9 +1,11 @@
-// The configuration panel's controls (PanelConfig): the switches, the card back and face pickers,
+// The configuration panel's controls (PanelConfig): the switches, the game speed, the card back and
+// face pickers,
 // the language, names and erase buttons and a back button, laid out in the menu column. It only
 // builds and labels them; the configuration controller gives them their values and actions.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace torva {
 
@@ -14,6 +16,7 @@ class Node;
 class Panel;
 class ScreenTexts;
 class SelectedScroll;
+class TogglesController;
 
 class ConfigPanel {
 public:
@@ -33,6 +36,10 @@ public:
     CheckBox& ToggleRobotInTop() const { return *robotInTop_; }
     CheckBox& ToggleMyTurnFX() const { return *myTurnFX_; }
     CheckBox& ToggleMarkCards() const { return *markCards_; }
+    // The game speed: button 0 Relaxed, 1 Fast, the numbers of GameSpeed.
+    TogglesController& ToggleGameSpeed() const { return *gameSpeed_; }
+    Label& speedCaption() const { return *speedCaption_; }
+    Button& speedButton(int index) const { return *speedButtons_.at(index); }
     Label& shirtCaption() const { return *shirtCaption_; }
     Label& faceCaption() const { return *faceCaption_; }
     SelectedScroll& selectedScrollShirt() const { return *shirts_; }
@@ -44,6 +51,7 @@ public:
 
 private:
     CheckBox& MakeSwitch(Node& column, const char* name, int row);
+    void BuildSpeedRow(Node& column, const std::function<void()>& sound);
     SelectedScroll& MakePicker(Node& column, const char* name, float top, Label*& caption);
     void FillPickers(const std::function<void()>& sound);
     void BuildButtons(Node& column, const std::function<void()>& sound);
@@ -57,6 +65,9 @@ private:
     CheckBox* robotInTop_ = nullptr;
     CheckBox* myTurnFX_ = nullptr;
     CheckBox* markCards_ = nullptr;
+    Label* speedCaption_ = nullptr;
+    std::vector<Button*> speedButtons_;
+    TogglesController* gameSpeed_ = nullptr;
     Label* shirtCaption_ = nullptr;
     Label* faceCaption_ = nullptr;
     SelectedScroll* shirts_ = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/LocalizationText.h"
 #include "ui/PopupMessage.h"
 #include "ui/SelectedScroll.h"
+#include "ui/TogglesController.h"
 
 namespace torva {
 
@@ -87,6 +88,7 @@ void MenuConfigSystem::WireConfigPanel() {
     panel.ToggleRobotInTop().onValueChanged.Add([this](bool on) { SetRobotToList(on); });
     panel.ToggleMyTurnFX().onValueChanged.Add([this](bool on) { SetMyTurnFX(on); });
     panel.ToggleMarkCards().onValueChanged.Add([this](bool on) { SetMarkCards(on); });
+    panel.ToggleGameSpeed().onValueChanged.Add([this](int i) { SetGameSpeed(i); });
     panel.selectedScrollShirt().onSelected.Add([this](int i) { SelectShirtCard(i); });
     panel.selectedScrollFace().onSelected.Add([this](int i) { SelectFaceCard(i); });
     panel.ButLanguage().onClick.Add([this] { ActionSelectLang(); });
@@ -206,6 +208,9 @@ void MenuConfigSystem::ShowSwitches() {
     configPanel_->ToggleRobotInTop().SetIsOnWithoutNotify(config.robotistopscore);
     configPanel_->ToggleMyTurnFX().SetIsOnWithoutNotify(config.myturnfx);
     configPanel_->ToggleMarkCards().SetIsOnWithoutNotify(config.markcards);
+    // A stored number of no speed shows as Relaxed, as the flow plays it.
+    configPanel_->ToggleGameSpeed().SetValueWithoutNotify(config.gamespeed == GameSpeed::Fast ? 1
+                                                                                              : 0);
 }
 
 std::vector<CheckBox*> MenuConfigSystem::Live(const std::vector<NodeRef>& boxes) {
@@ -297,6 +302,11 @@ void MenuConfigSystem::SetMyTurnFX(bool setting) {
 
 void MenuConfigSystem::SetMarkCards(bool setting) {
     coreController.configSystem.markcards = setting;
+    coreController.saveController.ConfigSave();
+}
+
+void MenuConfigSystem::SetGameSpeed(int index) {
+    coreController.configSystem.gamespeed = index == 1 ? GameSpeed::Fast : GameSpeed::Relaxed;
     coreController.saveController.ConfigSave();
 }
 

@@ -92,6 +92,8 @@ public:
     void SetRobotToList(bool setting);
     void SetMyTurnFX(bool setting);
     void SetMarkCards(bool setting);
+    // The game speed by its button: 1 Fast, anything else Relaxed.
+    void SetGameSpeed(int index);
     // A further copy of the three sound switches on another screen; any may be null.
     void AddSoundSwitches(CheckBox* sfx, CheckBox* music, CheckBox* vibro);
 

@@ -19,7 +19,12 @@ namespace {
 constexpr int kPimmoFrames = 6;
 constexpr float kFadeSeconds = 0.3f;
 constexpr float kRingSeconds = 1;  // the timer reports once a second
-constexpr Color kRing{0.30f, 0.90f, 0.40f, 1};
+constexpr Color kRing = PlayerIconGUI::kClockColour;
+// The clock badge is a pill under the ring, wide enough for "300".
+constexpr Vec2 kClockSize{54, 30};
+constexpr float kSecondsSize = 22;
+// Each warning report flashes the badge: out at once, back over most of the second.
+constexpr float kFlashSeconds = 0.6f;
 constexpr Color kInk{1, 1, 1, 1};
 constexpr Color kDarkInk{0.20f, 0.14f, 0.02f, 1};
 
@@ -61,6 +66,7 @@ PlayerIconGUI::PlayerIconGUI(Node& node, const Parts& parts)
       UserImage(parts.UserImage),
       turn(parts.turn),
       timesprite(parts.timesprite),
+      seconds(parts.seconds),
       pass(parts.pass),
       trick(parts.trick),
       isturn(parts.isturn),
@@ -68,6 +74,8 @@ PlayerIconGUI::PlayerIconGUI(Node& node, const Parts& parts)
       turnir(parts.turnir),
       iconwin(parts.iconwin),
       button_(parts.button),
+      clockSign_(parts.clockSign),
+      clockflash_(parts.clockflash),
       animation_(parts.blinking),
       turnfill_(parts.turnfill),
       picturefade_(parts.picturefade) {}
@@ -137,11 +145,28 @@ void PlayerIconGUI::SetFillingTurn(float fill) {
     }
 }
 
+void PlayerIconGUI::ShowSecondsLeft(int secondsLeft) {
+    const bool counting = secondsLeft >= 0;
+    seconds.SetActive(counting);
+    clockSign_.SetActive(!counting);
+    if (counting) seconds.text = std::to_string(secondsLeft);
+    const bool warning = counting && secondsLeft <= kWarnSeconds;
+    timesprite.color = warning ? kWarnColour : kClockColour;
+    seconds.color = warning ? Color{1, 1, 1, 1} : kDarkInk;
+    if (warning) {
+        clockflash_.FadeIn();
+    } else {
+        timesprite.alpha = 1;
+    }
+}
+
 void PlayerIconGUI::ShowTurn() {
     turn.fillAmount = 1;
     turnfill_.ToFill = 1;
     turn.SetActive(true);
     timesprite.SetActive(true);
+    // A new move starts without a count until its timer reports.
+    ShowSecondsLeft(-1);
 }
 
 void PlayerIconGUI::HideTurn() {
@@ -185,6 +210,16 @@ PlayerIconGUI& prefPlayerIcon(Node& parent, Random& random) {
 
     auto& clock = static_cast<Image&>(
         MakeBadge(icon, {"timesprite", {0, -60}, kRing, "\u25F7", kDarkInk}, 26));
+    clock.sizeDelta = kClockSize;
+    auto& clockSign = static_cast<Label&>(*clock.Find("symbol"));  // made by MakeBadge
+    auto& seconds = clock.Add<Label>("seconds", std::string(), kSecondsSize);
+    seconds.Stretch();
+    seconds.bold = true;
+    seconds.wrap = false;
+    seconds.color = kDarkInk;
+    seconds.SetActive(false);
+    auto& clockflash = clock.AddComponent<AnimeFaderGUI>();
+    clockflash.durationFadeIn = kFlashSeconds;
 
     auto& blinking = icon.AddComponent<torva::AnimateIcon>(random);
     blinking.animpimmo = PlayerIconGUI::PimmoFrames();
@@ -194,6 +229,9 @@ PlayerIconGUI& prefPlayerIcon(Node& parent, Random& random) {
                                      picture,
                                      ring,
                                      clock,
+                                     clockSign,
+                                     seconds,
+                                     clockflash,
                                      MakeBadge(icon, kPass),
                                      MakeBadge(icon, kTrick),
                                      MakeBadge(icon, kIsTurn),

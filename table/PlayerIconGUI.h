@@ -1,13 +1,15 @@
 // A player's picture with its marks: the round picture, the turn ring around it that drains as
 // the move's time runs out, and small coloured badges for the player's state (holds the lead, has
-// passed, has answered, verified account, tournament player, winner). The picture may be a named
-// picture or the mascot's blinking frames; the whole icon is a button.
+// passed, has answered, verified account, tournament player, winner). Under the ring a clock badge
+// shows the seconds left of a timed move and flashes red over the last ten. The picture may be a
+// named picture or the mascot's blinking frames; the whole icon is a button.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "engine/Subscription.h"
 
@@ -18,6 +20,7 @@ class AnimeFaderGUI;
 class AnimeFillGUI;
 class Button;
 class Image;
+class Label;
 class Random;
 struct Player;
 
@@ -30,6 +33,10 @@ public:
     static constexpr float kSize = 124;         // the ring
     static constexpr float kPictureSize = 110;  // the picture inside it
     static constexpr float kBadgeSize = 32;
+    // From this many seconds left the clock badge warns (the timer's warning sound comes too).
+    static constexpr int kWarnSeconds = 10;
+    static constexpr Color kClockColour{0.30f, 0.90f, 0.40f, 1};
+    static constexpr Color kWarnColour{0.92f, 0.20f, 0.16f, 1};
 
     // The parts made by prefPlayerIcon.
     struct Parts {
@@ -37,6 +44,9 @@ public:
         Image& UserImage;
         Image& turn;
         Image& timesprite;
+        Label& clockSign;
+        Label& seconds;
+        AnimeFaderGUI& clockflash;
         Node& pass;
         Node& trick;
         Node& isturn;
@@ -52,7 +62,8 @@ public:
 
     Image& UserImage;
     Image& turn;        // the turn ring, filled to show the time left
-    Image& timesprite;  // the clock sign shown with the ring
+    Image& timesprite;  // the clock badge shown with the ring
+    Label& seconds;     // the seconds left in it; hidden for a move without a limit
     Node& pass;
     Node& trick;
     Node& isturn;  // has answered in this circle
@@ -76,6 +87,9 @@ public:
     bool blinking() const { return blinking_; }
     // Drains (or refills) the turn ring towards `fill` (0 ... 1) over about a second.
     void SetFillingTurn(float fill);
+    // The seconds left of the move in the clock badge; from kWarnSeconds down the badge turns
+    // red and flashes at each report. A negative value shows the plain clock sign.
+    void ShowSecondsLeft(int secondsLeft);
     // The ring full and shown; hidden.
     void ShowTurn();
     void HideTurn();
@@ -92,6 +106,8 @@ private:
     void ShowPicture(const std::string& picture, bool fade);
 
     Button& button_;
+    Label& clockSign_;
+    AnimeFaderGUI& clockflash_;
     torva::AnimateIcon& animation_;
     AnimeFillGUI& turnfill_;
     AnimeFaderGUI& picturefade_;

@@ -57,6 +57,8 @@ GameWorldOptions WorldFor(std::uint64_t seed, PreferenceStore& store, const Clip
     options.world.fixedTime = datetime::Parse("2026/12/23 10:00:00");
     options.world.echoLog = false;
     options.world.version = "torva-sim";
+    // The pace the runs' counts and fingerprints were made at.
+    options.gamespeed = GameSpeed::Fast;
     return options;
 }
 
@@ -64,7 +66,7 @@ GameWorldOptions WorldFor(std::uint64_t seed, PreferenceStore& store, const Clip
 bool GameOver(GameWorld& world) {
     const GameController& flow = world.table().game();
     return world.core().gameState.gameTurn.gameFinishStatus.finishgame > 0 && !flow.SendPending() &&
-           !flow.RobotPending();
+           !flow.RobotPending() && !flow.OpenPending();
 }
 
 // The committed state as one JSON line. The step was saved just before it was announced, so the

@@ -22,7 +22,7 @@ void AddFader(Node& view, float fadeIn, float hold) {
     fader.waitdelayfadein = 0;
     fader.durationFadeIn = fadeIn;
     fader.waitdelayfadeout = hold;
-    fader.durationFadeOut = 0.5f;
+    fader.durationFadeOut = kNoticeFadeOut;
     fader.DestroyAfterOut = true;
 }
 
@@ -60,8 +60,7 @@ Node& prefTextPopup(Node& parent, Event<Node*>& popupDestroy) {
     text.Stretch();
     text.sizeDelta = {-24, -8};  // a margin inside the plate
     view.AddComponent<PopupNotice>(text, bgimage);
-    // Read quickly: a short fade in, two seconds to read, a softer fade out.
-    AddFader(view, 0.3f, 2);
+    AddFader(view, kNoticeFadeIn, kNoticeHold);
     // Closing up the queue slides a notice on from wherever it is.
     auto& mover = view.AddComponent<AnimeMoveGUI>();
     mover.continuemove = true;

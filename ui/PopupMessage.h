@@ -60,6 +60,11 @@ public:
 
 // The notice template: a plate with a text, fading in, holding and fading out, able to slide.
 inline constexpr Vec2 kPopupSize{640, 64};
+// A notice alone in the queue: a short fade in, two seconds to read, a softer fade out.
+inline constexpr float kNoticeFadeIn = 0.3f;
+inline constexpr float kNoticeHold = 2;
+inline constexpr float kNoticeFadeOut = 0.5f;
+inline constexpr float kNoticeSeconds = kNoticeFadeIn + kNoticeHold + kNoticeFadeOut;
 Node& prefTextPopup(Node& parent, Event<Node*>& popupDestroy);
 // The bubble template: a plate with a text and a pointer below it, a scale pulse and a fade.
 inline constexpr Vec2 kBubbleSize{360, 100};

@@ -1,6 +1,6 @@
 // The application drawn headless through SDL's dummy driver: every card face of both sets, the
 // backs, the question panel with three answers and two queued notices, saved as a picture for
-// people to look at and checked at known places.
+// people to look at and checked at known places; a timed move's seconds count down by the ring.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +8,11 @@
 #include "app/GameScreen.h"
 #include "app/ShowcaseScreen.h"
 #include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/PreferenceStore.h"
 #include "engine/TempFolder.h"
+#include "flow/GameController.h"
 #include "menus/ConfigPanel.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
@@ -17,6 +20,9 @@
 #include "menus/MenuScore.h"
 #include "menus/MenuThemes.h"
 #include "menus/SubmenuPanel.h"
+#include "table/GUIPlacePlayers.h"
+#include "table/PlayerGUI.h"
+#include "table/PlayerIconGUI.h"
 #include "tests/app/HeadlessApp.h"
 #include "tests/e2e/TableDriver.h"
 #include "tests/support/DrawSupport.h"
@@ -200,6 +206,58 @@ TEST_F(ScreenshotTest, TheEndOfAGameShowsTheResultsOverTheTableAndTheEndControls
     EXPECT_FALSE(app->game().table().menuScore().PanelResult.activeInHierarchy());
     EXPECT_TRUE(app->game().table().timerLabel().activeInHierarchy());
     EXPECT_FALSE(app->game().table().timerLabel().text.empty());
+}
+
+TEST_F(ScreenshotTest, ATimedMoveShowsItsSecondsLeftAndFlashesOverTheLastTen) {
+    MenuController& menu = app->game().menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+    menu.ActionPreparePanelStartSetting(GameType::Friend);
+    menu.menuGameSettings().ActionDropPlayersCount(0);
+    menu.menuGameSettings().ActionDropSelectTimer(1);  // 15 seconds
+    menu.ActionStartSettingGame();
+    TableDriver table(app->game());
+    ASSERT_TRUE(table.WaitForHumanTurn(10));
+    const int seat = app->game().core().gameState.gameTurn.playerturnindex;
+    PlayerGUI* place = app->game().table().places().GetPlayerGui(seat);
+    ASSERT_NE(place, nullptr);
+    PlayerIconGUI& icon = place->playerIconGUI;
+    const TimerController& timer = app->game().table().game().timer();
+    const auto shown = [&] { return icon.seconds.activeInHierarchy() ? icon.seconds.text : ""; };
+
+    // The count follows the clock of the move, second by second, in the clock's colour.
+    table.Wait(2.2);
+    EXPECT_EQ(shown(), std::to_string(timer.countDownValue));
+    EXPECT_EQ(shown(), "13");
+    EXPECT_EQ(icon.timesprite.color, PlayerIconGUI::kClockColour);
+    EXPECT_FLOAT_EQ(icon.timesprite.alpha, 1);
+    app->Frame(1.0f / 60);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-timed-move.png").string()));
+
+    // From ten seconds the badge turns red and flashes with every second.
+    while (timer.countDownValue > 10) table.Wait(1.0 / 30);
+    table.Wait(0.1);
+    EXPECT_EQ(shown(), "10");
+    EXPECT_EQ(icon.timesprite.color, PlayerIconGUI::kWarnColour);
+    const float early = icon.timesprite.alpha;
+    table.Wait(0.6);
+    EXPECT_LT(early, 0.5f);
+    EXPECT_FLOAT_EQ(icon.timesprite.alpha, 1);
+    table.Wait(0.4);
+    EXPECT_EQ(shown(), "9");
+    EXPECT_LT(icon.timesprite.alpha, 0.5f);
+    table.Wait(0.5);  // the flash at its height
+    app->Frame(1.0f / 60);
+    EXPECT_TRUE(
+        app->painter().SavePng((ArtefactFolder() / "table-timed-move-warning.png").string()));
+
+    // The next move starts with a full count again.
+    ASSERT_TRUE(table.PlayHumanMove());
+    ASSERT_TRUE(table.WaitForHumanTurn(10));
+    const int next = app->game().core().gameState.gameTurn.playerturnindex;
+    PlayerIconGUI& nextIcon = app->game().table().places().GetPlayerGui(next)->playerIconGUI;
+    EXPECT_EQ(nextIcon.seconds.text, std::to_string(timer.countDownValue));
+    EXPECT_GE(timer.countDownValue, 14);
+    EXPECT_EQ(nextIcon.timesprite.color, PlayerIconGUI::kClockColour);
 }
 
 TEST_F(ScreenshotTest, TheLookPanelChangesTheScreensThemeAndTheTableColour) {

@@ -539,6 +539,7 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
     TestWorld world(1, "test-1");
     world.state() = EnumStateSample();
     world.core().configSystem.sortplayercards = GameSortPlayerCards::suitdecrease;
+    world.core().configSystem.gamespeed = GameSpeed::Fast;
     SaveController& saves = world.core().saveController;
     saves.GameStateAddSave(CoreController::limitsaves);
     saves.GameSettingsSave();
@@ -558,7 +559,7 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
               R"("myturnfx":true,"markcards":true,"sortplayercards":1,"boardbgcolor":0,)"
               R"("playernames":[],"limitplayers":4,"limitsaves":2,"startselectlang":true,)"
               R"("systemlanguage":0,"indexgamename":0,"regtoken":"","login":"","password":"",)"
-              R"("selectshirt":0,"selectface":0})");
+              R"("selectshirt":0,"selectface":0,"gamespeed":1})");
 
     world.ReopenStore();
     CoreController& core = world.core();
@@ -576,6 +577,14 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
     EXPECT_EQ(loaded.gameTurn.gameHistory.anyeventcards, GameHistoryEnyEvent::prepare);
     EXPECT_EQ(loaded.gameTurn.turnPlayers.at(1).turnevent, PlayerTurnEvent::Trick);
     EXPECT_EQ(core.configSystem.sortplayercards, GameSortPlayerCards::suitdecrease);
+    EXPECT_EQ(core.configSystem.gamespeed, GameSpeed::Fast);
+
+    // A record stored before the game speed existed still reads, at the default pace.
+    world.preferences().SetString("configsystem", R"({"sfx":true,"selectface":1})");
+    ASSERT_TRUE(core.saveController.ConfigLoad());
+    EXPECT_TRUE(core.configSystem.sfx);
+    EXPECT_EQ(core.configSystem.selectface, 1);
+    EXPECT_EQ(core.configSystem.gamespeed, GameSpeed::Relaxed);
 }
 
 // A committed step must be in the file however the program ends right after it: a child process

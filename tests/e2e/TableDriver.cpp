@@ -23,6 +23,8 @@ GameWorldOptions HeadlessGame(const TempFolder& folder, std::uint64_t seed) {
     options.world.dataFolder = folder.path();
     options.world.seed = seed;
     options.world.echoLog = false;
+    // The games' waits and step counts are those of the quick pace.
+    options.gamespeed = GameSpeed::Fast;
     return options;
 }
 

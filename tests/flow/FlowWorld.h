@@ -110,6 +110,8 @@ public:
             ++commits;
             if (onCommit) onCommit();
         });
+        // The step counts and waits written here are those of the quick pace.
+        world.core().configSystem.gamespeed = GameSpeed::Fast;
         game = std::make_unique<GameController>(world.core(), server, scheduler, observer);
     }
 

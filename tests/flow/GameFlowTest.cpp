@@ -1,6 +1,7 @@
 // Tests of the stage machine and the turn authority in local games: the start of a game, the deal
 // without combinations, a combination at the start of a trick, the end of a move and of a circle,
-// robot moves, the step counter and the saves, the end of a game and leaving it.
+// a forced pass at each pace, robot moves, the step counter and the saves, the end of a game and
+// leaving it.
 #include <string>
 #include <vector>
 
@@ -185,6 +186,39 @@ TEST(EndOfMove, ACoverMovesTheLeadAndAPassMarksTheCoverDropped) {
     EXPECT_EQ(field.throwline, 1);
     EXPECT_EQ(w.turn().playertrickindex, 1);
     EXPECT_EQ(w.Stage(), GameTurnEvent::endcircle);
+}
+
+// A person with nothing that beats the lead is passed for: at once at the fast pace, a moment
+// later at the relaxed one, the input opening with the pass.
+TEST(ForcedPass, IsPacedLikeAMoveWhenRelaxed) {
+    struct Case {
+        GameSpeed speed;
+        double wait;
+    };
+    for (const Case c : {Case{GameSpeed::Fast, 0}, Case{GameSpeed::Relaxed, 0.8}}) {
+        SCOPED_TRACE(c.wait);
+        FlowWorld w;
+        w.core().configSystem.gamespeed = c.speed;
+        SetUpManualTable(w, 2, 0);
+        w.state().gameSettings.indexgametype = GameType::Friend;
+        w.state().cardsonfield.fieldlist[0].cardslist = ParseCards("AT");  // nothing beats it
+        Hand(w.state(), 1).cardslist = ParseCards("6S 7S 8H");
+        w.game->ActionSetTurn(false);
+        ASSERT_EQ(w.turn().playerturnindex, 1);
+        const TurnPlayers& entry = w.turn().turnPlayers[1];
+        const auto passed = [&] {
+            return entry.turnevent == PlayerTurnEvent::Pass && w.observer.Count("TapOn") == 1;
+        };
+        EXPECT_EQ(passed(), c.wait == 0);
+        EXPECT_EQ(w.observer.Count("ShowTurnPlayer:1"), 1) << "whose turn it is shows at once";
+        if (c.wait > 0) {
+            w.scheduler.Advance(c.wait - 0.1, 0.05f);
+            EXPECT_FALSE(passed()) << "not yet";
+            w.scheduler.Advance(0.15, 0.05f);
+        }
+        EXPECT_TRUE(passed());
+        EXPECT_EQ(w.observer.Count("OpenButtonPlayer:1"), 1);
+    }
 }
 
 TEST(EndOfMove, ADelayedSendReplacesTheOneWaiting) {

@@ -59,6 +59,14 @@ TEST_P(ConfigScreenshotTest, TheConfigurationPanelReadsWell) {
         controls.push_back(box);
         ExpectFits(box->label());
     }
+    controls.push_back(&panel.speedCaption());
+    ExpectFits(panel.speedCaption());
+    for (int i = 0; i < 2; ++i) {
+        Button& choice = panel.speedButton(i);
+        controls.push_back(&choice);
+        ExpectFits(choice.label());
+        EXPECT_GT(CountPixels(*shot, PixelsOf(choice), IsDark), 150) << choice.name();
+    }
     controls.push_back(&panel.selectedScrollShirt().node());
     controls.push_back(&panel.selectedScrollFace().node());
     ExpectApart(controls);

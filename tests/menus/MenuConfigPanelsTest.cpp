@@ -1,6 +1,6 @@
 // The configuration panels on the real store: switches stored at once and shown alike on every
-// copy, stored values shown without being stored again, the pickers, the language question,
-// erasing the saved games, the players' names checks and the in-game and end panels.
+// copy, stored values shown without being stored again, the game speed, the pickers, the language
+// question, erasing the saved games, the players' names checks and the in-game and end panels.
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 
 #include "tests/menus/ConfigWorld.h"
 #include "ui/HScrollView.h"
+#include "ui/TogglesController.h"
 
 namespace torva::test {
 namespace {
@@ -110,6 +111,41 @@ TEST_F(MenuConfigPanelsTest, TheOtherSwitchesAreStoredAtOnce) {
     EXPECT_FALSE(stored.robotistopscore);
     EXPECT_FALSE(stored.myturnfx);
     EXPECT_FALSE(stored.markcards);
+}
+
+TEST_F(MenuConfigPanelsTest, TheGameSpeedIsStoredAtOnceByItsButtons) {
+    Open();
+    TogglesController& speed = world.config().ToggleGameSpeed();
+    struct Case {
+        int button;
+        GameSpeed speed;
+    };
+    for (const Case c :
+         {Case{0, GameSpeed::Relaxed}, Case{1, GameSpeed::Fast}, Case{0, GameSpeed::Relaxed}}) {
+        SCOPED_TRACE(c.button);
+        world.Tap(world.config().speedButton(c.button));
+        EXPECT_EQ(world.stored().gamespeed, c.speed);
+        EXPECT_EQ(world.core().configSystem.gamespeed, c.speed);
+        EXPECT_EQ(speed.value(), c.button);
+    }
+}
+
+TEST(MenuConfigGameSpeed, AStoredSpeedIsShownAndANumberOfNoSpeedShowsRelaxed) {
+    struct Case {
+        int stored;
+        int shown;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}, Case{7, 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.stored);
+        ConfigWorld world;
+        ConfigSystem config;
+        config.startselectlang = false;
+        config.gamespeed = static_cast<GameSpeed>(c.stored);
+        world.core().preferences().SetString("configsystem", json::Write(config));
+        world.Start();
+        world.panels->ActionShowConfig();
+        EXPECT_EQ(world.config().ToggleGameSpeed().value(), c.shown);
+    }
 }
 
 TEST_F(MenuConfigPanelsTest, ATappedCardBackOrFaceReachesTheTableAndIsStored) {

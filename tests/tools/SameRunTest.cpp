@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x13b428709c5adcf4},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x5650d8fdc937cbb6},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xc8df3ae19960ea33},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x93b7821aa91a47a2},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x10fbfd50aef3a7cc},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xc943b1ad8bc17fe1},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x88c03a5f57634260},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xf3e3d11fad74f2ce},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
