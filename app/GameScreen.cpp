@@ -1,6 +1,8 @@
 // The card table screen and the game flow behind it.
 #include "app/GameScreen.h"
 
+#include <string>
+
 #include "core/CoreController.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
@@ -59,6 +61,11 @@ Button& MakeButton(Node& parent, const std::string& name, const std::string& cap
     button.label().bold = true;
     button.label().color = kLabelInk;
     return button;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 Label& MakeLabel(Node& parent, const std::string& name, float size, HAlign align) {
@@ -331,6 +338,23 @@ void GameScreen::OpenButtonPlayer(int) {
 
 void GameScreen::HideInGame() {
     buttons_->HideInGame();
+}
+
+std::string GameScreen::ComboNotice(const std::string& key, int seat,
+                                    GameHistoryEnyEvent comboname) const {
+    const Player* player = parts_.core.gameState.players.At(seat);
+    std::string text = parts_.labels.Get(key);
+    ReplaceAll(text, "{name}", player != nullptr ? player->dataplayer.playername : "");
+    ReplaceAll(text, "{combo}", parts_.texts.GetEventCombo(comboname));
+    return text;
+}
+
+void GameScreen::ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) {
+    parts_.popup.SetTextFast(ComboNotice("notice_combo", seat, comboname), NoticeColour::Yellow);
+}
+
+void GameScreen::ComboRedealt(int seat, GameHistoryEnyEvent comboname) {
+    parts_.popup.SetTextFast(ComboNotice("notice_redeal", seat, comboname), NoticeColour::Cyan);
 }
 
 void GameScreen::SetTextFast(const std::string& textkey, NoticeColour colour) {

@@ -103,6 +103,9 @@ public:
     void PrepareAction() override;
     void OpenButtonPlayer(int seat) override;
     void HideInGame() override;
+    void ComboPlayed(int seat, GameHistoryEnyEvent comboname,
+                     const std::vector<Card>& cards) override;
+    void ComboRedealt(int seat, GameHistoryEnyEvent comboname) override;
     void SetTextFast(const std::string& textkey, NoticeColour colour) override;
     void FastClear() override;
     void DestroyAllPop() override;
@@ -124,6 +127,8 @@ private:
     void BuildControllers(Node& panels);
     void HideEndControls();
     std::optional<Vec2> PlaceInField(int seat) const;
+    // The label `key` with {name} the seat's name and {combo} the combination's.
+    std::string ComboNotice(const std::string& key, int seat, GameHistoryEnyEvent comboname) const;
 
     Parts parts_;
     MenuController* menu_ = nullptr;

@@ -41,6 +41,8 @@ public:
     // A combination played as the holder's lead.
     virtual void ComboPlayed(int /*seat*/, GameHistoryEnyEvent /*comboname*/,
                              const std::vector<Card>& /*cards*/) {}
+    // The deal is dealt again because the seat's dealt hand held a combination.
+    virtual void ComboRedealt(int /*seat*/, GameHistoryEnyEvent /*comboname*/) {}
 
     // Messages: a notice by its text key and colour, clearing the queue, removing them all.
     virtual void SetTextFast(const std::string& /*textkey*/, NoticeColour /*colour*/) {}

@@ -20,6 +20,13 @@ namespace {
 
 // Every card is this many units wide before its placing scale.
 constexpr float kCardWidth = 110;
+// The trick piles: the person's tilted under the hand; the others' lying across between the
+// place's combination label and the hand, this far above the hand and this much smaller.
+constexpr float kNearPileTurn = 20;
+constexpr float kFarPileTurn = 90;
+constexpr float kFarPileAboveHand = 74;
+constexpr float kFarPileScale = 0.9f;
+constexpr size_t kPileSteps = 4;
 // A view that jumps further than this makes the card sound.
 constexpr float kHitDistance = 100;
 // The hit test never reaches further than this.
@@ -261,27 +268,31 @@ void GUIField::Cardstoplayerplaces() {
         const Cards* trick = field.Trick(seat);
         if (IsNearSeat(seat)) {
             if (trick != nullptr) {
-                UpdateTrickCardsToPlayerPlace(
-                    trick->cardslist, *place + Vec2{0, playeroffsetY - 100}, playercardscaler);
+                UpdateTrickCardsToPlayerPlace(trick->cardslist,
+                                              *place + Vec2{0, playeroffsetY - 100},
+                                              playercardscaler, kNearPileTurn);
             }
             ArrangePlayerCardsAt(seat, *place, -1);
             continue;
         }
         if (trick != nullptr) {
+            // Lying across in the gap between the place's combination label and the hand below,
+            // so the label is never covered.
             UpdateTrickCardsToPlayerPlace(trick->cardslist,
-                                          *place + Vec2{0, otherplayeroffsetY + 100},
-                                          otherplayercardscaler);
+                                          *place + Vec2{0, otherplayeroffsetY + kFarPileAboveHand},
+                                          otherplayercardscaler * kFarPileScale, kFarPileTurn);
         }
         ArrangePlayerCards(seat, -1);
     }
 }
 
 void GUIField::UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point,
-                                             float scaler) {
+                                             float scaler, float turn) {
     for (size_t i = 0; i < trick.size(); ++i) {
-        const float step = static_cast<float>(i) * 0.5f;
+        // The pile thickens only so far, so a full pile keeps to its place.
+        const float step = static_cast<float>(std::min<size_t>(i, kPileSteps)) * 0.5f;
         CardToPlace(trick[i], point + Vec2{step, step}, &layerdeck_,
-                    {.scale = scaler, .rotate = 20});
+                    {.scale = scaler, .rotate = turn});
     }
 }
 

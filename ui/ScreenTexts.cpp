@@ -82,6 +82,10 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"game_menu", "Меню игры", "Game menu"},
     ScreenTexts::Entry{"leave_game", "Покинуть игру", "Leave the game"},
     ScreenTexts::Entry{"resume", "Вернуться к игре", "Back to the game"},
+    // Table notices; {name} is the player's name, {combo} the combination's name.
+    ScreenTexts::Entry{"notice_combo", "{name}: {combo}!", "{name}: {combo}!"},
+    ScreenTexts::Entry{"notice_redeal", "Пересдача: комбинация у {name}",
+                       "Redeal: {name} held a combination"},
 };
 
 }  // namespace

@@ -45,6 +45,9 @@ public:
     void ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) override {
         Note("ComboPlayed:" + std::to_string(seat) + "/" + std::to_string(ToInt(comboname)));
     }
+    void ComboRedealt(int seat, GameHistoryEnyEvent) override {
+        Note("ComboRedealt:" + std::to_string(seat));
+    }
     void SetTextFast(const std::string& textkey, NoticeColour colour) override {
         Note("SetTextFast:" + textkey + "/" + std::to_string(ToInt(colour)));
     }

@@ -367,11 +367,20 @@ TEST_F(FieldTest, TrickPilesLieTurnedFaceDownByThePlaces) {
     Show();
     EXPECT_EQ(Target(View("6S")), (Vec2{0, -450 + 50 - 100}));
     EXPECT_EQ(Target(View("7S")), (Vec2{0.5f, -450 + 50 - 100 + 0.5f}));
-    EXPECT_EQ(Target(View("8H")), (Vec2{0, 450 - 50 + 100}));
-    EXPECT_EQ(Tilt(View("8H")), 20);
+    EXPECT_EQ(Tilt(View("6S")), 20);
+    // The far pile lies across between the place's label and the hand, a little smaller.
+    EXPECT_EQ(Target(View("8H")), (Vec2{0, 450 - 50 + 74}));
+    EXPECT_EQ(Tilt(View("8H")), 90);
     EXPECT_FALSE(View("6S").IsFaceUp());
     EXPECT_EQ(View("6S").parent(), &layerdeck);
-    EXPECT_NEAR(View("8H").ScaleTarget().x, View("8H").startScale.x * 0.5f, 1e-6);
+    EXPECT_NEAR(View("8H").ScaleTarget().x, View("8H").startScale.x * 0.45f, 1e-6);
+}
+
+TEST_F(FieldTest, AFullTrickPileThickensOnlyByItsFirstCards) {
+    cards().Trick(1)->cardslist = ParseCards("6S 7S 8S 9S JS QS KS 10S AS");
+    Show();
+    EXPECT_EQ(Target(View("10S")), (Vec2{2, 450 - 50 + 74 + 2}));
+    EXPECT_EQ(Target(View("AS")), Target(View("10S")));
 }
 
 TEST_F(FieldTest, AFreshDealGathersAtThePlacesThenSpreadsAfterAThirdOfASecond) {

@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xc340d54cddf48e6b},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x296dae0a4ec69e},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x4516a21d157a31f},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xf514a0e779203494},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xbf680a9caf77042},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x679bb89a535858d3},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xa4bb17f50102c434},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xaaac8ec2da4ab517},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
