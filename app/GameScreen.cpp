@@ -45,6 +45,9 @@ constexpr Vec2 kMoveButton{236, 64};
 constexpr float kMoveColumnX = 214;
 constexpr float kMoveRowY[] = {188, 116, 44};
 constexpr float kResultTextY = 520;
+// The stock's count, under the stock at the field's left edge.
+constexpr Vec2 kDeckCountAt{-kFieldSize.x / 2 - 27, -112};
+constexpr Vec2 kDeckCountSize{96, 40};
 
 const Color kButtonColour{0.93f, 0.89f, 0.78f, 1};
 const Color kActionColour{0.98f, 0.78f, 0.25f, 1};
@@ -124,6 +127,10 @@ void GameScreen::BuildViews(Node& parent) {
     layercenter_->sizeDelta = kCentreSize;
     layerplayers_ = &fieldArea_->Add<Node>("layerplayers");
     layerplayers_->Stretch();
+    deckCount_ = &MakeLabel(*fieldArea_, "deckcount", 30, HAlign::Center);
+    deckCount_->anchoredPosition = kDeckCountAt;
+    deckCount_->sizeDelta = kDeckCountSize;
+    deckCount_->SetActive(false);
 
     BuildTopBar(*root_);
     BuildMoveButtons(*root_);
@@ -295,6 +302,13 @@ void GameScreen::Pointer(const PointerEvent& event) {
 
 void GameScreen::UpdateGameGUI() {
     gui_->UpdateGameGUI();
+    UpdateDeckCount();
+}
+
+void GameScreen::UpdateDeckCount() {
+    const size_t left = parts_.core.gameState.cardsonfield.deck.cardslist.size();
+    deckCount_->text = std::to_string(left);
+    deckCount_->SetActive(left > 0);
 }
 
 void GameScreen::UpdatePlayers() {
