@@ -27,6 +27,11 @@ constexpr float kFarPileTurn = 90;
 constexpr float kFarPileAboveHand = 74;
 constexpr float kFarPileScale = 0.9f;
 constexpr size_t kPileSteps = 4;
+// The trump cards: this far below the stock (room for its count), fanned this many degrees either
+// way and stepped this far apart when there are several.
+constexpr float kTrumpBelowStock = 55;
+constexpr float kTrumpFan = 12;
+constexpr float kTrumpStep = 26;
 // A view that jumps further than this makes the card sound.
 constexpr float kHitDistance = 100;
 // The hit test never reaches further than this.
@@ -192,12 +197,20 @@ void GUIField::UpdateTrump() {
     const std::vector<Card>& trumps = field.trumplist.cardslist;
     const int count = static_cast<int>(trumps.size());
     for (int i = 0; i < count; ++i) {
-        // Across, under the deck; several trump cards fan out from 50 degrees.
-        const int angle = count == 1 ? 90 : 50 + i * (80 / count);
-        CardToPlace(trumps[static_cast<size_t>(i)], DeckPoint, &layerdeck_,
+        const Card& card = trumps[static_cast<size_t>(i)];
+        const GuiCard* view = GetGuiCard(card);
+        const Vec2 size = view != nullptr ? view->ScaleSize() : Vec2{kCardWidth, kCardWidth * 1.5f};
+        // Upright under the stock and its count, its corner index and pips in full view; several
+        // trump cards fan out to the right, each index still showing.
+        const float angle = count == 1 ? 0
+                                       : kTrumpFan - 2 * kTrumpFan * static_cast<float>(i) /
+                                                         static_cast<float>(count - 1);
+        const Vec2 at = DeckPoint + Vec2{-size.x * 0.25f + static_cast<float>(i) * kTrumpStep,
+                                         -size.y - kTrumpBelowStock};
+        CardToPlace(card, at, &layerdeck_,
                     {.face = CardFace::Up,
                      .scale = deckbitoscaler,
-                     .rotate = static_cast<float>(angle),
+                     .rotate = angle,
                      .order = CardOrder::Bottom});
     }
 }

@@ -1,5 +1,6 @@
 // What the table tells at a glance, drawn headless: the number of cards left in the stock, kept
-// equal to the stock through the refills, and gone with the stock.
+// equal to the stock through the refills, and gone with the stock; the trump card upright in full
+// view.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "flow/ServerController.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
+#include "table/GUIField.h"
+#include "table/GuiCard.h"
 #include "tests/app/HeadlessApp.h"
 #include "tests/e2e/TableDriver.h"
 #include "tests/support/DrawSupport.h"
@@ -72,6 +75,42 @@ TEST_F(TableReadingTest, TheStockCountFollowsTheStockThroughTheRefillsUntilItIsG
     field.deck.cardslist.clear();
     app->game().table().UpdateGameGUI();
     EXPECT_FALSE(Count().activeInHierarchy());
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(TableReadingTest, TheTrumpStandsUprightInFullViewBesideTheStock) {
+    StartGame();
+    if (HasFatalFailure()) return;
+    for (int frame = 0; frame < 30; ++frame) app->Frame(1.0f / 30);
+    const CardsOnField& field = app->game().core().gameState.cardsonfield;
+    ASSERT_EQ(field.trumplist.cardslist.size(), 1u);
+    GUIField& table = app->game().table().field();
+    const GuiCard* trump = table.GetGuiCard(field.trumplist.cardslist.front());
+    ASSERT_NE(trump, nullptr);
+    EXPECT_TRUE(trump->IsFaceUp());
+    EXPECT_NEAR(trump->rotation.z, 0, 1e-3) << "upright: its corner index reads";
+    const Rect at = trump->WorldBounds();
+    EXPECT_GE(at.w, 100) << "a whole card's width";
+    EXPECT_FALSE(Overlap(at, Count().WorldBounds()));
+    // No other card lies on it: the stock, the hands and the lead.
+    std::vector<Card> others;
+    for (const Card& card : field.deck.cardslist) {
+        if (card.cardindex != field.trumplist.cardslist.front().cardindex) others.push_back(card);
+    }
+    for (const Cards& hand : field.cardshandlist) {
+        others.insert(others.end(), hand.cardslist.begin(), hand.cardslist.end());
+    }
+    for (const Cards& line : field.fieldlist) {
+        others.insert(others.end(), line.cardslist.begin(), line.cardslist.end());
+    }
+    for (const Card& card : others) {
+        const GuiCard* view = table.GetGuiCard(card);
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(Overlap(at, view->WorldBounds())) << "card " << card.cardindex;
+    }
 }
 
 }  // namespace

@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xac927d72dbacf349},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xe1ef97340f0e4c4},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xc6db83827605b511},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x674a37263cc18caa},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xf895baa8563e796e},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x3ffe529dfe681e9f},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xe3e6af2b57fb31a3},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x70ec300b866dd784},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
