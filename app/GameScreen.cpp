@@ -405,6 +405,10 @@ void GameScreen::ShowResultText(ScoreResultat resultat) {
 
 void GameScreen::ShowEndMenu() {
     buttons_->button_result.SetActive(true);
+    // Nobody's turn any more: no ring or glow is left over the results.
+    for (int seat = 0; seat < parts_.core.gameState.players.Count(); ++seat) {
+        if (PlayerGUI* place = places_->GetPlayerGui(seat)) place->TurnDisabled();
+    }
 }
 
 void GameScreen::SetActiveMainMenuPanel(bool active) {

@@ -106,8 +106,10 @@ void PlayerGUI::SetScoreText(Label& label, AnimeScaleGUI& pulse, int value) {
 // Holds the lead; has passed; has answered in this circle (neither of the other two).
 void PlayerGUI::ShowCircleMarks() {
     GameTurn& turn = coreController.gameState.gameTurn;
-    const bool lead = playerindex == turn.playertrickindex;
-    const TurnPlayers* entry = turn.Turn(playerindex);
+    // A finished game has no circle to mark.
+    const bool over = turn.gameFinishStatus.finishgame >= 1;
+    const bool lead = !over && playerindex == turn.playertrickindex;
+    const TurnPlayers* entry = over ? nullptr : turn.Turn(playerindex);
     const bool passed = entry != nullptr && entry->turnevent == PlayerTurnEvent::Pass;
     const bool answered = entry != nullptr && !entry->isturn && !lead && !passed;
     playerIconGUI.trick.SetActive(lead);

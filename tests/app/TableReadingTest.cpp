@@ -2,6 +2,7 @@
 // equal to the stock through the refills, and gone with the stock; the trump card upright in full
 // view.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,10 @@
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
 #include "table/GUIField.h"
+#include "table/GUIPlacePlayers.h"
 #include "table/GuiCard.h"
+#include "table/PlayerGUI.h"
+#include "table/PlayerIconGUI.h"
 #include "tests/app/HeadlessApp.h"
 #include "tests/e2e/TableDriver.h"
 #include "tests/support/DrawSupport.h"
@@ -110,6 +114,48 @@ TEST_F(TableReadingTest, TheTrumpStandsUprightInFullViewBesideTheStock) {
         const GuiCard* view = table.GetGuiCard(card);
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(Overlap(at, view->WorldBounds())) << "card " << card.cardindex;
+    }
+}
+
+const Node* FindNode(const Node& node, const std::string& name) {
+    if (node.name() == name) return &node;
+    for (const auto& child : node.children()) {
+        if (const Node* found = FindNode(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(TableReadingTest, AtTheEndNoTurnMarkIsLeftAndTheResultsPanelIsOpaque) {
+    MenuController& menu = app->game().menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+    menu.ActionPreparePanelStartSetting(GameType::Single);
+    menu.menuGameSettings().ActionDropPlayersCount(1);
+    menu.menuGameSettings().ActionDropPenaltyCount(0);
+    menu.ActionStartSettingGame();
+    TableDriver table(app->game());
+    for (int moves = 0; moves < 2000 && !table.GameOver(); ++moves) {
+        ASSERT_TRUE(table.WaitForHumanTurn(120));
+        if (table.GameOver()) break;
+        ASSERT_TRUE(table.PlayHumanMove());
+    }
+    ASSERT_TRUE(table.GameOver());
+    table.Wait(3);
+    const Node* results = FindNode(app->scene().Root(), "PanelResult");
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->activeInHierarchy());
+    const Node* window = FindNode(*results, "window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FLOAT_EQ(window->color.a, 1);
+    GUIPlacePlayers& places = app->game().table().places();
+    for (int seat = 0; seat < 3; ++seat) {
+        PlayerGUI* place = places.GetPlayerGui(seat);
+        ASSERT_NE(place, nullptr);
+        const PlayerIconGUI& icon = place->playerIconGUI;
+        const std::vector<const Node*> marks = {&icon.turn,  &icon.timesprite, &icon.pass,
+                                                &icon.trick, &icon.isturn,     &place->blink};
+        for (const Node* mark : marks) {
+            EXPECT_FALSE(mark->activeInHierarchy()) << "seat " << seat << ": " << mark->name();
+        }
     }
 }
 

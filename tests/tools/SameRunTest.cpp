@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xf895baa8563e796e},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x3ffe529dfe681e9f},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xe3e6af2b57fb31a3},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x70ec300b866dd784},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x5b5bff6d9fa1014d},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x3f1a1d35c8f268f},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xe4f49000d98dc4da},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x293b7c5707033269},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
