@@ -32,6 +32,8 @@ constexpr size_t kPileSteps = 4;
 constexpr float kTrumpBelowStock = 55;
 constexpr float kTrumpFan = 12;
 constexpr float kTrumpStep = 26;
+// How far beside the far place of a two-player table its hand lies.
+constexpr float kHandBesidePlace = 200;
 // A view that jumps further than this makes the card sound.
 constexpr float kHitDistance = 100;
 // The hit test never reaches further than this.
@@ -321,7 +323,11 @@ void GUIField::ArrangePlayerCardsAt(int seat, Vec2 place, int select) {
     if (!IsNearSeat(seat)) {
         // A place along the far edge: the small fan below it, face up for a person on this
         // screen (so a shared screen shows every hand where its player sits).
-        ArrangeCards(*hand, place, otherplayeroffsetY, otherplayerradius, otherplayerarea,
+        // The only far place of a two-player table has its sides free: the hand lies beside
+        // it, level with it, clear of the led cards that reach up under the place.
+        const bool beside = coreController.gameState.players.Count() == 2;
+        const Vec2 at = beside ? place + Vec2{kHandBesidePlace, 0} : place;
+        ArrangeCards(*hand, at, beside ? 0 : otherplayeroffsetY, otherplayerradius, otherplayerarea,
                      ShownFaceUp(seat) ? CardFace::Up : CardFace::Down, select,
                      otherplayercardscaler);
         return;

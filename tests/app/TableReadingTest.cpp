@@ -117,6 +117,34 @@ TEST_F(TableReadingTest, TheTrumpStandsUprightInFullViewBesideTheStock) {
     }
 }
 
+TEST_F(TableReadingTest, InATwoPlayerGameTheTopHandLeavesTheLedCardsClear) {
+    StartGame();
+    if (HasFatalFailure()) return;
+    TableDriver table(app->game());
+    const CardsOnField& field = app->game().core().gameState.cardsonfield;
+    // On to a person's turn that answers a lead.
+    for (int moves = 0; moves < 20 && field.fieldlist.front().cardslist.empty(); ++moves) {
+        ASSERT_TRUE(table.PlayHumanMove());
+        ASSERT_TRUE(table.WaitForHumanTurn(60));
+    }
+    ASSERT_FALSE(field.fieldlist.front().cardslist.empty());
+    for (int frame = 0; frame < 45; ++frame) app->Frame(1.0f / 30);
+    EXPECT_TRUE(app->painter().SavePng((ArtefactFolder() / "table-two-players.png").string()));
+    GUIField& views = app->game().table().field();
+    for (const Card& top : field.cardshandlist[1].cardslist) {
+        const GuiCard* hand = views.GetGuiCard(top);
+        ASSERT_NE(hand, nullptr);
+        for (const Cards& line : field.fieldlist) {
+            for (const Card& led : line.cardslist) {
+                const GuiCard* view = views.GetGuiCard(led);
+                ASSERT_NE(view, nullptr);
+                EXPECT_FALSE(Overlap(hand->WorldBounds(), view->WorldBounds()))
+                    << "hand card " << top.cardindex << " on led card " << led.cardindex;
+            }
+        }
+    }
+}
+
 const Node* FindNode(const Node& node, const std::string& name) {
     if (node.name() == name) return &node;
     for (const auto& child : node.children()) {

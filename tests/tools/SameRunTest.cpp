@@ -112,7 +112,7 @@ TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
         {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x5b5bff6d9fa1014d},
         {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x3f1a1d35c8f268f},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xe4f49000d98dc4da},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x37be214a141baa62},
         {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x293b7c5707033269},
     };
     TempFolder folder("torva-same-run");
