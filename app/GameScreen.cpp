@@ -1,6 +1,8 @@
 // The card table screen and the game flow behind it.
 #include "app/GameScreen.h"
 
+#include <string>
+
 #include "core/CoreController.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
@@ -45,6 +47,9 @@ constexpr Vec2 kMoveButton{236, 64};
 constexpr float kMoveColumnX = 214;
 constexpr float kMoveRowY[] = {188, 116, 44};
 constexpr float kResultTextY = 520;
+// The stock's count, under the stock at the field's left edge.
+constexpr Vec2 kDeckCountAt{-kFieldSize.x / 2 - 27, -112};
+constexpr Vec2 kDeckCountSize{96, 40};
 
 const Color kButtonColour{0.93f, 0.89f, 0.78f, 1};
 const Color kActionColour{0.98f, 0.78f, 0.25f, 1};
@@ -61,6 +66,11 @@ Button& MakeButton(Node& parent, const std::string& name, const std::string& cap
     button.label().bold = true;
     button.label().color = kLabelInk;
     return button;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 Label& MakeLabel(Node& parent, const std::string& name, float size, HAlign align) {
@@ -119,6 +129,10 @@ void GameScreen::BuildViews(Node& parent) {
     layercenter_->sizeDelta = kCentreSize;
     layerplayers_ = &fieldArea_->Add<Node>("layerplayers");
     layerplayers_->Stretch();
+    deckCount_ = &MakeLabel(*fieldArea_, "deckcount", 30, HAlign::Center);
+    deckCount_->anchoredPosition = kDeckCountAt;
+    deckCount_->sizeDelta = kDeckCountSize;
+    deckCount_->SetActive(false);
 
     BuildTopBar(*root_);
     BuildMoveButtons(*root_);
@@ -295,6 +309,13 @@ void GameScreen::Pointer(const PointerEvent& event) {
 
 void GameScreen::UpdateGameGUI() {
     gui_->UpdateGameGUI();
+    UpdateDeckCount();
+}
+
+void GameScreen::UpdateDeckCount() {
+    const size_t left = parts_.core.gameState.cardsonfield.deck.cardslist.size();
+    deckCount_->text = std::to_string(left);
+    deckCount_->SetActive(left > 0);
 }
 
 void GameScreen::UpdatePlayers() {
@@ -345,6 +366,23 @@ void GameScreen::HideInGame() {
     buttons_->HideInGame();
 }
 
+std::string GameScreen::ComboNotice(const std::string& key, int seat,
+                                    GameHistoryEnyEvent comboname) const {
+    const Player* player = parts_.core.gameState.players.At(seat);
+    std::string text = parts_.labels.Get(key);
+    ReplaceAll(text, "{name}", player != nullptr ? player->dataplayer.playername : "");
+    ReplaceAll(text, "{combo}", parts_.texts.GetEventCombo(comboname));
+    return text;
+}
+
+void GameScreen::ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std::vector<Card>&) {
+    parts_.popup.SetTextFast(ComboNotice("notice_combo", seat, comboname), NoticeColour::Yellow);
+}
+
+void GameScreen::ComboRedealt(int seat, GameHistoryEnyEvent comboname) {
+    parts_.popup.SetTextFast(ComboNotice("notice_redeal", seat, comboname), NoticeColour::Cyan);
+}
+
 void GameScreen::SetTextFast(const std::string& textkey, NoticeColour colour) {
     parts_.popup.SetTextFast(parts_.texts.ByKey(textkey), colour);
 }
@@ -383,6 +421,10 @@ void GameScreen::ShowResultText(ScoreResultat resultat) {
 
 void GameScreen::ShowEndMenu() {
     buttons_->button_result.SetActive(true);
+    // Nobody's turn any more: no ring or glow is left over the results.
+    for (int seat = 0; seat < parts_.core.gameState.players.Count(); ++seat) {
+        if (PlayerGUI* place = places_->GetPlayerGui(seat)) place->TurnDisabled();
+    }
 }
 
 void GameScreen::SetActiveMainMenuPanel(bool active) {

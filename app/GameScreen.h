@@ -93,6 +93,8 @@ public:
     // Opens the in-game menu (its leave button asks whether to leave the game).
     Button& menuButton() { return *menuButton_; }
     Label& timerLabel() { return *timer_; }
+    // The number of cards left in the stock, beside it; hidden once the stock is gone.
+    Label& deckCount() { return *deckCount_; }
 
     // --- what the flow tells the screen ---------------------------------------------------------
     void UpdateGameGUI() override;
@@ -107,6 +109,9 @@ public:
     void PrepareAction() override;
     void OpenButtonPlayer(int seat) override;
     void HideInGame() override;
+    void ComboPlayed(int seat, GameHistoryEnyEvent comboname,
+                     const std::vector<Card>& cards) override;
+    void ComboRedealt(int seat, GameHistoryEnyEvent comboname) override;
     void SetTextFast(const std::string& textkey, NoticeColour colour) override;
     void FastClear() override;
     void DestroyAllPop() override;
@@ -129,6 +134,9 @@ private:
     void BuildControllers(Node& panels);
     void HideEndControls();
     std::optional<Vec2> PlaceInField(int seat) const;
+    void UpdateDeckCount();
+    // The label `key` with {name} the seat's name and {combo} the combination's.
+    std::string ComboNotice(const std::string& key, int seat, GameHistoryEnyEvent comboname) const;
 
     Parts parts_;
     MenuController* menu_ = nullptr;
@@ -142,6 +150,7 @@ private:
     Node* layercenter_ = nullptr;
     Node* layerplayers_ = nullptr;
     Image* trumpImage_ = nullptr;
+    Label* deckCount_ = nullptr;
     Node* placesPanel_ = nullptr;
     Label* gameName_ = nullptr;
     Label* gameInfo_ = nullptr;

@@ -44,6 +44,8 @@ public:
     // A combination played as the holder's lead.
     virtual void ComboPlayed(int /*seat*/, GameHistoryEnyEvent /*comboname*/,
                              const std::vector<Card>& /*cards*/) {}
+    // The deal is dealt again because the seat's dealt hand held a combination.
+    virtual void ComboRedealt(int /*seat*/, GameHistoryEnyEvent /*comboname*/) {}
 
     // A deal ended (the game's last one too, before the results): what it gave each seat. Shown
     // for a while; the flow never waits for it.

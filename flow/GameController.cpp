@@ -17,6 +17,8 @@ namespace {
 // A damaged settings record can make every deal hold a combination; past this many deals the
 // game goes on with the last one rather than hang.
 constexpr int kRedealLimit = 10000;
+// Only the first few redeals are announced: such a record would otherwise flood the notices.
+constexpr int kAnnouncedRedeals = 5;
 
 bool HoldsCards(const CardsOnField& field) {
     return !field.fieldlist.empty() && !field.fieldlist.front().cardslist.empty();
@@ -122,9 +124,15 @@ void GameController::DealWithoutCombination() {
     CardsController& cards = coreController.cardsController;
     cards.GiveCardsToAll();
     cards.SetTrump();
-    for (int redeal = 0; redeal < kRedealLimit && coreController.logic.PlayerWithCombo();
-         ++redeal) {
+    for (int redeal = 0; redeal < kRedealLimit; ++redeal) {
+        const auto combo = coreController.logic.PlayerWithCombo();
+        if (!combo) break;
         coreController.log().Write("комбинация при раздаче... пересдача");
+        const Player* holder = combo->player;
+        const auto& seats = coreController.gameState.players.playerslist;
+        if (redeal < kAnnouncedRedeals && holder != nullptr) {
+            observer_.ComboRedealt(static_cast<int>(holder - seats.data()), combo->comboname);
+        }
         PrepareFirstDeck();
         cards.GiveCardsToAll();
         cards.SetTrump();

@@ -24,7 +24,8 @@ namespace torva {
 namespace {
 
 constexpr Color kBackdrop{0, 0, 0, 0.55f};
-constexpr Color kWindow{0.10f, 0.15f, 0.22f, 0.96f};
+// Opaque: the results are read over a busy table.
+constexpr Color kWindow{0.10f, 0.15f, 0.22f, 1};
 constexpr Color kCover{0, 0, 0, 0.45f};
 // Opaque: the board is read over a busy table.
 constexpr Color kBoardWindow{0.10f, 0.15f, 0.22f, 1};

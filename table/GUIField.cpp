@@ -20,6 +20,20 @@ namespace {
 
 // Every card is this many units wide before its placing scale.
 constexpr float kCardWidth = 110;
+// The trick piles: the person's tilted under the hand; the others' lying across between the
+// place's combination label and the hand, this far above the hand and this much smaller.
+constexpr float kNearPileTurn = 20;
+constexpr float kFarPileTurn = 90;
+constexpr float kFarPileAboveHand = 74;
+constexpr float kFarPileScale = 0.9f;
+constexpr size_t kPileSteps = 4;
+// The trump cards: this far below the stock (room for its count), fanned this many degrees either
+// way and stepped this far apart when there are several.
+constexpr float kTrumpBelowStock = 55;
+constexpr float kTrumpFan = 12;
+constexpr float kTrumpStep = 26;
+// How far beside the far place of a two-player table its hand lies.
+constexpr float kHandBesidePlace = 200;
 // A view that jumps further than this makes the card sound.
 constexpr float kHitDistance = 100;
 // The hit test never reaches further than this.
@@ -185,12 +199,20 @@ void GUIField::UpdateTrump() {
     const std::vector<Card>& trumps = field.trumplist.cardslist;
     const int count = static_cast<int>(trumps.size());
     for (int i = 0; i < count; ++i) {
-        // Across, under the deck; several trump cards fan out from 50 degrees.
-        const int angle = count == 1 ? 90 : 50 + i * (80 / count);
-        CardToPlace(trumps[static_cast<size_t>(i)], DeckPoint, &layerdeck_,
+        const Card& card = trumps[static_cast<size_t>(i)];
+        const GuiCard* view = GetGuiCard(card);
+        const Vec2 size = view != nullptr ? view->ScaleSize() : Vec2{kCardWidth, kCardWidth * 1.5f};
+        // Upright under the stock and its count, its corner index and pips in full view; several
+        // trump cards fan out to the right, each index still showing.
+        const float angle = count == 1 ? 0
+                                       : kTrumpFan - 2 * kTrumpFan * static_cast<float>(i) /
+                                                         static_cast<float>(count - 1);
+        const Vec2 at = DeckPoint + Vec2{-size.x * 0.25f + static_cast<float>(i) * kTrumpStep,
+                                         -size.y - kTrumpBelowStock};
+        CardToPlace(card, at, &layerdeck_,
                     {.face = CardFace::Up,
                      .scale = deckbitoscaler,
-                     .rotate = static_cast<float>(angle),
+                     .rotate = angle,
                      .order = CardOrder::Bottom});
     }
 }
@@ -261,27 +283,31 @@ void GUIField::Cardstoplayerplaces() {
         const Cards* trick = field.Trick(seat);
         if (IsNearSeat(seat)) {
             if (trick != nullptr) {
-                UpdateTrickCardsToPlayerPlace(
-                    trick->cardslist, *place + Vec2{0, playeroffsetY - 100}, playercardscaler);
+                UpdateTrickCardsToPlayerPlace(trick->cardslist,
+                                              *place + Vec2{0, playeroffsetY - 100},
+                                              playercardscaler, kNearPileTurn);
             }
             ArrangePlayerCardsAt(seat, *place, -1);
             continue;
         }
         if (trick != nullptr) {
+            // Lying across in the gap between the place's combination label and the hand below,
+            // so the label is never covered.
             UpdateTrickCardsToPlayerPlace(trick->cardslist,
-                                          *place + Vec2{0, otherplayeroffsetY + 100},
-                                          otherplayercardscaler);
+                                          *place + Vec2{0, otherplayeroffsetY + kFarPileAboveHand},
+                                          otherplayercardscaler * kFarPileScale, kFarPileTurn);
         }
         ArrangePlayerCards(seat, -1);
     }
 }
 
 void GUIField::UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point,
-                                             float scaler) {
+                                             float scaler, float turn) {
     for (size_t i = 0; i < trick.size(); ++i) {
-        const float step = static_cast<float>(i) * 0.5f;
+        // The pile thickens only so far, so a full pile keeps to its place.
+        const float step = static_cast<float>(std::min<size_t>(i, kPileSteps)) * 0.5f;
         CardToPlace(trick[i], point + Vec2{step, step}, &layerdeck_,
-                    {.scale = scaler, .rotate = 20});
+                    {.scale = scaler, .rotate = turn});
     }
 }
 
@@ -297,7 +323,11 @@ void GUIField::ArrangePlayerCardsAt(int seat, Vec2 place, int select) {
     if (!IsNearSeat(seat)) {
         // A place along the far edge: the small fan below it, face up for a person on this
         // screen (so a shared screen shows every hand where its player sits).
-        ArrangeCards(*hand, place, otherplayeroffsetY, otherplayerradius, otherplayerarea,
+        // The only far place of a two-player table has its sides free: the hand lies beside
+        // it, level with it, clear of the led cards that reach up under the place.
+        const bool beside = coreController.gameState.players.Count() == 2;
+        const Vec2 at = beside ? place + Vec2{kHandBesidePlace, 0} : place;
+        ArrangeCards(*hand, at, beside ? 0 : otherplayeroffsetY, otherplayerradius, otherplayerarea,
                      ShownFaceUp(seat) ? CardFace::Up : CardFace::Down, select,
                      otherplayercardscaler);
         return;

@@ -94,7 +94,8 @@ private:
     void UpdatePlayersCards();
     void GatherDeal();
     void Cardstoplayerplaces();
-    void UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point, float scaler);
+    void UpdateTrickCardsToPlayerPlace(const std::vector<Card>& trick, Vec2 point, float scaler,
+                                       float turn);
     // ArrangePlayerCards with the place already found.
     void ArrangePlayerCardsAt(int seat, Vec2 place, int select);
     void ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,

@@ -58,6 +58,7 @@ void GUIPlacePlayers::SetPlacePlayers() {
         if (place == nullptr) continue;
         Node& node = place->node();
         const float h = node.Size().y;
+        place->LabelInside(d == 0);
         if (d == 0) {
             node.anchoredPosition = {0, h / 2 - area.y / 2};
             continue;

@@ -18,6 +18,9 @@ namespace {
 
 constexpr Color kPlate{0, 0, 0, 0.30f};
 constexpr Color kGlow{1.0f, 0.86f, 0.25f, 0.75f};
+// The combination label's height: under the place, or over its score row.
+constexpr float kLabelUnderY = -127;
+constexpr float kLabelInsideY = -88;
 constexpr Color kScoreInk{1, 1, 1, 1};
 constexpr Color kSubscoreInk{0.75f, 0.88f, 1.0f, 1};
 constexpr Color kMessagePlate{0.10f, 0.10f, 0.12f, 0.80f};
@@ -103,8 +106,10 @@ void PlayerGUI::SetScoreText(Label& label, AnimeScaleGUI& pulse, int value) {
 // Holds the lead; has passed; has answered in this circle (neither of the other two).
 void PlayerGUI::ShowCircleMarks() {
     GameTurn& turn = coreController.gameState.gameTurn;
-    const bool lead = playerindex == turn.playertrickindex;
-    const TurnPlayers* entry = turn.Turn(playerindex);
+    // A finished game has no circle to mark.
+    const bool over = turn.gameFinishStatus.finishgame >= 1;
+    const bool lead = !over && playerindex == turn.playertrickindex;
+    const TurnPlayers* entry = over ? nullptr : turn.Turn(playerindex);
     const bool passed = entry != nullptr && entry->turnevent == PlayerTurnEvent::Pass;
     const bool answered = entry != nullptr && !entry->isturn && !lead && !passed;
     playerIconGUI.trick.SetActive(lead);
@@ -137,6 +142,10 @@ void PlayerGUI::ShowPlace(bool show) {
     placebg.SetActive(show);
 }
 
+void PlayerGUI::LabelInside(bool inside) {
+    fastmessagebg.anchoredPosition = {0, inside ? kLabelInsideY : kLabelUnderY};
+}
+
 PlayerGUI& prefPlayer(Node& parent, const PlaceServices& services) {
     Node& root = parent.Add<Node>("player");
     root.sizeDelta = PlayerGUI::kSize;
@@ -162,7 +171,8 @@ PlayerGUI& prefPlayer(Node& parent, const PlaceServices& services) {
     Label& placeText = MakeText(placebg, "place", {}, {44, 44}, 26, true, Color::Black());
     placebg.SetActive(false);
 
-    Image& messagebg = MakePlate(root, "fastmessagebg", {0, -127}, {170, 32}, kMessagePlate);
+    Image& messagebg =
+        MakePlate(root, "fastmessagebg", {0, kLabelUnderY}, {170, 32}, kMessagePlate);
     Label& message = MakeText(messagebg, "fastmessage", {}, {166, 32}, 20, true, kMessageInk);
     messagebg.SetActive(false);
 

@@ -84,6 +84,9 @@ public:
     void TurnDisabled();
     // The place number's badge (results cards).
     void ShowPlace(bool show);
+    // The combination label under the place, or over its score row for a place on the bottom
+    // edge, where nothing under it would be on screen.
+    void LabelInside(bool inside);
 
 private:
     void SetScoreText(Label& label, AnimeScaleGUI& pulse, int value);

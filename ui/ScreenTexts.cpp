@@ -103,6 +103,10 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"deal_combos", "Комбинации в сдаче", "Combinations this deal"},
     ScreenTexts::Entry{"deal_combo", "%s: %s", "%s: %s"},
     ScreenTexts::Entry{"deal_tap_on", "Нажмите, чтобы продолжить", "Tap to go on"},
+    // Table notices; {name} is the player's name, {combo} the combination's name.
+    ScreenTexts::Entry{"notice_combo", "{name}: {combo}!", "{name}: {combo}!"},
+    ScreenTexts::Entry{"notice_redeal", "Пересдача: комбинация у {name}",
+                       "Redeal: {name} held a combination"},
 };
 
 }  // namespace

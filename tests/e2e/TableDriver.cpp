@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "input/ActionGUIButton.h"
 #include "input/TapController.h"
+#include "table/DealSummaryPanel.h"
 #include "table/GUIField.h"
 #include "table/GuiCard.h"
 
@@ -105,6 +106,8 @@ bool TableDriver::LayCard(const Card& card) {
 bool TableDriver::PlayHumanMove() {
     CoreController& core = world_.core();
     ActionGUIButton& buttons = world_.table().buttons();
+    // A person taps the deal's summary away before touching the cards under it.
+    if (world_.table().dealSummary().Shown()) Click(world_.table().dealSummary().plate());
     const int seat = core.gameState.gameTurn.playerturnindex;
     for (int laid = 0;
          laid < 8 && HumanTurnOpen() && core.gameState.gameTurn.playerturnindex == seat; ++laid) {

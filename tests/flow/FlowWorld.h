@@ -49,6 +49,9 @@ public:
         Note("ShowDealSummary");
         summaries.push_back(summary);
     }
+    void ComboRedealt(int seat, GameHistoryEnyEvent) override {
+        Note("ComboRedealt:" + std::to_string(seat));
+    }
     void SetTextFast(const std::string& textkey, NoticeColour colour) override {
         Note("SetTextFast:" + textkey + "/" + std::to_string(ToInt(colour)));
     }

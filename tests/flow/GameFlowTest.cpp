@@ -67,9 +67,16 @@ TEST(GameStart, DealsAgainUntilNoHandHoldsACombination) {
         ASSERT_EQ(w.Stage(), GameTurnEvent::turnplayers) << "seed " << seed;
         EXPECT_FALSE(w.core().logic.PlayerWithCombo().has_value()) << "seed " << seed;
         EXPECT_TRUE(CardsConserved(w.state().cardsonfield)) << "seed " << seed;
+        int dealt = 0;
         for (const std::string& line : w.world.log().Lines()) {
-            redeals += line == "комбинация при раздаче... пересдача" ? 1 : 0;
+            dealt += line == "комбинация при раздаче... пересдача" ? 1 : 0;
         }
+        int announced = 0;
+        for (int seat = 0; seat < 4; ++seat) {
+            announced += w.observer.Count("ComboRedealt:" + std::to_string(seat));
+        }
+        EXPECT_EQ(announced, dealt) << "every redeal is announced, seed " << seed;
+        redeals += dealt;
     }
     EXPECT_GT(redeals, 0) << "no seed dealt a combination, so the redeal went untested";
 }

@@ -167,12 +167,12 @@ TEST_F(FieldTest, DeckIsAShiftedPileWithTheFirstCardOnTopAndTheTrumpKeepsItsSlot
     EXPECT_FALSE(trumpImage.activeSelf());
 }
 
-TEST_F(FieldTest, TrumpCardsLieAcrossUnderTheDeckFanningFromFiftyDegrees) {
+TEST_F(FieldTest, TrumpCardsStandUprightUnderTheStockFanningOutToTheRight) {
     struct Case {
         const char* trumps;
         std::vector<float> angles;
     };
-    const Case table[] = {{"9T", {90}}, {"9T 6H", {50, 90}}, {"9T 6H 7C", {50, 76, 102}}};
+    const Case table[] = {{"9T", {0}}, {"9T 6H", {12, -12}}, {"9T 6H 7C", {12, 0, -12}}};
     for (const Case& c : table) {
         cards().deck = Pile(std::string("6S ") + c.trumps);
         cards().trumplist = Pile(c.trumps);
@@ -181,8 +181,11 @@ TEST_F(FieldTest, TrumpCardsLieAcrossUnderTheDeckFanningFromFiftyDegrees) {
         const std::vector<Card> trumps = ParseCards(c.trumps);
         for (size_t i = 0; i < trumps.size(); ++i) {
             const GuiCard& view = *gui.GetGuiCard(trumps[i]);
+            const Vec2 size = view.ScaleSize();
             EXPECT_EQ(Tilt(view), c.angles[i]) << c.trumps << " #" << i;
-            EXPECT_EQ(Target(view), gui.DeckPoint);
+            const Vec2 from = Target(view) - gui.DeckPoint;
+            EXPECT_NEAR(from.x, -size.x * 0.25f + 26 * static_cast<float>(i), 1e-3);
+            EXPECT_NEAR(from.y, -size.y - 55, 1e-3) << "clear of the stock above";
             EXPECT_TRUE(view.IsFaceUp());
         }
         EXPECT_FALSE(trumpImage.activeSelf());
@@ -367,11 +370,20 @@ TEST_F(FieldTest, TrickPilesLieTurnedFaceDownByThePlaces) {
     Show();
     EXPECT_EQ(Target(View("6S")), (Vec2{0, -450 + 50 - 100}));
     EXPECT_EQ(Target(View("7S")), (Vec2{0.5f, -450 + 50 - 100 + 0.5f}));
-    EXPECT_EQ(Target(View("8H")), (Vec2{0, 450 - 50 + 100}));
-    EXPECT_EQ(Tilt(View("8H")), 20);
+    EXPECT_EQ(Tilt(View("6S")), 20);
+    // The far pile lies across between the place's label and the hand, a little smaller.
+    EXPECT_EQ(Target(View("8H")), (Vec2{0, 450 - 50 + 74}));
+    EXPECT_EQ(Tilt(View("8H")), 90);
     EXPECT_FALSE(View("6S").IsFaceUp());
     EXPECT_EQ(View("6S").parent(), &layerdeck);
-    EXPECT_NEAR(View("8H").ScaleTarget().x, View("8H").startScale.x * 0.5f, 1e-6);
+    EXPECT_NEAR(View("8H").ScaleTarget().x, View("8H").startScale.x * 0.45f, 1e-6);
+}
+
+TEST_F(FieldTest, AFullTrickPileThickensOnlyByItsFirstCards) {
+    cards().Trick(1)->cardslist = ParseCards("6S 7S 8S 9S JS QS KS 10S AS");
+    Show();
+    EXPECT_EQ(Target(View("10S")), (Vec2{2, 450 - 50 + 74 + 2}));
+    EXPECT_EQ(Target(View("AS")), Target(View("10S")));
 }
 
 TEST_F(FieldTest, AFreshDealGathersAtThePlacesThenSpreadsAfterAThirdOfASecond) {

@@ -226,8 +226,12 @@ TEST_F(PlacesTest, TheAnnouncedCombinationShowsUnderThePlaceOnlyWhenItHasAName) 
     EXPECT_EQ(place(0).fastmessage.text, "Москва");
     EXPECT_TRUE(Shown(place(0).fastmessage));
     EXPECT_EQ(place(1).fastmessage.text, "31");
-    EXPECT_LT(place(0).fastmessage.WorldPosition().y,
-              place(0).node().WorldPosition().y - PlayerGUI::kSize.y / 2);  // under the place
+    // Under a place along the top; over the score row of the place on the bottom edge.
+    EXPECT_LT(place(1).fastmessage.WorldPosition().y,
+              place(1).node().WorldPosition().y - PlayerGUI::kSize.y / 2);
+    EXPECT_GT(place(0).fastmessage.WorldPosition().y,
+              place(0).node().WorldPosition().y - PlayerGUI::kSize.y / 2);
+    EXPECT_LT(place(0).fastmessage.WorldPosition().y, place(0).name.WorldPosition().y);
     player(0).datagamescore.messageevent = GameHistoryEnyEvent::noscore;
     places.UpdatePlayers();
     EXPECT_FALSE(Shown(place(0).fastmessage));

@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0x10fbfd50aef3a7cc},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xc943b1ad8bc17fe1},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x88c03a5f57634260},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xf3e3d11fad74f2ce},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xa847c876f0f5871a},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x12349118d4c965d2},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xdeaca329618081d1},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x7720f849c7618db9},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
