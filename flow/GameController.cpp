@@ -82,7 +82,6 @@ void GameController::UpdateServerDataOnceTurn() {
         // old one.
         pendingSend_.Cancel();
         pendingRobot_.Cancel();
-        playedForDeparted_ = false;
     }
     const bool stageHost = !IsOnline() || IsStageHost();
     if (stageHost && RunStageStep()) return;
@@ -133,14 +132,12 @@ void GameController::FeedServerTime() {
 }
 
 void GameController::PlayForDepartedPlayer() {
-    // Only a move of a turn, and one per step: until the server answers, the state in force
-    // still shows the departed player on the move.
-    if (playedForDeparted_) return;
+    // Only a move of a turn. Once played, the turn here has passed on (a departed player gets
+    // no turn again), so the same state polled again plays nothing more.
     if (coreController.gameState.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return;
     if (coreController.playersController.MarkLeftCurrentTurnPlayers().empty()) return;
     if (!IsStageHost()) return;
     coreController.log().Write("игрок покинул игру во время своего хода.");
-    playedForDeparted_ = true;
     timer_.StopTimer();
     ActionDropAnyCard();
 }

@@ -110,8 +110,6 @@ private:
     TaskHandle pendingOpen_;
     double firstMoveAt_ = 0;  // no turn opens before this time of the scheduler
     bool localSeatRobot_ = false;
-    // The stage host has played for a departed player at the step in force; once per step.
-    bool playedForDeparted_ = false;
     Subscription turnListener_;
     Subscription timeListener_;
 };
