@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace torva {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 // application/x-www-form-urlencoded, UTF-8, the fields in the given order.
 std::string EncodeForm(const FormFields& fields);
+// `text` with every byte but the unreserved ones (letters, digits, "-._~") as %XX, for a part of
+// an address.
+std::string PercentEncode(std::string_view text);
 
 struct HttpRequest {
     bool post = true;  // false: GET
