@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
@@ -137,6 +137,10 @@ private:
     // Sends a task of this client: it is cancelled with the others.
     void SendTask(HttpRequest request, std::function<void(const HttpResult&)> done);
     std::int64_t NextStamp();
+    void Report(const GenericRequest& request, const std::string& code) const;
+    void RetryImageLater(const std::string& url,
+                         std::function<void(std::optional<Avatar>)> response, int counttikout,
+                         int tries);
 
     HttpClient& http_;
     OnlineSettings settings_;
@@ -144,7 +148,9 @@ private:
     Scheduler* scheduler_;
     const Clock* clock_;
     std::unordered_set<HttpClient::Id> tasks_;
-    std::vector<TaskHandle> waits_;
+    // The avatar re-tries waiting for their 0.2 s, by number.
+    std::map<std::uint64_t, TaskHandle> waits_;
+    std::uint64_t nextWait_ = 0;
     std::int64_t lastStamp_ = 0;
     // Raised by CancelTasks, so a reply being handled when it comes calls nothing more.
     std::uint64_t generation_ = 0;
