@@ -5,11 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include <curl/curl.h>
+
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "engine/Version.h"
 
 int main(int argc, char** argv) {
+    // Once, before anything else starts: the online client talks to the server through libcurl.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     const auto started = std::chrono::steady_clock::now();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const torva::CommandLine options = torva::CommandLine::Parse(args, torva::DefaultDataFolder());
