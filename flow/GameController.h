@@ -53,6 +53,9 @@ public:
     // Holds the move's clock while the person is away from the table in the in-game menu, in a
     // local game only: an online game's clock is the server's. The game itself goes on.
     void HoldMoveClock(bool held);
+    // Holds it likewise while a game passed from hand to hand waits for the next person to take
+    // the device; each hold is let go on its own.
+    void HoldForHandOver(bool held);
 
     // Whether a delayed commit or a robot move is waiting.
     bool SendPending() const { return pendingSend_.Active(); }
@@ -90,6 +93,7 @@ private:
     bool IsLocalSeat(int seat) const;
     bool IsOnline() const;
     void SetStage(GameTurnEvent stage);
+    void ApplyClockHold();
 
     ServerController& server_;
     Scheduler& scheduler_;
@@ -101,6 +105,8 @@ private:
     TaskHandle pendingRobot_;
     TaskHandle pendingOpen_;
     double firstMoveAt_ = 0;  // no turn opens before this time of the scheduler
+    bool menuHold_ = false;
+    bool handOverHold_ = false;
     Subscription turnListener_;
     Subscription timeListener_;
 };
