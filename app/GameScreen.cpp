@@ -20,6 +20,8 @@
 #include "table/GUIField.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
+#include "table/HotSeatView.h"
+#include "table/PassDevicePanel.h"
 #include "table/PlayerGUI.h"
 #include "table/PlayerIconGUI.h"
 #include "ui/AnimeScaleGUI.h"
@@ -136,10 +138,18 @@ void GameScreen::BuildViews(Node& parent) {
 
     BuildTopBar(*root_);
     BuildMoveButtons(*root_);
+    // Over the whole table but its top bar, whose menu still leads out of the game.
+    passDevice_ = std::make_unique<PassDevicePanel>(
+        *root_, parts_.labels, [this] { parts_.audio.PlayButton(); },
+        [this] {
+            if (hotSeat_) hotSeat_->Taken();
+        });
+    topBar_->SetSiblingIndex(-1);
 }
 
 void GameScreen::BuildTopBar(Node& root) {
     Node& bar = root.Add<Image>("topbar");
+    topBar_ = &bar;
     bar.SetAnchors({0, 1}, {1, 1});
     bar.pivot = {0.5f, 1};
     bar.sizeDelta = {0, kTopBar};
@@ -226,6 +236,7 @@ void GameScreen::BuildControllers(Node& panels) {
     hooks.tableSetUp = [this] {
         SetActiveMainMenuPanel(false);
         HideEndControls();
+        hotSeat_->TableSetUp();
     };
     gui_ = std::make_unique<GuiController>(core, *field_, *places_, parts_.popup, parts_.askPanel,
                                            parts_.texts, parts_.audio, images_, views,
@@ -250,10 +261,13 @@ void GameScreen::BuildControllers(Node& panels) {
         },
         [this] { menuScore_->ShowPanelResult(); });
     action_->SetButtons(buttons_.get());
+    hotSeat_ = std::make_unique<HotSeatView>(core, *field_, *places_, *passDevice_,
+                                             [this](bool held) { game_->HoldForHandOver(held); });
 }
 
 void GameScreen::RefreshTexts() {
     for (auto& [button, key] : labelled_) button->label().text = parts_.labels.Get(key);
+    passDevice_->RefreshTexts();
     if (parts_.core.gameState.gameTurn.gameturnindex > 0) {
         gameName_->text = parts_.texts.GameLabel(parts_.core.gameState.gameSettings.indexgamename);
         gui_->UpdateGameInfo();
@@ -322,8 +336,14 @@ void GameScreen::UpdatePlayers() {
     places_->UpdatePlayers();
 }
 
-void GameScreen::ShowTurnPlayer(int) {
+void GameScreen::ShowTurnPlayer(int seat) {
     places_->ShowTurnPlayer();
+    hotSeat_->TurnOpened(seat);
+}
+
+void GameScreen::TurnPassed(int next) {
+    places_->ShowTurnPlayer(next);
+    hotSeat_->TurnPassed();
 }
 
 void GameScreen::MarkerPlayerCards(int seat, const std::vector<Card>&) {
@@ -428,6 +448,7 @@ void GameScreen::ShowResultText(ScoreResultat resultat) {
 }
 
 void GameScreen::ShowEndMenu() {
+    hotSeat_->Close();
     buttons_->button_result.SetActive(true);
     // Nobody's turn any more: no ring or glow is left over the results.
     for (int seat = 0; seat < parts_.core.gameState.players.Count(); ++seat) {
@@ -445,6 +466,7 @@ void GameScreen::SetActiveMainMenuPanel(bool active) {
         menuScore_->HidePanelResult();
         HideEndControls();
         dealSummary_->Hide();
+        hotSeat_->Close();
     }
 }
 

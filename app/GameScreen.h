@@ -28,6 +28,7 @@ class GameController;
 class GUIField;
 class GUIPlacePlayers;
 class GuiController;
+class HotSeatView;
 class Image;
 class Label;
 class LocalizationText;
@@ -36,6 +37,7 @@ class MenuController;
 class MenuScore;
 class MenuStatistics;
 class Node;
+class PassDevicePanel;
 class PopupMessage;
 class Scene;
 class ScreenTexts;
@@ -89,6 +91,9 @@ public:
     ActionGUIButton& buttons() { return *buttons_; }
     MenuScore& menuScore() { return *menuScore_; }
     DealSummaryPanel& dealSummary() { return *dealSummary_; }
+    // The panel that waits for the next person of a game passed from hand to hand.
+    PassDevicePanel& passDevice() { return *passDevice_; }
+    HotSeatView& hotSeat() { return *hotSeat_; }
     Node& root() { return *root_; }
     // Opens the in-game menu (its leave button asks whether to leave the game).
     Button& menuButton() { return *menuButton_; }
@@ -100,6 +105,7 @@ public:
     void UpdateGameGUI() override;
     void UpdatePlayers() override;
     void ShowTurnPlayer(int seat) override;
+    void TurnPassed(int next) override;
     void MarkerPlayerCards(int seat, const std::vector<Card>& playable) override;
     void ToShortNameAnyBody() override;
     void PimmoSay(int seat) override;
@@ -147,6 +153,7 @@ private:
 
     Node* root_ = nullptr;
     Image* board_ = nullptr;
+    Node* topBar_ = nullptr;
     Node* fieldArea_ = nullptr;
     Node* layerdeck_ = nullptr;
     Node* layercenter_ = nullptr;
@@ -175,6 +182,8 @@ private:
     std::unique_ptr<MenuScore> menuScore_;
     std::unique_ptr<DealSummaryText> dealSummaryText_;
     std::unique_ptr<DealSummaryPanel> dealSummary_;
+    std::unique_ptr<PassDevicePanel> passDevice_;
+    std::unique_ptr<HotSeatView> hotSeat_;
 };
 
 }  // namespace torva

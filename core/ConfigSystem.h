@@ -32,11 +32,14 @@ struct ConfigSystem {
     int selectface = 0;
     // Last, so a record stored before it reads as it was, at the default pace.
     GameSpeed gamespeed = GameSpeed::Relaxed;
+    // Last, so a record stored before it reads as on: a game passed from hand to hand shows each
+    // person only their own hand.
+    bool hidehands = true;
 
     TORVA_FIELDS(ConfigSystem, sfx, music, vibro, robotistopscore, myturnfx, markcards,
                  sortplayercards, boardbgcolor, playernames, limitplayers, limitsaves,
                  startselectlang, systemlanguage, indexgamename, regtoken, login, password,
-                 selectshirt, selectface, gamespeed)
+                 selectshirt, selectface, gamespeed, hidehands)
 };
 
 struct GameShop {

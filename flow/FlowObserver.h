@@ -23,6 +23,8 @@ public:
     virtual void UpdatePlayers() {}
     // Whose turn it is.
     virtual void ShowTurnPlayer(int /*seat*/) {}
+    // A move was committed: the turn passes to `next` (-1: to nobody until the trick is taken).
+    virtual void TurnPassed(int /*next*/) {}
     // The cards the current player may play now, to be marked on the table.
     virtual void MarkerPlayerCards(int /*seat*/, const std::vector<Card>& /*playable*/) {}
     // A person's turn opens: the name at place 0 is shortened.

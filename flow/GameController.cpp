@@ -409,7 +409,8 @@ void GameController::ActionSetTurn(bool delay) {
     }
     PlayersController& players = coreController.playersController;
     players.MoveToNextPlayer();
-    if (players.CheckMovePlayersIsEndTurn()) {
+    const bool circleOver = players.CheckMovePlayersIsEndTurn();
+    if (circleOver) {
         coreController.log().Write("конец круга ходов игроков");
         SetStage(GameTurnEvent::endcircle);
     } else {
@@ -419,6 +420,8 @@ void GameController::ActionSetTurn(bool delay) {
             field.coverline = static_cast<int>(field.fieldlist.size()) - 1;
         }
     }
+    // Told at the commit, not at the next step: the table shows the move as made at once.
+    observer_.TurnPassed(circleOver ? -1 : turn.playerturnindex);
     if (delay) {
         delayServerSendTurn();
     } else {
@@ -435,9 +438,18 @@ void GameController::ActionDropAnyCard() {
 // --- the timer's reports ----------------------------------------------------------------------
 
 void GameController::HoldMoveClock(bool held) {
+    menuHold_ = held;
+    ApplyClockHold();
+}
+
+void GameController::HoldForHandOver(bool held) {
+    handOverHold_ = held;
+    ApplyClockHold();
+}
+
+void GameController::ApplyClockHold() {
     // Released whatever the mode, so no hold is ever left behind.
-    if (held && IsOnline()) return;
-    timer_.Hold(held);
+    timer_.Hold((menuHold_ || handOverHold_) && !IsOnline());
 }
 
 void GameController::TimerControllerLocalData(int seconds) {

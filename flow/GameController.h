@@ -55,6 +55,9 @@ public:
     void HoldMoveClock(bool held);
     // Online, the robot makes the local player's moves (a robot client) instead of the person.
     void SetLocalSeatRobot(bool robot) { localSeatRobot_ = robot; }
+    // Holds it likewise while a game passed from hand to hand waits for the next person to take
+    // the device; each hold is let go on its own.
+    void HoldForHandOver(bool held);
 
     // Whether a delayed commit or a robot move is waiting.
     bool SendPending() const { return pendingSend_.Active(); }
@@ -98,6 +101,7 @@ private:
     void PlayForDepartedPlayer();
     bool IsOnline() const;
     void SetStage(GameTurnEvent stage);
+    void ApplyClockHold();
 
     ServerController& server_;
     Scheduler& scheduler_;
@@ -110,6 +114,8 @@ private:
     TaskHandle pendingOpen_;
     double firstMoveAt_ = 0;  // no turn opens before this time of the scheduler
     bool localSeatRobot_ = false;
+    bool menuHold_ = false;
+    bool handOverHold_ = false;
     Subscription turnListener_;
     Subscription timeListener_;
 };

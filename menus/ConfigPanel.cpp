@@ -19,11 +19,13 @@ namespace {
 
 using namespace menulook;
 
-constexpr float kFirstSwitch = 132;
-constexpr float kSwitchStep = 68;
-constexpr Vec2 kSwitchSize{640, 64};
-// The game speed's row under the switches: its caption, then its two choices.
-constexpr int kSpeedRow = 6;
+constexpr float kFirstSwitch = 124;
+constexpr float kSwitchStep = 60;
+constexpr Vec2 kSwitchSize{640, 56};
+// The game speed's row under the switches: its caption, then its two choices, a little taller
+// than a switch so the choices' texts keep their padding on a small phone.
+constexpr int kSpeedRow = 7;
+constexpr float kSpeedHeight = 64;
 constexpr float kSpeedCaptionWidth = 224;
 constexpr float kSpeedGap = 4;
 constexpr float kSpeedTextSize = kNoteSize - 4;
@@ -52,6 +54,7 @@ ConfigPanel::ConfigPanel(Node& parent, const ScreenTexts& labels, std::function<
     robotInTop_ = &MakeSwitch(column, "ToggleRobotInTop", 3);
     myTurnFX_ = &MakeSwitch(column, "ToggleMyTurnFX", 4);
     markCards_ = &MakeSwitch(column, "ToggleMarkCards", 5);
+    hideHands_ = &MakeSwitch(column, "ToggleHideHands", 6);
     BuildSpeedRow(column, sound);
     shirts_ = &MakePicker(column, "selectedScrollShirt", 612, shirtCaption_);
     faces_ = &MakePicker(column, "selectedScrollFace", 826, faceCaption_);
@@ -74,17 +77,17 @@ void ConfigPanel::BuildSpeedRow(Node& column, const std::function<void()>& sound
     const float width = kSwitchSize.x;
     speedCaption_ = &MakeLabel(column, "speedCaption", kSpeedCaptionSize, kCream);
     speedCaption_->halign = HAlign::Left;
-    PlaceTop(*speedCaption_, top, {kSpeedCaptionWidth, kSwitchSize.y},
+    PlaceTop(*speedCaption_, top, {kSpeedCaptionWidth, kSpeedHeight},
              (kSpeedCaptionWidth - width) / 2);
     Node& group = column.Add<Node>("ToggleGameSpeed");
     const float groupWidth = width - kSpeedCaptionWidth - kSpeedGap;
-    PlaceTop(group, top, {groupWidth, kSwitchSize.y}, (width - groupWidth) / 2);
+    PlaceTop(group, top, {groupWidth, kSpeedHeight}, (width - groupWidth) / 2);
     const float buttonWidth = (groupWidth - kSpeedGap) / 2;
     std::vector<ToggleSingle*> toggles;
     for (int i = 0; i < 2; ++i) {
         Button& button = MakeButton(group, kSpeedKeys[i], sound, kSpeedTextSize);
         button.SetAnchors({0, 0.5f}, {0, 0.5f});
-        button.sizeDelta = {buttonWidth, kSwitchSize.y};
+        button.sizeDelta = {buttonWidth, kSpeedHeight};
         button.anchoredPosition = {
             buttonWidth / 2 + static_cast<float>(i) * (buttonWidth + kSpeedGap), 0};
         auto& toggle = button.AddComponent<ToggleSingle>();
@@ -149,6 +152,7 @@ void ConfigPanel::RefreshTexts() {
     robotInTop_->label().text = labels_.Get("switch_robots_top");
     myTurnFX_->label().text = labels_.Get("switch_turn_fx");
     markCards_->label().text = labels_.Get("switch_mark_cards");
+    hideHands_->label().text = labels_.Get("switch_hide_hands");
     speedCaption_->text = labels_.Get("game_speed");
     for (size_t i = 0; i < speedButtons_.size(); ++i) {
         speedButtons_[i]->label().text = labels_.Get(kSpeedKeys[i]);

@@ -36,6 +36,7 @@ public:
     CheckBox& ToggleRobotInTop() const { return *robotInTop_; }
     CheckBox& ToggleMyTurnFX() const { return *myTurnFX_; }
     CheckBox& ToggleMarkCards() const { return *markCards_; }
+    CheckBox& ToggleHideHands() const { return *hideHands_; }
     // The game speed: button 0 Relaxed, 1 Fast, the numbers of GameSpeed.
     TogglesController& ToggleGameSpeed() const { return *gameSpeed_; }
     Label& speedCaption() const { return *speedCaption_; }
@@ -65,6 +66,7 @@ private:
     CheckBox* robotInTop_ = nullptr;
     CheckBox* myTurnFX_ = nullptr;
     CheckBox* markCards_ = nullptr;
+    CheckBox* hideHands_ = nullptr;
     Label* speedCaption_ = nullptr;
     std::vector<Button*> speedButtons_;
     TogglesController* gameSpeed_ = nullptr;

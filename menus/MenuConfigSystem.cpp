@@ -88,6 +88,7 @@ void MenuConfigSystem::WireConfigPanel() {
     panel.ToggleRobotInTop().onValueChanged.Add([this](bool on) { SetRobotToList(on); });
     panel.ToggleMyTurnFX().onValueChanged.Add([this](bool on) { SetMyTurnFX(on); });
     panel.ToggleMarkCards().onValueChanged.Add([this](bool on) { SetMarkCards(on); });
+    panel.ToggleHideHands().onValueChanged.Add([this](bool on) { SetHideHands(on); });
     panel.ToggleGameSpeed().onValueChanged.Add([this](int i) { SetGameSpeed(i); });
     panel.selectedScrollShirt().onSelected.Add([this](int i) { SelectShirtCard(i); });
     panel.selectedScrollFace().onSelected.Add([this](int i) { SelectFaceCard(i); });
@@ -208,6 +209,7 @@ void MenuConfigSystem::ShowSwitches() {
     configPanel_->ToggleRobotInTop().SetIsOnWithoutNotify(config.robotistopscore);
     configPanel_->ToggleMyTurnFX().SetIsOnWithoutNotify(config.myturnfx);
     configPanel_->ToggleMarkCards().SetIsOnWithoutNotify(config.markcards);
+    configPanel_->ToggleHideHands().SetIsOnWithoutNotify(config.hidehands);
     // A stored number of no speed shows as Relaxed, as the flow plays it.
     configPanel_->ToggleGameSpeed().SetValueWithoutNotify(config.gamespeed == GameSpeed::Fast ? 1
                                                                                               : 0);
@@ -302,6 +304,11 @@ void MenuConfigSystem::SetMyTurnFX(bool setting) {
 
 void MenuConfigSystem::SetMarkCards(bool setting) {
     coreController.configSystem.markcards = setting;
+    coreController.saveController.ConfigSave();
+}
+
+void MenuConfigSystem::SetHideHands(bool setting) {
+    coreController.configSystem.hidehands = setting;
     coreController.saveController.ConfigSave();
 }
 

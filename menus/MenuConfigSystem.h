@@ -92,6 +92,8 @@ public:
     void SetRobotToList(bool setting);
     void SetMyTurnFX(bool setting);
     void SetMarkCards(bool setting);
+    // Whether a game passed from hand to hand hides every hand but the mover's.
+    void SetHideHands(bool setting);
     // The game speed by its button: 1 Fast, anything else Relaxed.
     void SetGameSpeed(int index);
     // A further copy of the three sound switches on another screen; any may be null.

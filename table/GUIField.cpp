@@ -333,8 +333,8 @@ void GUIField::ArrangePlayerCardsAt(int seat, Vec2 place, int select) {
         return;
     }
     playerarea = CalculateSizeArea(*hand);
-    ArrangeCards(*hand, place, playeroffsetY, playerradius, playerarea, CardFace::Up, select,
-                 playercardscaler);
+    ArrangeCards(*hand, place, playeroffsetY, playerradius, playerarea,
+                 ShownFaceUp(seat) ? CardFace::Up : CardFace::Down, select, playercardscaler);
 }
 
 void GUIField::ArrangeCards(const std::vector<Card>& cards, Vec2 place, float offsetY, float radius,
@@ -367,10 +367,12 @@ float GUIField::CalculateSizeArea(const std::vector<Card>& hand) {
 }
 
 bool GUIField::IsNearSeat(int seat) const {
+    if (handOver_) return seat == handOver_->nearSeat;
     return seat == std::max(0, coreController.localplayer.dataplayer.playerindex);
 }
 
 bool GUIField::ShownFaceUp(int seat) {
+    if (handOver_) return seat == handOver_->shownSeat;
     if (seat == coreController.localplayer.dataplayer.playerindex) return true;
     const Player* player = coreController.gameState.players.At(seat);
     return player != nullptr && player->dataplayer.playertype == PlayerType::Human;
@@ -386,11 +388,10 @@ const std::vector<Card>* GUIField::HandOf(int seat) {
 void GUIField::MarkerPlayerCards(int seat) {
     NormShadowCard();
     GameState& state = coreController.gameState;
-    // Only on this device's own turn (never in a game passed from hand to hand).
-    if (!coreController.configSystem.markcards ||
-        !coreController.playersController.IsCurrentTurn()) {
-        return;
-    }
+    // Only on this device's own turn, or in a game passed from hand to hand on the hand shown.
+    const bool own =
+        handOver_ ? seat == handOver_->shownSeat : coreController.playersController.IsCurrentTurn();
+    if (!coreController.configSystem.markcards || !own) return;
     const Player* player = state.players.At(seat);
     const TurnPlayers* entry = state.gameTurn.Turn(seat);
     const std::vector<Card>* hand = HandOf(seat);

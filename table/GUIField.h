@@ -38,6 +38,12 @@ public:
         Color color = kKeepColor;
         CardOrder order = CardOrder::Top;
     };
+    // A game passed from hand to hand: the seat drawn at the near edge and the one hand shown
+    // face up (-1: none); every other hand lies face down, and only the shown hand is marked.
+    struct HandOver {
+        int nearSeat = 0;
+        int shownSeat = -1;
+    };
     // The pause between gathering a fresh deal at the places and spreading the hands.
     static constexpr double kDealSpreadSeconds = 0.3;
 
@@ -79,6 +85,9 @@ public:
     // Sends one view to `place` (anchored in `layer`, or in its present layer when none).
     void CardToPlace(const Card& card, Vec2 place, Node* layer, const CardPlacing& how);
     const std::vector<GuiCard*>& guicardslist() const;
+    // None: the hands as the seats' kinds show them (the local player's and people's face up).
+    void SetHandOver(std::optional<HandOver> view) { handOver_ = view; }
+    const std::optional<HandOver>& handOver() const { return handOver_; }
 
     Vec2 DeckPoint, BeatoffPoint;
     float playercardscaler = 1.3f, playerradius = 500, playerarea = 30, playeroffsetY = 50,
@@ -102,10 +111,10 @@ private:
                       float sizearea, CardFace face, int select, float scaler);
     float CalculateSizeArea(const std::vector<Card>& hand);
     // The local player and Human players see their cards face up, large, at the bottom of the
-    // place; the others small and face down.
+    // place; the others small and face down. Passed from hand to hand, only the shown seat's.
     bool ShownFaceUp(int seat);
-    // The seat at the near edge (the local player's): the large fan above its place; every other
-    // seat has the small fan below its place along the far edge.
+    // The seat at the near edge (the local player's, or the hand-over's): the large fan above its
+    // place; every other seat has the small fan below its place along the far edge.
     bool IsNearSeat(int seat) const;
     const std::vector<Card>* HandOf(int seat);
     void ColourShadows(const std::vector<Card>& cards, Color color);
@@ -125,6 +134,7 @@ private:
     // The same views by card index, for the lookups of every placing.
     std::array<GuiCard*, kCardIndexes> byIndex_{};
     TaskHandle dealSpread_;
+    std::optional<HandOver> handOver_;
 };
 
 }  // namespace torva

@@ -48,8 +48,12 @@ int GUIPlacePlayers::FirstIndex() const {
 }
 
 void GUIPlacePlayers::SetPlacePlayers() {
-    indexfirst = FirstIndex();
+    SetPlacePlayers(FirstIndex());
+}
+
+void GUIPlacePlayers::SetPlacePlayers(int first) {
     const int count = CountPlaces();
+    indexfirst = first >= 0 && first < count ? first : 0;
     if (count == 0) return;
     const Vec2 area = PanelPlayersIcons.Size();
     const auto others = static_cast<float>(count - 1);
@@ -76,11 +80,14 @@ void GUIPlacePlayers::UpdatePlayers() {
 }
 
 void GUIPlacePlayers::ShowTurnPlayer() {
+    ShowTurnPlayer(coreController.gameState.gameTurn.playerturnindex);
+}
+
+void GUIPlacePlayers::ShowTurnPlayer(int seat) {
     for (int index = 0; index < CountPlaces(); ++index) {
         if (PlayerGUI* place = GetPlayerGui(index)) place->TurnDisabled();
     }
-    if (PlayerGUI* current = GetPlayerGui(coreController.gameState.gameTurn.playerturnindex))
-        current->TurnEnabled();
+    if (PlayerGUI* current = GetPlayerGui(seat)) current->TurnEnabled();
 }
 
 PlayerGUI* GUIPlacePlayers::GetPlayerGui(int index) {

@@ -34,10 +34,15 @@ public:
     void MakePlayers();
     // Puts the places where they belong and sets `indexfirst`.
     void SetPlacePlayers();
+    // The same with list entry `first` at the bottom (one outside the list: entry 0), the others
+    // along the top in seat order after it.
+    void SetPlacePlayers(int first);
     // Refreshes every place from the game state.
     void UpdatePlayers();
     // Shows the turn ring on the current player's place only.
     void ShowTurnPlayer();
+    // Shows it on `seat`'s place only; on none for a seat without a place (-1: nobody's turn).
+    void ShowTurnPlayer(int seat);
 
     // The place of list entry `index`; none when there is no such place.
     PlayerGUI* GetPlayerGui(int index);

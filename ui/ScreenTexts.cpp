@@ -82,6 +82,7 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"switch_robots_top", "Роботы в таблице лучших", "Robots among best players"},
     ScreenTexts::Entry{"switch_turn_fx", "Сигнал моего хода", "Sound when it's my turn"},
     ScreenTexts::Entry{"switch_mark_cards", "Отмечать карты для хода", "Mark playable cards"},
+    ScreenTexts::Entry{"switch_hide_hands", "Скрывать чужие карты", "Hide hands between turns"},
     ScreenTexts::Entry{"game_speed", "Скорость игры", "Game speed"},
     ScreenTexts::Entry{"speed_relaxed", "Спокойная", "Relaxed"},
     ScreenTexts::Entry{"speed_fast", "Быстрая", "Fast"},
@@ -103,6 +104,9 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"deal_combos", "Комбинации в сдаче", "Combinations this deal"},
     ScreenTexts::Entry{"deal_combo", "%s: %s", "%s: %s"},
     ScreenTexts::Entry{"deal_tap_on", "Нажмите, чтобы продолжить", "Tap to go on"},
+    // The panel that hides the hands of a game passed from hand to hand; {name} is the player's.
+    ScreenTexts::Entry{"pass_device", "Передайте устройство: {name}", "Pass the device to {name}"},
+    ScreenTexts::Entry{"pass_device_ready", "Нажмите, когда будете готовы", "Tap when ready"},
     // Table notices; {name} is the player's name, {combo} the combination's name.
     ScreenTexts::Entry{"notice_combo", "{name}: {combo}!", "{name}: {combo}!"},
     ScreenTexts::Entry{"notice_redeal", "Пересдача: комбинация у {name}",

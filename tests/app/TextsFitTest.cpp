@@ -1,6 +1,7 @@
-// Every screen and panel of the menus opened on the headless application, in both languages, at
-// the default window size and at a small phone's: each text drawn must fit its box, and its
-// button when it sits on one, with a little room to spare. The screens are saved as pictures.
+// Every screen and panel of the menus (and the table's pass-the-device panel) opened on the
+// headless application, in both languages, at the default window size and at a small phone's: each
+// text drawn must fit its box, and its button when it sits on one, with a little room to spare. The
+// screens are saved as pictures.
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "menus/PlayerNamePanel.h"
 #include "menus/SubmenuPanel.h"
 #include "menus/Tutorial.h"
+#include "table/PassDevicePanel.h"
 #include "tests/app/HeadlessApp.h"
 #include "tests/e2e/TableDriver.h"
 #include "tests/menus/ScreenChecks.h"
@@ -186,6 +188,19 @@ TEST_P(TextsFitTest, TheScreensOfAFinishedGame) {
 
     score.ActionShowBestScore();
     Check(score.PanelResultScore, "best-players");
+}
+
+// A game passed from hand to hand: the panel that waits for the next person to take the device.
+TEST_P(TextsFitTest, ThePassTheDevicePanel) {
+    MenuController& menu = game().menu();
+    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Torva));
+    menu.ActionPreparePanelStartSetting(GameType::Friend);
+    menu.menuGameSettings().ActionDropPlayersCount(1);
+    menu.ActionStartSettingGame();
+    TableDriver table(game());
+    ASSERT_TRUE(table.WaitForHumanTurn(60, false));
+    ASSERT_TRUE(game().table().passDevice().Shown());
+    Check(game().table().passDevice().plate(), "pass-device");
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, TextsFitTest,

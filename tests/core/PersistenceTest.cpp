@@ -540,6 +540,7 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
     world.state() = EnumStateSample();
     world.core().configSystem.sortplayercards = GameSortPlayerCards::suitdecrease;
     world.core().configSystem.gamespeed = GameSpeed::Fast;
+    world.core().configSystem.hidehands = false;
     SaveController& saves = world.core().saveController;
     saves.GameStateAddSave(CoreController::limitsaves);
     saves.GameSettingsSave();
@@ -559,7 +560,7 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
               R"("myturnfx":true,"markcards":true,"sortplayercards":1,"boardbgcolor":0,)"
               R"("playernames":[],"limitplayers":4,"limitsaves":2,"startselectlang":true,)"
               R"("systemlanguage":0,"indexgamename":0,"regtoken":"","login":"","password":"",)"
-              R"("selectshirt":0,"selectface":0,"gamespeed":1})");
+              R"("selectshirt":0,"selectface":0,"gamespeed":1,"hidehands":false})");
 
     world.ReopenStore();
     CoreController& core = world.core();
@@ -578,6 +579,7 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
     EXPECT_EQ(loaded.gameTurn.turnPlayers.at(1).turnevent, PlayerTurnEvent::Trick);
     EXPECT_EQ(core.configSystem.sortplayercards, GameSortPlayerCards::suitdecrease);
     EXPECT_EQ(core.configSystem.gamespeed, GameSpeed::Fast);
+    EXPECT_FALSE(core.configSystem.hidehands);
 
     // A record stored before the game speed existed still reads, at the default pace.
     world.preferences().SetString("configsystem", R"({"sfx":true,"selectface":1})");
@@ -585,6 +587,8 @@ TEST(PersistenceText, EnumFieldsAreStoredAsTheirNumbersAndReadBack) {
     EXPECT_TRUE(core.configSystem.sfx);
     EXPECT_EQ(core.configSystem.selectface, 1);
     EXPECT_EQ(core.configSystem.gamespeed, GameSpeed::Relaxed);
+    // ... and, before the hands were hidden, hides them: the setting's default is on.
+    EXPECT_TRUE(core.configSystem.hidehands);
 }
 
 // A committed step must be in the file however the program ends right after it: a child process

@@ -22,6 +22,9 @@
 #include "menus/MenuGameSettings.h"
 #include "menus/MenuScore.h"
 #include "menus/SubmenuPanel.h"
+#include "table/GUIPlacePlayers.h"
+#include "table/PlayerGUI.h"
+#include "table/PlayerIconGUI.h"
 #include "tests/e2e/TableDriver.h"
 #include "ui/AskPanel.h"
 
@@ -78,6 +81,40 @@ TEST(LocalGameE2e, ASingleGameIsPlayedToItsResultByTouches) {
     EXPECT_TRUE(world.config().submenu().ButPlayAgain().activeInHierarchy());
     EXPECT_FALSE(world.core().saveController.GameStateCheck());
     EXPECT_FALSE(world.core().scoreController.GetLocalBestPlayers().players.empty());
+}
+
+// The turn ring leaves the person's place as soon as their move is made, also when the move's
+// commit waits its half second: it goes to the next player, or to nobody while the trick is taken.
+TEST(LocalGameE2e, TheTurnRingMovesWhenAPersonsMoveIsMade) {
+    TempFolder folder{"torva-e2e"};
+    GameWorld world(HeadlessGame(folder, 11));
+    TableDriver table(world);
+    StartGame(world, GameName::Torva, GameType::Single, 1);
+    const GameState& state = world.core().gameState;
+    auto ringed = [&] {
+        std::vector<int> seats;
+        for (int seat = 0; seat < state.players.Count(); ++seat) {
+            PlayerGUI* place = world.table().places().GetPlayerGui(seat);
+            if (place != nullptr && place->playerIconGUI.turn.activeSelf()) seats.push_back(seat);
+        }
+        return seats;
+    };
+    int waitingCommits = 0;
+    for (int moves = 0; moves < 40 && !table.GameOver(); ++moves) {
+        ASSERT_TRUE(table.WaitForHumanTurn(120));
+        if (table.GameOver()) break;
+        ASSERT_EQ(ringed(), std::vector<int>{0});
+        ASSERT_TRUE(table.PlayHumanMove());
+        if (!world.table().game().SendPending())
+            continue;  // committed at once: the next turn is open
+        ++waitingCommits;
+        // Past the circle's last move the trick is taken before anybody moves again.
+        const bool circleOver = state.gameTurn.gameturnevent != GameTurnEvent::turnplayers;
+        SCOPED_TRACE(circleOver ? "the circle is over" : "the circle goes on");
+        EXPECT_EQ(ringed(), circleOver ? std::vector<int>{}
+                                       : std::vector<int>{state.gameTurn.playerturnindex});
+    }
+    EXPECT_GT(waitingCommits, 3);
 }
 
 TEST(LocalGameE2e, TheTimerMovesForAnIdlePlayerOnASharedScreen) {
@@ -155,6 +192,8 @@ TEST(LocalGameE2e, TheLeaveQuestionOutlastsATimedOutMoveAndIsStillAnswered) {
         TempFolder folder{"torva-e2e"};
         GameWorld world(HeadlessGame(folder, 5));
         TableDriver table(world);
+        // Nobody takes the device: the next person's pass panel would hold the clock.
+        world.config().SetHideHands(false);
         StartTimedFriendGame(world, table);
         const GameTurn& turn = world.core().gameState.gameTurn;
         const int step = turn.gameturnindex;
@@ -188,6 +227,7 @@ TEST(LocalGameE2e, ALeaveAnsweredAfterTheGameEndedUnderItLeavesNothingOfTheGameO
     TempFolder folder{"torva-e2e"};
     GameWorld world(HeadlessGame(folder, 5));
     TableDriver table(world);
+    world.config().SetHideHands(false);  // nobody takes the device either
     StartTimedFriendGame(world, table);
     table.Click(world.table().menuButton());
     table.Click(world.config().submenu().ButLeave());

@@ -10,6 +10,7 @@
 #include "table/DealSummaryPanel.h"
 #include "table/GUIField.h"
 #include "table/GuiCard.h"
+#include "table/PassDevicePanel.h"
 
 namespace torva::test {
 
@@ -33,15 +34,25 @@ void TableDriver::Wait(double seconds) {
     for (double t = 0; t < seconds; t += kFrame) world_.Frame(kFrame);
 }
 
-bool TableDriver::WaitForHumanTurn(double limitSeconds) {
+bool TableDriver::WaitForHumanTurn(double limitSeconds, bool takeDevice) {
     for (double t = 0; t < limitSeconds; t += kFrame) {
         if (GameOver() || HumanTurnOpen()) {
             Wait(0.5);  // the cards finish their travel before a finger finds them
+            if (takeDevice && TakeDevice()) Wait(0.5);  // and turn face up
             return true;
         }
         world_.Frame(kFrame);
     }
     return false;
+}
+
+bool TableDriver::TakeDevice() {
+    PassDevicePanel& panel = world_.table().passDevice();
+    if (!panel.Shown()) return false;
+    // The deal's summary lies over it: the first tap takes the summary away.
+    if (world_.table().dealSummary().Shown()) Click(world_.table().dealSummary().plate());
+    Click(panel.plate());
+    return true;
 }
 
 Vec2 TableDriver::Pixels(Vec2 canvas) const {
@@ -108,6 +119,7 @@ bool TableDriver::PlayHumanMove() {
     ActionGUIButton& buttons = world_.table().buttons();
     // A person taps the deal's summary away before touching the cards under it.
     if (world_.table().dealSummary().Shown()) Click(world_.table().dealSummary().plate());
+    if (TakeDevice()) Wait(0.5);
     const int seat = core.gameState.gameTurn.playerturnindex;
     for (int laid = 0;
          laid < 8 && HumanTurnOpen() && core.gameState.gameTurn.playerturnindex == seat; ++laid) {

@@ -26,8 +26,12 @@ public:
 
     // Frames of 1/30 second for `seconds`.
     void Wait(double seconds);
-    // Waits until a person's move is open or the game is over; false when neither came.
-    bool WaitForHumanTurn(double limitSeconds);
+    // Waits until a person's move is open or the game is over; false when neither came. A game
+    // passed from hand to hand shows its pass-the-device panel first: the person taps it away
+    // unless `takeDevice` is false.
+    bool WaitForHumanTurn(double limitSeconds, bool takeDevice = true);
+    // Taps the pass-the-device panel away when it is shown; true when it was.
+    bool TakeDevice();
 
     // The screen pixel of a canvas point, and touches there.
     Vec2 Pixels(Vec2 canvas) const;

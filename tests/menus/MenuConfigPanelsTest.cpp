@@ -81,6 +81,7 @@ TEST_F(MenuConfigPanelsTest, StoredValuesAreShownWithoutActingOnThem) {
     config.robotistopscore = false;
     config.myturnfx = false;
     config.markcards = true;
+    config.hidehands = false;
     config.selectshirt = 2;
     config.selectface = 1;
     StoreConfig(config);
@@ -93,6 +94,7 @@ TEST_F(MenuConfigPanelsTest, StoredValuesAreShownWithoutActingOnThem) {
     EXPECT_FALSE(world.config().ToggleRobotInTop().isOn());
     EXPECT_FALSE(world.config().ToggleMyTurnFX().isOn());
     EXPECT_TRUE(world.config().ToggleMarkCards().isOn());
+    EXPECT_FALSE(world.config().ToggleHideHands().isOn());
     EXPECT_EQ(world.config().selectedScrollShirt().selected(), 2);
     EXPECT_EQ(world.config().selectedScrollFace().selected(), 1);
     EXPECT_EQ(world.shirts, std::vector<int>{2});
@@ -107,10 +109,15 @@ TEST_F(MenuConfigPanelsTest, TheOtherSwitchesAreStoredAtOnce) {
     world.Tap(world.config().ToggleRobotInTop());
     world.Tap(world.config().ToggleMyTurnFX());
     world.Tap(world.config().ToggleMarkCards());
+    ASSERT_TRUE(world.config().ToggleHideHands().isOn()) << "on by default";
+    world.Tap(world.config().ToggleHideHands());
     const ConfigSystem& stored = world.stored();
     EXPECT_FALSE(stored.robotistopscore);
     EXPECT_FALSE(stored.myturnfx);
     EXPECT_FALSE(stored.markcards);
+    EXPECT_FALSE(stored.hidehands);
+    world.Tap(world.config().ToggleHideHands());
+    EXPECT_TRUE(world.stored().hidehands);
 }
 
 TEST_F(MenuConfigPanelsTest, TheGameSpeedIsStoredAtOnceByItsButtons) {
