@@ -383,6 +383,14 @@ void GameScreen::ComboRedealt(int seat, GameHistoryEnyEvent comboname) {
     parts_.popup.SetTextFast(ComboNotice("notice_redeal", seat, comboname), NoticeColour::Cyan);
 }
 
+void GameScreen::ShowChatMessage(int seat, const std::string& text) {
+    parts_.popup.SetNetMessage(text, seat, NoticeColour::Yellow);
+}
+
+void GameScreen::SetTimerText(const std::string& text) {
+    gui_->SetTimerText(text, gui_->timerdefaultcolor);
+}
+
 void GameScreen::SetTextFast(const std::string& textkey, NoticeColour colour) {
     parts_.popup.SetTextFast(parts_.texts.ByKey(textkey), colour);
 }

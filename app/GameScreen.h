@@ -112,6 +112,8 @@ public:
     void ComboPlayed(int seat, GameHistoryEnyEvent comboname,
                      const std::vector<Card>& cards) override;
     void ComboRedealt(int seat, GameHistoryEnyEvent comboname) override;
+    void ShowChatMessage(int seat, const std::string& text) override;
+    void SetTimerText(const std::string& text) override;
     void SetTextFast(const std::string& textkey, NoticeColour colour) override;
     void FastClear() override;
     void DestroyAllPop() override;

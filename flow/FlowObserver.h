@@ -51,6 +51,13 @@ public:
     // for a while; the flow never waits for it.
     virtual void ShowDealSummary(const DealSummary& /*summary*/) {}
 
+    // Online: a chat line said by the player at `seat`, shown as a bubble at that seat's place.
+    virtual void ShowChatMessage(int /*seat*/, const std::string& /*text*/) {}
+    // Online: the waiting room's badge and players, from the current state, when it is shown.
+    virtual void UpdateWaitingRoom() {}
+    // The timer field's text; "0" shows as "--:--" (an online game without a time limit).
+    virtual void SetTimerText(const std::string& /*text*/) {}
+
     // Messages: a notice by its text key and colour, clearing the queue, removing them all.
     virtual void SetTextFast(const std::string& /*textkey*/, NoticeColour /*colour*/) {}
     virtual void FastClear() {}

@@ -1,7 +1,9 @@
-// The stages of a local game, the opening and the end of a move, the end of the game and leaving
-// it.
+// The stages of a game, the opening and the end of a move, the online tick, the end of the game
+// and leaving it.
 #include "flow/GameController.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/CoreController.h"
@@ -75,16 +77,69 @@ void GameController::UpdateServerDataOnceTurn() {
         SetCalculateEndGame();
         return;
     }
-    const Player* host = coreController.playersController.GetIndexNextPlayerForRobot();
-    const bool stageHost =
-        !IsOnline() || (host != nullptr && IsLocalSeat(host->dataplayer.playerindex));
+    if (IsOnline()) {
+        // A new state from the server outdates any step this client was about to make from the
+        // old one.
+        pendingSend_.Cancel();
+        pendingRobot_.Cancel();
+    }
+    const bool stageHost = !IsOnline() || IsStageHost();
     if (stageHost && RunStageStep()) return;
+    // Another client runs this stage; its step comes back from the server.
     if (turn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
 }
 
+bool GameController::IsStageHost() {
+    const Player* host = coreController.playersController.GetIndexNextPlayerForRobot();
+    return host != nullptr && IsLocalSeat(host->dataplayer.playerindex);
+}
+
+// --- the online tick --------------------------------------------------------------------------
+
 void GameController::UpdateServerDataOnceTime() {
-    // Board states come only from the online client, which is not wired to this controller yet.
     if (coreController.flagslocal.stopgame) return;
+    PlayersController& players = coreController.playersController;
+    const GameMessage& message = coreController.gameState.gameTurn.gameMessage;
+    if (!message.text.empty()) {
+        observer_.ShowChatMessage(players.GetIndexPlayerArrowByNetIndex(message.fromindex),
+                                  message.text);
+    }
+    FeedServerTime();
+    observer_.UpdateWaitingRoom();
+    GameTurn& turn = coreController.gameState.gameTurn;
+    if (turn.gameturnindex <= 0) return;
+    if (players.CheckCountPlayersNoLeftGame() < 2) {
+        turn.gameFinishStatus.finishgame = 2;
+        UpdateServerDataOnceTurn();
+        return;
+    }
+    observer_.UpdatePlayers();
+    PlayForDepartedPlayer();
+}
+
+void GameController::FeedServerTime() {
+    const GameState& state = coreController.gameState;
+    const int limit = state.gameSettings.CountTimer();
+    if (limit == 0) {
+        observer_.SetTimerText("0");
+        return;
+    }
+    if (state.gameTurn.gameturnindex < 3) return;
+    // The seconds come from the server: worked out wide, so no value of them overflows.
+    const long long left = static_cast<long long>(limit) - state.gameTurn.timestreamsecond;
+    TimerControllerLocalData(static_cast<int>(std::clamp<long long>(
+        left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}
+
+void GameController::PlayForDepartedPlayer() {
+    // Only a move of a turn. Once played, the turn here has passed on (a departed player gets
+    // no turn again), so the same state polled again plays nothing more.
+    if (coreController.gameState.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return;
+    if (coreController.playersController.MarkLeftCurrentTurnPlayers().empty()) return;
+    if (!IsStageHost()) return;
+    coreController.log().Write("игрок покинул игру во время своего хода.");
+    timer_.StopTimer();
+    ActionDropAnyCard();
 }
 
 bool GameController::RunStageStep() {
@@ -250,7 +305,12 @@ void GameController::SetOpenPlayer() {
     switch (player->dataplayer.playertype) {
         case PlayerType::Online:
             timer_.ResetTimer();
-            if (IsLocalSeat(seat)) PassIfNeededAndOpenInput(seat);
+            if (!IsLocalSeat(seat)) break;
+            if (!localSeatRobot_) {
+                PassIfNeededAndOpenInput(seat);
+            } else if (!coreController.logic.isStoped()) {
+                StartRobotMove(seat);
+            }
             break;
         case PlayerType::Human:
             PassIfNeededAndOpenInput(seat);
@@ -386,7 +446,10 @@ void GameController::TimerControllerLocalData(int seconds) {
     const int seat = coreController.gameState.gameTurn.playerturnindex;
     if (data.flagEndDelayTimer) {
         timer_.StopTimer();
-        if (IsLocalSeat(seat) || !IsOnline()) ActionDropAnyCard();
+        // Online a late report may come after the turn has passed on: only a turn gets a move.
+        const bool inTurn =
+            coreController.gameState.gameTurn.gameturnevent == GameTurnEvent::turnplayers;
+        if (!IsOnline() || (IsLocalSeat(seat) && inTurn)) ActionDropAnyCard();
         return;  // the move is over; whatever the next move's timer reports is its own
     }
     observer_.SetFillingTurn(seat, timer_.GetRelativeTime());
@@ -412,21 +475,33 @@ void GameController::SetCalculateEndGame() {
     observer_.SetTextFast("index23", NoticeColour::Cyan);
     observer_.FastClear();
     ScoreController& score = coreController.scoreController;
-    // Online the result player is the local one and the score goes to the server; that road
-    // arrives with the online client.
-    observer_.ShowEndControls(!IsOnline());
+    const bool online = IsOnline();
+    observer_.ShowEndControls(!online);
     score.CalculateScores();
-    if (!IsOnline()) {
+    // Online the result player is the local one, and its score goes to the server.
+    const int resultSeat = online ? coreController.localplayer.dataplayer.playerindex : 0;
+    PlayersController& players = coreController.playersController;
+    if (online) {
+        // No move is made in a game that is over; a step already made still goes to the server,
+        // carrying the end with it.
+        pendingRobot_.Cancel();
+        pendingOpen_.Cancel();
+        if (const Player* result = players.GetPlayerByListIndex(resultSeat)) {
+            score.CurrentScoreToLocalplayer(*result);
+        }
+        server_.ServerSendScore();
+    } else {
         score.UpdateLocalListBestPlayers(coreController.gameState.players.playerslist);
         coreController.saveController.GameStateErase();
     }
     observer_.ShowResult(score.PreResultatPlayerScore());
     observer_.UpdatePlayers();
-    const int resultSeat = IsOnline() ? coreController.localplayer.dataplayer.playerindex : 0;
-    if (const Player* result = coreController.playersController.GetPlayerByListIndex(resultSeat)) {
+    if (const Player* result = players.GetPlayerByListIndex(resultSeat)) {
         observer_.ShowResultText(result->datagamescore.resultat);
     }
     observer_.ShowEndMenu();
+    // Online the game is over on every client at once; a state still on its way changes nothing.
+    if (online) coreController.flagslocal.stopgame = true;
 }
 
 void GameController::ActionEndGame() {
@@ -442,7 +517,7 @@ void GameController::LeaveGame() {
     observer_.SetActiveMainMenuPanel(true);
     coreController.logic.StopLogic();
     timer_.StopTimer();
-    // Online the game is also closed on the server; that road arrives with the online client.
+    server_.ServerSendLeave();  // online the game is closed on the server
     observer_.DestroyAllPop();
 }
 

@@ -30,7 +30,7 @@ public:
 
     // The step handler: runs after every committed step.
     void UpdateServerDataOnceTurn();
-    // The online tick handler; online play is not wired yet, so it only honours a left game.
+    // The online tick handler: runs after every board state received from the server.
     void UpdateServerDataOnceTime();
     // Ends the current player's move and chooses the next stage; commits after `speednext` when
     // `delay`, else at once.
@@ -53,6 +53,8 @@ public:
     // Holds the move's clock while the person is away from the table in the in-game menu, in a
     // local game only: an online game's clock is the server's. The game itself goes on.
     void HoldMoveClock(bool held);
+    // Online, the robot makes the local player's moves (a robot client) instead of the person.
+    void SetLocalSeatRobot(bool robot) { localSeatRobot_ = robot; }
 
     // Whether a delayed commit or a robot move is waiting.
     bool SendPending() const { return pendingSend_.Active(); }
@@ -88,6 +90,12 @@ private:
     void StartTimerForMove();
     void StartRobotMove(int seat);
     bool IsLocalSeat(int seat) const;
+    // Online: whether this client runs the stages no player chooses (the first player still in).
+    bool IsStageHost();
+    // The online clock: the server's seconds of the wait fed to the timer's reaction.
+    void FeedServerTime();
+    // Online: the stage host plays any card for a current player who has left the game.
+    void PlayForDepartedPlayer();
     bool IsOnline() const;
     void SetStage(GameTurnEvent stage);
 
@@ -101,6 +109,7 @@ private:
     TaskHandle pendingRobot_;
     TaskHandle pendingOpen_;
     double firstMoveAt_ = 0;  // no turn opens before this time of the scheduler
+    bool localSeatRobot_ = false;
     Subscription turnListener_;
     Subscription timeListener_;
 };

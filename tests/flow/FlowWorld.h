@@ -67,6 +67,10 @@ public:
         Note("ShowResultText:" + std::to_string(ToInt(resultat)));
     }
     void SetActiveMainMenuPanel(bool) override { Note("SetActiveMainMenuPanel"); }
+    void ShowChatMessage(int seat, const std::string& text) override {
+        Note("ShowChatMessage:" + std::to_string(seat) + ":" + text);
+    }
+    void SetTimerText(const std::string& text) override { Note("SetTimerText:" + text); }
     void NextPlayer() override { Note("NextPlayer"); }
     void PlayTimerDown() override { Note("PlayTimerDown"); }
     void PlayTimerEnd() override { Note("PlayTimerEnd"); }

@@ -1,6 +1,7 @@
 // One seat of an online game played by a robot, as a protocol client would play it: given the
-// latest state polled from the game server, it answers the step this seat must send next. The step
-// is made by the real rules and stage machine; several seats live side by side in one process.
+// latest state polled from the game server, it answers the step this seat must send next. The
+// state goes through the game's own reception, stage machine and rules, the robot making the
+// seat's moves; several seats live side by side in one process.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,7 @@
 
 #include "core/GameState.h"
 
-namespace torva {
-class GameController;
-}  // namespace torva
-
 namespace torva::test {
-
-class TestWorld;
 
 class RobotSeat {
 public:
@@ -25,9 +20,10 @@ public:
     RobotSeat(RobotSeat&&) noexcept;
     RobotSeat& operator=(RobotSeat&&) noexcept;
 
-    // The whole state to send as the next step, carrying the polled step index (the server raises
-    // it); none when the step is another seat's, the game has not begun or is over, this seat's
-    // player has left, or the state is not one of a running online game.
+    // Takes a state polled from the server through the client's own reception, and answers the
+    // whole state this seat sends as its next step, carrying the polled step index (the server
+    // raises it); none when the step is another seat's, the state is not new to this seat, the
+    // game has not begun or is over, this seat's player has left, or the state was refused.
     std::optional<GameState> NextStep(const GameState& polled);
 
     int seat() const { return seat_; }
@@ -38,17 +34,10 @@ public:
     static constexpr float kFrame = 0.05f;
 
 private:
-    // Whether the state is one in which any seat may act, and this seat's player is still in it.
-    bool Runnable(const GameState& polled) const;
-    // Takes the polled state as this client's own, with this seat's player moved by the robot.
-    void Load(const GameState& polled);
-    // The stage host moves for a current player who has left, as the online tick handler does.
-    void PlayForDepartedPlayer(GameController& game);
-    // The state as sent: the identities as polled (the robot is this client's own business).
-    static void KeepPolledIdentities(GameState& sent, const GameState& polled);
+    struct Client;
 
     int seat_;
-    std::unique_ptr<TestWorld> world_;
+    std::unique_ptr<Client> client_;
 };
 
 }  // namespace torva::test

@@ -1,0 +1,69 @@
+// The checks of a received board state.
+#include "flow/BoardStateCheck.h"
+
+#include "core/GameState.h"
+#include "core/StateValidator.h"
+
+namespace torva {
+
+namespace {
+
+constexpr long long kFewestSeats = 2;
+
+bool Refuse(std::string* why, const std::string& what) {
+    if (why != nullptr) *why = what;
+    return false;
+}
+
+std::string Text(long long number) {
+    return std::to_string(number);
+}
+
+}  // namespace
+
+bool BoardStateCheck::SeatsUsable(const GameState& received, std::string* why) {
+    const auto& seats = received.players.playerslist;
+    const auto count = static_cast<long long>(seats.size());
+    if (count < kFewestSeats || count > kSeatLimit) return Refuse(why, Text(count) + " seats");
+    if (received.gameSettings.MaxPlayers() != count) {
+        return Refuse(why, "settings for " + Text(received.gameSettings.MaxPlayers()) +
+                               " players at " + Text(count) + " seats");
+    }
+    if (received.gameSettings.indexgametype != GameType::Net) {
+        return Refuse(why, "game type " + Text(ToInt(received.gameSettings.indexgametype)));
+    }
+    // The rules find a seat's turn entry and hand by the index the player carries.
+    for (long long seat = 0; seat < count; ++seat) {
+        const int index = seats[static_cast<size_t>(seat)].dataplayer.playerindex;
+        if (index != seat) {
+            return Refuse(why, "seat " + Text(seat) + " carries player index " + Text(index));
+        }
+    }
+    return true;
+}
+
+bool BoardStateCheck::SameSeats(const GameState& received, const GameState& current,
+                                std::string* why) {
+    if (received.players.Count() == current.players.Count()) return true;
+    return Refuse(why, Text(received.players.Count()) + " seats in a game of " +
+                           Text(current.players.Count()));
+}
+
+bool BoardStateCheck::Acceptable(const GameState& received, const GameState& current,
+                                 int turnscount, std::string* why) {
+    const int step = received.gameTurn.gameturnindex;
+    if (step < 0 || step > kMostSteps) return Refuse(why, "step index " + Text(step));
+    if (!SeatsUsable(received, why)) return false;
+    if (step == 0) {
+        // Settings of a waiting game would change the rules of one under way.
+        if (turnscount >= 1)
+            return Refuse(why, "a waiting game's state after step " + Text(turnscount));
+        return true;
+    }
+    if (step <= turnscount) return SameSeats(received, current, why);
+    std::string fault;
+    if (!StateValidator::IsPlayable(received, &fault)) return Refuse(why, fault);
+    return true;
+}
+
+}  // namespace torva

@@ -1,0 +1,288 @@
+// Online games in one process: headless clients (a real store, the authority, the stage machine on
+// a scheduler the test advances) and a tiny relay standing in for the game server. The relay does
+// what the server does with a step: it takes one only at the step index it holds, numbers it one
+// higher, keeps its own record of who sits where (and who has left) with the game fields sent,
+// and hands every client the latest state when it polls, once a second.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CoreController.h"
+#include "core/GameVariant.h"
+#include "core/NewGame.h"
+#include "core/StateValidator.h"
+#include "engine/Scheduler.h"
+#include "flow/GameController.h"
+#include "flow/ServerController.h"
+#include "tests/flow/FlowWorld.h"
+#include "tests/support/TestWorld.h"
+
+namespace torva::test {
+
+// One client of an online game: what it sent and what the flow asked of the online client.
+class OnlineWorld {
+public:
+    OnlineWorld(int seat, std::uint64_t seed) : world(seed), observer(world.state()) {
+        // Added before the stage machine's handlers, so they count every run.
+        server.ServerDataOnceTurn.Add([this] { ++steps; });
+        server.ServerDataOnceTime.Add([this] { ++ticks; });
+        server.OnlineBegin.Add([this] { ++begins; });
+        server.OnlineTurn.Add([this] { outbox.push_back(world.state()); });
+        server.OnlineGameEnded.Add([this] { ++ended; });
+        server.OnlineGameLeft.Add([this] { ++left; });
+        core().configSystem.gamespeed = GameSpeed::Fast;
+        Player& local = core().localplayer;
+        local.dataplayer.playerindex = seat;
+        local.dataplayer.playertype = PlayerType::Online;
+        local.dataplayer.playername = "Net " + std::to_string(seat);
+        local.netdatalogin.netindex = NetIndex(seat);
+        core().logic.ActiveLogic();
+        game = std::make_unique<GameController>(core(), server, scheduler, observer);
+    }
+
+    static std::string NetIndex(int seat) { return std::to_string(501 + seat); }
+
+    CoreController& core() { return world.core(); }
+    GameState& state() { return world.state(); }
+    int seat() { return core().localplayer.dataplayer.playerindex; }
+
+    // The maker's side: a new online game as the menu prepares it, then its begin.
+    void MakeGame(GameName variant, int seats) {
+        GameSetup setup;
+        setup.mode = GameType::Net;
+        setup.variant = variant;
+        setup.lengthIndex = VariantOf(variant).LengthIndex(GameSettings{});
+        for (int i = 0; i < seats; ++i) setup.seats.push_back({PlayerType::Online, "..."});
+        ASSERT_TRUE(torva::NewGame(core()).Start(setup));
+        for (Player& player : state().players.playerslist) player.netdatalogin.netindex = "none";
+        Player& local = core().localplayer;
+        local.datagamescore = state().players.playerslist[0].datagamescore;
+        state().players.playerslist[0] = local;
+        server.ServerSendBegin();
+    }
+
+    bool Receive(const GameState& polled) {
+        const CoreController::Scope scope(core());
+        return server.ServerReceptionOnBoard(polled);
+    }
+    void Tick(float seconds) {
+        const CoreController::Scope scope(core());
+        scheduler.Tick(seconds);
+    }
+    // Advances the clock in frames until the client has sent a step or `seconds` passed.
+    void TickUntilSent(double seconds) {
+        for (double t = 0; t < seconds && outbox.empty(); t += 0.05) Tick(0.05f);
+    }
+
+    TestWorld world;
+    Scheduler scheduler;
+    RecordingObserver observer;
+    ServerController server{world.core()};
+    std::unique_ptr<GameController> game;
+    std::vector<GameState> outbox;  // the steps handed to the online client, oldest first
+    int steps = 0;
+    int ticks = 0;
+    int begins = 0;
+    int ended = 0;
+    int left = 0;
+};
+
+// The server's part of one game.
+class Relay {
+public:
+    // The made game waits for players; the maker holds seat 0.
+    void Make(const GameState& made) {
+        state_ = made;
+        state_.gameTurn.gameturnindex = 0;
+        for (Player& player : state_.players.playerslist) {
+            player.dataplayer.playertype = PlayerType::Online;
+        }
+    }
+
+    // A player takes the seat; the game begins when no seat is free.
+    void Join(int seat, const Player& player) {
+        Player& place = state_.players.playerslist.at(static_cast<size_t>(seat));
+        Player taken = player;
+        taken.datagamescore = place.datagamescore;
+        taken.dataplayer.playerindex = seat;
+        taken.dataplayer.playertype = PlayerType::Online;
+        taken.netdatalogin.status = PlayerNetStatus::ingame;
+        place = taken;
+        for (const Player& p : state_.players.playerslist) {
+            if (p.netdatalogin.netindex == "none") return;
+        }
+        state_.gameTurn.gameturnindex = 1;
+        stepAt_ = now;
+    }
+
+    // A step sent by the client of `sender`; false when refused, as the server refuses it.
+    bool Step(const GameState& sent, int sender) {
+        if (sent.gameTurn.gameturnindex != state_.gameTurn.gameturnindex ||
+            sent.players.Count() != state_.players.Count()) {
+            ++refused;
+            return false;
+        }
+        NoteSender(sender);
+        std::vector<Player> seats = state_.players.playerslist;
+        for (size_t seat = 0; seat < seats.size(); ++seat) {
+            seats[seat].datagamescore = sent.players.playerslist[seat].datagamescore;
+            seats[seat].dataplayer.playerindex =
+                sent.players.playerslist[seat].dataplayer.playerindex;
+        }
+        const int next = state_.gameTurn.gameturnindex + 1;
+        state_ = sent;
+        state_.players.playerslist = seats;
+        state_.gameTurn.gameturnindex = next;
+        state_.gameTurn.timestreamsecond = 0;
+        state_.gameTurn.gameMessage = GameMessage{};
+        stepAt_ = now;
+        ++accepted;
+        std::string why;
+        if (fault.empty() && !StateValidator::IsPlayable(state_, &why)) {
+            fault = "step " + std::to_string(next) + " is not playable: " + why;
+        }
+        return true;
+    }
+
+    void Leave(int seat) {
+        state_.players.playerslist.at(static_cast<size_t>(seat)).netdatalogin.status =
+            PlayerNetStatus::leftgame;
+    }
+
+    // A chat line for every seat, delivered once to each.
+    void Say(const std::string& fromNetindex, const std::string& text) {
+        chat_ = GameMessage{"", text, fromNetindex};
+        chatSeen_.assign(state_.players.playerslist.size(), false);
+    }
+
+    // The latest state as `seat` polls it: the seconds of the wait, and a chat line not yet seen.
+    GameState Poll(int seat) {
+        GameState polled = state_;
+        polled.gameTurn.timestreamsecond = static_cast<int>(now - stepAt_);
+        const size_t at = static_cast<size_t>(seat);
+        if (at < chatSeen_.size() && !chatSeen_[at]) {
+            chatSeen_[at] = true;
+            polled.gameTurn.gameMessage = chat_;
+        }
+        return polled;
+    }
+
+    const GameState& state() const { return state_; }
+
+    double now = 0;
+    int accepted = 0;
+    int refused = 0;
+    std::string fault;  // the first step sent by the wrong client, or an unplayable one
+
+private:
+    // A stage no player chooses is the stage host's (the first seat still in); a move is the
+    // current player's own, or the stage host's for a current player who has left.
+    void NoteSender(int sender) {
+        if (!fault.empty()) return;
+        const auto& seats = state_.players.playerslist;
+        int host = -1;
+        for (size_t seat = 0; seat < seats.size() && host < 0; ++seat) {
+            if (!seats[seat].HasLeftGame()) host = static_cast<int>(seat);
+        }
+        const GameTurn& turn = state_.gameTurn;
+        int expected = host;
+        if (turn.gameturnevent == GameTurnEvent::turnplayers) {
+            const Player* current = ElementAt(seats, turn.playerturnindex);
+            if (current != nullptr && !current->HasLeftGame()) expected = turn.playerturnindex;
+        }
+        if (sender != expected) {
+            fault = "step " + std::to_string(turn.gameturnindex) + " in stage " +
+                    std::to_string(ToInt(turn.gameturnevent)) + " sent by seat " +
+                    std::to_string(sender) + ", not " + std::to_string(expected);
+        }
+    }
+
+    GameState state_;
+    double stepAt_ = 0;
+    GameMessage chat_;
+    std::vector<bool> chatSeen_;
+};
+
+// Clients and the relay on one virtual clock: every frame each client's clock moves on and its
+// sent steps reach the relay; at every whole second each client still polling gets the latest.
+class OnlineTable {
+public:
+    static constexpr float kFrame = 0.05f;
+
+    OnlineTable(int seats, std::uint64_t seed) {
+        for (int seat = 0; seat < seats; ++seat) {
+            clients.push_back(std::make_unique<OnlineWorld>(seat, seed * 10 + seat));
+            // A robot client: the robot makes each client's own moves.
+            clients.back()->game->SetLocalSeatRobot(true);
+            polling.push_back(true);
+        }
+    }
+
+    // The maker makes the game and every other client joins it.
+    void Open(GameName variant) {
+        OnlineWorld& maker = *clients.front();
+        maker.MakeGame(variant, static_cast<int>(clients.size()));
+        if (maker.begins != 1) return;
+        relay.Make(maker.state());
+        PollAll();
+        for (size_t seat = 1; seat < clients.size(); ++seat) {
+            relay.Join(static_cast<int>(seat), clients[seat]->core().localplayer);
+        }
+    }
+
+    void Frame() {
+        for (auto& client : clients) client->Tick(kFrame);
+        Deliver();
+        const double before = relay.now;
+        relay.now += kFrame;
+        if (static_cast<long long>(relay.now + 1e-9) > static_cast<long long>(before + 1e-9)) {
+            PollAll();
+        }
+    }
+
+    void PollAll() {
+        for (size_t seat = 0; seat < clients.size(); ++seat) {
+            if (!polling[seat]) continue;
+            clients[seat]->Receive(relay.Poll(static_cast<int>(seat)));
+            // The online client stops polling when the game has ended.
+            if (clients[seat]->ended > 0) polling[seat] = false;
+            Deliver();
+        }
+    }
+
+    // Runs frames until `done` or `seconds` of virtual time passed.
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    bool AllEnded() const {
+        for (size_t seat = 0; seat < clients.size(); ++seat) {
+            if (polling[seat]) return false;
+        }
+        return true;
+    }
+
+    Relay relay;
+    std::vector<std::unique_ptr<OnlineWorld>> clients;
+    std::vector<bool> polling;  // false once the client has closed or ended the game
+
+private:
+    void Deliver() {
+        for (size_t seat = 0; seat < clients.size(); ++seat) {
+            std::vector<GameState> sent;
+            sent.swap(clients[seat]->outbox);
+            for (const GameState& step : sent) relay.Step(step, static_cast<int>(seat));
+        }
+    }
+};
+
+}  // namespace torva::test
