@@ -25,6 +25,11 @@ WorldOptions Application::WorldFor(const AppOptions& options) {
     return world;
 }
 
+std::filesystem::path Application::OnlineSettingsFor(const AppOptions& options) {
+    return options.onlineSettings.empty() ? options.dataFolder / kOnlineFileName
+                                          : options.onlineSettings;
+}
+
 Application::~Application() {
     // The screens go before the window that draws them.
     game_.reset();
@@ -53,6 +58,7 @@ bool Application::Build(const AppOptions& options, std::string& error) {
     };
     world.screenPixels = platform_->painter().ScreenSize();
     world.textMeasure = &platform_->painter();
+    world.onlineSettings = OnlineSettingsFor(options);
     game_ = std::make_unique<GameWorld>(std::move(world));
     Scene& scene = game_->scene();
     platform_->OnPointer([&scene](const PointerEvent& event) { scene.Pointer(event); });

@@ -19,6 +19,8 @@ struct AppOptions {
     bool softwareRenderer = false;
     // The log on the terminal too; it always goes to kLogFileName in the data folder.
     bool verbose = false;
+    // The online settings file; empty: kOnlineFileName in the data folder.
+    std::filesystem::path onlineSettings;
 };
 
 class Application {
@@ -26,8 +28,11 @@ public:
     // None, with the reason in `error`, when the screen cannot be opened (e.g. no usable font).
     static std::unique_ptr<Application> Open(const AppOptions& options, std::string& error);
     static constexpr const char* kLogFileName = "torva.log";
+    static constexpr const char* kOnlineFileName = "online.conf";
     // The world the options make: its data folder and where its log goes.
     static WorldOptions WorldFor(const AppOptions& options);
+    // The online settings file the options name.
+    static std::filesystem::path OnlineSettingsFor(const AppOptions& options);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -17,6 +17,7 @@ constexpr const char* kHelp =
     "  --frames N          stop after N frames\n"
     "  --screenshot FILE   save the last frame as a PNG picture\n"
     "  --timing            print the time from start to the first frame\n"
+    "  --online FILE       the online settings (default online.conf in the data folder)\n"
     "  --verbose           show the log on the terminal too (it always goes to torva.log in the "
     "data folder)\n"
     "  --help              this text\n";
@@ -58,6 +59,8 @@ bool ReadValue(std::string_view arg, std::string_view value, CommandLine& line) 
         return ReadSize(value, line.app);
     } else if (arg == "--frames") {
         line.frames = std::atoll(std::string(value).c_str());
+    } else if (arg == "--online") {
+        line.app.onlineSettings = std::filesystem::path(std::string(value));
     } else if (arg == "--screenshot") {
         line.screenshot = std::string(value);
     } else {

@@ -55,6 +55,7 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
     scene_->SetScreenSize(options.screenPixels);
     scene_->SetTextMeasure(options.textMeasure);
     server_ = std::make_unique<ServerController>(core);
+    ReadOnline(options.onlineSettings);
     BuildScreens();
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
@@ -73,6 +74,22 @@ GameWorld::~GameWorld() {
     askPanel_.reset();
     popup_.reset();
     scene_.reset();
+}
+
+void GameWorld::ReadOnline(const std::filesystem::path& file) {
+    if (file.empty()) return;
+    std::string error;
+    std::optional<OnlineSettings> settings = ReadOnlineSettings(file, error);
+    if (!settings) {
+        world_->log().Write("online play is off: " + error);
+        return;
+    }
+    if (!settings->Usable()) {
+        world_->log().Write("online play is off: " + file.string() + ": " + settings->Problem());
+        return;
+    }
+    world_->log().Write("online settings from " + file.string() + " for " + settings->host);
+    online_ = std::move(settings);
 }
 
 void GameWorld::BuildScreens() {
@@ -146,6 +163,7 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
         std::make_unique<MenuShop>(core, menus, *askPanel_, *audio_, *advert_, *texts_, *labels_);
     // The online topics follow the online button: offered once online play is open.
     shop_->SetOnlineHelp(menu_->mainMenu().ButNet().interactable);
+    menu_->mainMenu().SetOnlineConfigured(online_.has_value());
     advert_->Start();
     shop_->Start();
     menu_->mainMenu().AddExtra("ButShop", "menu_shop", sound).onClick.Add([this] {

@@ -3,6 +3,7 @@
 // and the self-play tool all run this same composition; only the game adds a window.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/audio/ClipSynth.h"
+#include "online/OnlineSettings.h"
 #include "ui/Language.h"
 
 namespace torva {
@@ -47,6 +49,8 @@ struct GameWorldOptions {
     Painter* textMeasure = nullptr;
     // A game speed over the stored one (self-play and tests keep the quick pace); none: stored.
     std::optional<GameSpeed> gamespeed;
+    // The online settings file; empty: this world plays no online games.
+    std::filesystem::path onlineSettings;
 };
 
 class GameWorld {
@@ -78,11 +82,15 @@ public:
     HouseAdvert& advert() { return *advert_; }
     MenuStatistics& statistics() { return *statistics_; }
     MenuConfigSystem& config() { return *config_; }
+    // The online settings read at the start; none when online play is not configured.
+    const std::optional<OnlineSettings>& online() const { return online_; }
 
 private:
     void BuildScreens();
     // The screens the main menu leads to, with their buttons on it.
     void BuildMenuScreens(Node& menus, Node& results);
+    // Reads the online settings, logging why they cannot be used (never the access code).
+    void ReadOnline(const std::filesystem::path& file);
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -103,6 +111,7 @@ private:
     std::unique_ptr<HouseAdvert> advert_;
     std::unique_ptr<MenuShop> shop_;
     std::unique_ptr<MenuStatistics> statistics_;
+    std::optional<OnlineSettings> online_;
 };
 
 }  // namespace torva

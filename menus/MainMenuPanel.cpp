@@ -116,6 +116,9 @@ void MainMenuPanel::BuildModes(Node& column, const std::function<void()>& sound)
     net_ = &mode("ButNet", 872);
     Disable(*net_);
     netNote_ = &MakeLabel(column, "netNote", kNoteSize, kCream);
+    // One line: a longer note gets smaller rather than run into the buttons under it.
+    netNote_->wrap = false;
+    netNote_->minFontSize = kNoteSize - 8;
     PlaceTop(*netNote_, 980, {680, 44});
 }
 
@@ -132,8 +135,13 @@ void MainMenuPanel::RefreshTexts() {
     single_->label().text = screenTexts_.Get("mode_single");
     friend_->label().text = screenTexts_.Get("mode_friend");
     net_->label().text = screenTexts_.Get("mode_net");
-    netNote_->text = screenTexts_.Get("net_unavailable");
+    netNote_->text = screenTexts_.Get(onlineConfigured_ ? "net_unavailable" : "net_not_configured");
     for (const Extra& extra : extras_) extra.button->label().text = screenTexts_.Get(extra.key);
+}
+
+void MainMenuPanel::SetOnlineConfigured(bool configured) {
+    onlineConfigured_ = configured;
+    RefreshTexts();
 }
 
 Button& MainMenuPanel::AddExtra(const std::string& name, const std::string& key,

@@ -31,6 +31,9 @@ public:
     // A button to another screen in the rows under the modes (up to six), labelled by the
     // screens' text `key`.
     Button& AddExtra(const std::string& name, const std::string& key, std::function<void()> sound);
+    // Whether online settings were found: the note under the closed online button then no
+    // longer tells how to configure them.
+    void SetOnlineConfigured(bool configured);
 
     Panel& root() const { return *root_; }
     TogglesController& ToggleSelectGame() const { return *toggleSelectGame_; }
@@ -69,6 +72,7 @@ private:
     Button* friend_ = nullptr;
     Button* net_ = nullptr;
     Label* netNote_ = nullptr;
+    bool onlineConfigured_ = false;
     Label* version_ = nullptr;
     Node* column_ = nullptr;
     std::vector<Extra> extras_;

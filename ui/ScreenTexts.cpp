@@ -21,6 +21,8 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"mode_net", "Онлайн", "Online"},
     ScreenTexts::Entry{"net_unavailable", "Онлайн-игра пока недоступна",
                        "Online play is not available yet"},
+    ScreenTexts::Entry{"net_not_configured", "Нет файла online.conf, см. README",
+                       "No online.conf file, see the README"},
     ScreenTexts::Entry{"players_count", "Игроков", "Players"},
     ScreenTexts::Entry{"turn_timer", "Время на ход", "Time per move"},
     ScreenTexts::Entry{"timer_off", "Нет", "Off"},

@@ -50,8 +50,13 @@ TEST(CommandLine, TheDataFolderAndTheHelpNameTheLog) {
     EXPECT_EQ(line.app.dataFolder, "/elsewhere");
     EXPECT_EQ(line.app.width, 300);
     EXPECT_EQ(line.app.height, 400);
+    EXPECT_EQ(Application::OnlineSettingsFor(line.app), "/elsewhere/online.conf");
+    EXPECT_EQ(Application::OnlineSettingsFor(
+                  CommandLine::Parse({"--online", "/srv/client.conf"}, "/d").app),
+              "/srv/client.conf");
     const std::string help = CommandLine::Help();
     EXPECT_NE(help.find("--verbose"), std::string::npos);
+    EXPECT_NE(help.find("--online"), std::string::npos);
     EXPECT_NE(help.find(Application::kLogFileName), std::string::npos);
 }
 

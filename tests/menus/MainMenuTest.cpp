@@ -167,8 +167,11 @@ TEST_F(MainMenuTest, OnlinePlayIsShownClosedAndNeverAsksToContinue) {
     world.Tap(world.mainMenu().ButNet());
     EXPECT_FALSE(world.ask->shown());
     EXPECT_EQ(world.ButtonSounds(), sounds) << "a closed button is silent";
-    EXPECT_EQ(world.mainMenu().netNote().text, "Онлайн-игра пока недоступна");
+    // Without online settings the note says what to do.
+    EXPECT_EQ(world.mainMenu().netNote().text, "Нет файла online.conf, см. README");
     EXPECT_TRUE(world.mainMenu().netNote().activeInHierarchy());
+    world.mainMenu().SetOnlineConfigured(true);
+    EXPECT_EQ(world.mainMenu().netNote().text, "Онлайн-игра пока недоступна");
 
     world.menu->ActionPreparePanelStartSetting(GameType::Net);
     EXPECT_FALSE(world.ask->shown());
@@ -389,7 +392,7 @@ TEST_F(MainMenuTest, TextsFollowTheLanguage) {
     world.config.AskSelectLang(Language::kEnglish);
     EXPECT_EQ(world.mainMenu().title().text, "Torva");
     EXPECT_EQ(world.mainMenu().ButSingle().label().text, "Against robots");
-    EXPECT_EQ(world.mainMenu().netNote().text, "Online play is not available yet");
+    EXPECT_EQ(world.mainMenu().netNote().text, "No online.conf file, see the README");
     OpenSetup(GameType::Friend);
     EXPECT_EQ(world.setup().DropSelectTimer().options().front(), "Off");
     EXPECT_EQ(world.setup().DropSelectTimer().options().back(), "300 s");
