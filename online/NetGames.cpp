@@ -62,9 +62,22 @@ void NetGames::StopPolls() {
 }
 
 void NetGames::BackToLobbyUnlessDone(const std::string& code, int epoch) {
-    // "1101" is followed by the reply itself; any other code means no reply will come.
-    if (epoch != epoch_ || code == "1101") return;
+    if (epoch != epoch_) return;
+    // "1101" is followed by the reply itself when it reads; any other code means none will come.
+    if (code == "1101") {
+        unreadAnswer_ = epoch;
+        return;
+    }
     StartLobbyPoll();
+}
+
+void NetGames::DropUnreadAnswer() {
+    if (unreadAnswer_ < 0) return;
+    if (unreadAnswer_ == epoch_) {
+        core_.log().Write("make or join answered with no record: back to the lobby");
+        StartLobbyPoll();
+    }
+    unreadAnswer_ = -1;
 }
 
 void NetGames::ButtonGameMake() {
@@ -86,6 +99,7 @@ void NetGames::ButtonGameMake() {
 
 void NetGames::OnMade(const std::optional<DataConnect>& reply, int epoch) {
     if (epoch != epoch_) return;
+    unreadAnswer_ = -1;
     if (!reply) {
         StartLobbyPoll();
         return;
@@ -128,6 +142,7 @@ int NetGames::ListedSeats(const std::string& joinId) const {
 void NetGames::OnJoined(const std::optional<DataConnect>& reply, const std::string& joinId,
                         int epoch) {
     if (epoch != epoch_) return;
+    unreadAnswer_ = -1;
     if (!reply) {
         StartLobbyPoll();
         return;
@@ -251,6 +266,7 @@ void NetGames::SwapTicksToList() {
 }
 
 void NetGames::Update(double engineSeconds) {
+    DropUnreadAnswer();
     // NaN compares false: a broken clock polls nothing.
     if (!(engineSeconds >= nextUpdate)) return;
     const double whole = std::floor(std::min(engineSeconds, static_cast<double>(INT_MAX - 1)));

@@ -50,6 +50,8 @@ private:
     int ListedSeats(const std::string& joinId) const;
     // A status code of make or join: a refusal or a failure sends the player back to the lobby.
     void BackToLobbyUnlessDone(const std::string& code, int epoch);
+    // A make or join answered with a body that was not its record: back to the lobby.
+    void DropUnreadAnswer();
     void Relay(const std::string& code);
 
     CoreController& core_;
@@ -58,6 +60,9 @@ private:
     // Raised by every stop, make and join: a reply to a request sent before no longer counts,
     // whatever the transport still delivers.
     int epoch_ = 0;
+    // The epoch of a make or join whose reply completed but has not been read as its record yet;
+    // -1 when none. The record, when it reads, comes in the same completion.
+    int unreadAnswer_ = -1;
     NetGameLobby lastLobby_;
 };
 

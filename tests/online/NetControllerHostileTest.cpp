@@ -249,14 +249,19 @@ TEST_F(NetControllerHostileTest, MakeRepliesWithoutAGameIdGoBackToTheLobby) {
         Reply reply;
     };
     const Case cases[] = {
-        {"empty id", Json(Connect(""))},        {"not an id", Json(Connect("42; drop"))},
-        {"a bare refusal", Reply{200, "1003"}}, {"an HTTP error", Reply{500, "oops"}},
+        {"empty id", Json(Connect(""))},
+        {"not an id", Json(Connect("42; drop"))},
+        {"a bare refusal", Reply{200, "1003"}},
+        {"an HTTP error", Reply{500, "oops"}},
         {"an empty body", Reply{200, ""}},
+        {"a body that is no record", Reply{200, "<html>busy</html>"}},
     };
     for (const Case& c : cases) {
         Serve({c.reply});
         client().core().gameState.players.AddNew();
         net().ButtonGameMake();
+        Settle();
+        net().Update(0.5);  // the next frame
         Settle();
         EXPECT_EQ(net().game_id(), "-1") << c.what;
         EXPECT_FALSE(net().repeatTikOntable()) << c.what;
