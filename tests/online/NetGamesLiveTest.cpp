@@ -95,6 +95,8 @@ TEST_F(NetGamesLiveTest, MakeListJoinStepChatAndClose) {
     // Closing: the close request, then a new guest sign-in that ends in the lobby poll.
     maker->messages.clear();
     maker->net().ButtonCloseGame();
+    EXPECT_FALSE(maker->net().repeatTikOntable());
+    EXPECT_FALSE(maker->net().repeatTikList());  // only once the player's data has come
     EXPECT_TRUE(maker->log().Contains("netindex " + makerIndex));
     EXPECT_TRUE(maker->log().Contains("StopTiks"));
     ASSERT_TRUE(AwaitMessage(*maker, "reg_0")) << Joined(maker->messages);
