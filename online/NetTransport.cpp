@@ -151,7 +151,7 @@ void NetTransport::SendOutsideTasks(const std::string& url, FormFields form) {
 void NetTransport::GetNetTexture2D(const std::string& index,
                                    std::function<void(std::optional<Avatar>)> response, int tries) {
     char frame[32];
-    std::snprintf(frame, sizeof frame, "%g",
+    std::snprintf(frame, sizeof frame, "%.4f",
                   scheduler_ != nullptr ? static_cast<double>(scheduler_->DeltaTime()) : 0.0);
     // The index comes from the server: encoded, it cannot leave the picture's name.
     const std::string url =

@@ -35,8 +35,9 @@ public:
     static constexpr const char* kAttemptFailed = "1100";
     static constexpr const char* kGaveUp = "1001";
 
-    // Without a scheduler an avatar is fetched again at once instead of after 0.2 s, and the
-    // frame time in its address is 0; without a clock the system's clock stamps the requests.
+    // The HTTP client must outlive it. Without a scheduler an avatar is fetched again at once
+    // instead of after 0.2 s, and the frame time in its address is 0; without a clock the
+    // system's clock stamps the requests.
     NetTransport(HttpClient& http, const OnlineSettings& settings, Log& log,
                  Scheduler* scheduler = nullptr, const Clock* clock = nullptr);
     ~NetTransport();  // cancels every task it started, outside tasks excepted

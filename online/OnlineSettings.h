@@ -23,7 +23,7 @@ struct OnlineSettings {
 
     // An https host and a non-empty secret_code.
     bool Usable() const;
-    // Why it is not usable, for the note that says how to configure it; empty when usable.
+    // Why it is not usable, in English for the log; empty when usable.
     std::string Problem() const;
 };
 

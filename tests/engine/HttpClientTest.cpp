@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/HttpClient.h"
+#include "engine/TempFolder.h"
+#include "server/http/Certificate.h"
 #include "server/storage/Database.h"
 #include "tests/server/support/LiveServer.h"
 #include "tests/server/support/TestDatabases.h"
@@ -243,13 +245,33 @@ TEST_F(HttpClientTls, SuccessiveRequestsReuseOneConnection) {
 }
 
 TEST_F(HttpClientTls, ACertificateThatDoesNotVerifyIsRefusedNamingTheHost) {
-    // The system's store does not know the server's own certificate; there is no way around it.
-    HttpClient client;
-    const auto result = Fetch(client, Post(server_->BaseUrl() + "/multiv4/multigame/gamelist.php"));
-    ASSERT_TRUE(result.has_value());
-    EXPECT_FALSE(result->completed);
-    EXPECT_EQ(result->status, 0);
-    EXPECT_NE(result->error.find("certificate of 127.0.0.1"), std::string::npos) << result->error;
+    // Neither the system's store nor another certificate for the same address vouches for the
+    // server's own certificate; there is no way around that.
+    TempFolder folder("torva-other-ca");
+    const std::string otherCa = (folder.path() / "other.crt").string();
+    std::string error;
+    ASSERT_TRUE(server::MakeSelfSignedCertificate(otherCa, (folder.path() / "other.key").string(),
+                                                  {"127.0.0.1"}, 30, error))
+        << error;
+    for (const std::string& caFile : {std::string(), otherCa}) {
+        SCOPED_TRACE(caFile.empty() ? "the system's store" : "another certificate");
+        HttpClientSettings settings;
+        settings.caFile = caFile;
+        HttpClient client(settings);
+        const auto result =
+            Fetch(client, Post(server_->BaseUrl() + "/multiv4/multigame/gamelist.php"));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->completed);
+        EXPECT_EQ(result->status, 0);
+        EXPECT_TRUE(result->body.empty());
+        EXPECT_NE(result->error.find("certificate"), std::string::npos) << result->error;
+        EXPECT_NE(result->error.find("127.0.0.1"), std::string::npos) << result->error;
+        if (!caFile.empty()) {
+            EXPECT_NE(result->error.find("certificate of 127.0.0.1 does not verify"),
+                      std::string::npos)
+                << result->error;
+        }
+    }
 }
 
 }  // namespace
