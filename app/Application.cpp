@@ -22,7 +22,7 @@ WorldOptions Application::WorldFor(const AppOptions& options) {
     world.dataFolder = options.dataFolder;
     world.echoLog = options.verbose;
     world.logFile = options.dataFolder / kLogFileName;
-    world.secretService = true;
+    world.secretService = options.secretService;
     return world;
 }
 

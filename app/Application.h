@@ -19,6 +19,9 @@ struct AppOptions {
     bool softwareRenderer = false;
     // The log on the terminal too; it always goes to kLogFileName in the data folder.
     bool verbose = false;
+    // The account's password and token in the desktop's keyring; tests keep them in memory, away
+    // from the person's keyring.
+    bool secretService = true;
 };
 
 class Application {

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command with a Secret Service of its own (a private session bus and a keyring daemon
-# unlocked with a throwaway password) or with none at all, in a throwaway home either way, so a
-# credential test never reaches the person's keyring.
-#   bash scripts/secret-service.sh keyring|none COMMAND [ARGUMENTS...]
+# unlocked with a throwaway password), with a bare private session bus, or with no bus at all, in
+# a throwaway home each time, so a credential test never reaches the person's keyring.
+#   bash scripts/secret-service.sh keyring|bus|none COMMAND [ARGUMENTS...]
 set -euo pipefail
 
 mode="${1:-}"
 shift || true
-if [ $# -eq 0 ] || { [ "$mode" != keyring ] && [ "$mode" != none ]; }; then
-    echo "usage: $0 keyring|none COMMAND [ARGUMENTS...]" >&2
+if [ $# -eq 0 ] || { [ "$mode" != keyring ] && [ "$mode" != bus ] && [ "$mode" != none ]; }; then
+    echo "usage: $0 keyring|bus|none COMMAND [ARGUMENTS...]" >&2
     exit 2
 fi
 
@@ -29,6 +29,8 @@ if [ "$mode" = keyring ]; then
     dbus-run-session -- sh -c \
         'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' \
         sh "$@" || status=$?
+elif [ "$mode" = bus ]; then
+    dbus-run-session -- "$@" || status=$?
 else
     "$@" || status=$?
 fi

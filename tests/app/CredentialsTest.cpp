@@ -1,13 +1,15 @@
 // The account's password and token in the world's credential store. Run by
 // scripts/secret-service.sh: "keyring" gives a Secret Service of its own, where the secrets
 // survive a restart of the world and lie in no file in the clear; "none" gives no session bus,
-// where they are kept for the session only and nothing is written.
+// where they are kept for the session only and nothing is written; "bus" gives a bare session bus,
+// where the test stands in a Secret Service that never answers and the wait for it stays bounded.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include "app/World.h"
@@ -15,6 +17,7 @@
 #include "engine/Json.h"
 #include "engine/Random.h"
 #include "engine/TempFolder.h"
+#include "engine/secret/SecretServiceKeyring.h"
 
 namespace torva::test {
 namespace {
@@ -188,6 +191,93 @@ TEST_F(NoSecretServiceCredentials, TheSecretsAreKeptForTheSessionOnlyAndOneLineS
     EXPECT_EQ(again->core().configSystem.password, "");
     EXPECT_EQ(again->core().configSystem.regtoken, "");
     EXPECT_TRUE(again->core().configSystem.sfx);
+}
+
+// A Secret Service that takes every call and never answers: it owns the service's name on a
+// connection of its own whose filter drops each call that arrives.
+class StalledSecretService {
+public:
+    StalledSecretService() {
+        GError* error = nullptr;
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (address == nullptr) {
+            Fail(error);
+            return;
+        }
+        connection_ = g_dbus_connection_new_for_address_sync(
+            address,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        g_free(address);
+        if (connection_ == nullptr) {
+            Fail(error);
+            return;
+        }
+        g_dbus_connection_add_filter(connection_, Drop, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (reply == nullptr) {
+            Fail(error);
+            return;
+        }
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        g_variant_unref(reply);
+        owned_ = result == 1;  // the primary owner
+    }
+    ~StalledSecretService() {
+        if (connection_ != nullptr) {
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
+    }
+    StalledSecretService(const StalledSecretService&) = delete;
+    StalledSecretService& operator=(const StalledSecretService&) = delete;
+
+    bool owned() const { return owned_; }
+    const std::string& error() const { return error_; }
+
+private:
+    static GDBusMessage* Drop(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                              gpointer) {
+        if (incoming &&
+            g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            g_object_unref(message);
+            return nullptr;
+        }
+        return message;
+    }
+    void Fail(GError* error) {
+        error_ = error != nullptr ? error->message : "failed";
+        if (error != nullptr) g_error_free(error);
+    }
+
+    GDBusConnection* connection_ = nullptr;
+    bool owned_ = false;
+    std::string error_;
+};
+
+TEST(StalledSecretServiceCredentials, AServiceThatNeverAnswersIsLeftAfterABoundedWait) {
+    if (Mode() != "bus") GTEST_SKIP() << "run through scripts/secret-service.sh bus";
+    StalledSecretService service;
+    ASSERT_TRUE(service.owned()) << service.error();
+
+    SecretServiceKeyring keyring("stalled", 300);
+    const Keyring::Answer answer = keyring.Lookup("password");
+    EXPECT_FALSE(answer.answered);
+    EXPECT_FALSE(answer.error.empty());
+
+    Log log;
+    CredentialStore store(log, std::make_unique<SecretServiceKeyring>("stalled", 300));
+    EXPECT_FALSE(store.Store("password", "stalled-secret"));
+    EXPECT_FALSE(store.Protected());
+    EXPECT_EQ(store.Read("password"), "stalled-secret");
+    EXPECT_FALSE(store.Store("regtoken", "stalled-token"));
+    EXPECT_EQ(LinesHolding(log, "no Secret Service answers"), 1);
+    EXPECT_EQ(LinesHolding(log, "stalled-secret"), 0);
 }
 
 }  // namespace
