@@ -22,6 +22,7 @@ WorldOptions Application::WorldFor(const AppOptions& options) {
     world.dataFolder = options.dataFolder;
     world.echoLog = options.verbose;
     world.logFile = options.dataFolder / kLogFileName;
+    world.secretService = options.secretService;
     return world;
 }
 

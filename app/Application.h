@@ -21,6 +21,9 @@ struct AppOptions {
     bool verbose = false;
     // The online settings file; empty: kOnlineFileName in the data folder.
     std::filesystem::path onlineSettings;
+    // The account's password and token in the desktop's keyring; tests keep them in memory, away
+    // from the person's keyring.
+    bool secretService = true;
 };
 
 class Application {

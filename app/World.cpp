@@ -2,6 +2,9 @@
 #include "app/World.h"
 
 #include <cstdlib>
+#include <system_error>
+
+#include "engine/secret/SecretServiceKeyring.h"
 
 namespace torva {
 
@@ -19,6 +22,15 @@ Log& WithFile(Log& log, const WorldOptions& options) {
     return log;
 }
 
+// The keyring of the data folder's secrets, when the world asks for one.
+std::unique_ptr<Keyring> OpenKeyring(const WorldOptions& options) {
+    if (!options.secretService) return nullptr;
+    std::error_code failure;
+    const std::filesystem::path folder = std::filesystem::absolute(options.dataFolder, failure);
+    return std::make_unique<SecretServiceKeyring>(failure ? options.dataFolder.string()
+                                                          : folder.lexically_normal().string());
+}
+
 std::unique_ptr<PreferenceStore> OpenStore(const WorldOptions& options, Log& log) {
     if (options.store != nullptr) return nullptr;
     return std::make_unique<PreferenceStore>(options.dataFolder, log);
@@ -31,10 +43,11 @@ World::World(const WorldOptions& options)
       random_(MakeRandom(options.seed)),
       ownStore_(OpenStore(options, WithFile(log_, options))),
       preferences_(options.store != nullptr ? *options.store : *ownStore_),
+      credentials_(log_, OpenKeyring(options)),
       version_(options.version) {
     clock_.SetFixed(options.fixedTime);
     core_ = std::make_unique<CoreController>(
-        WorldServices{random_, clock_, log_, preferences_, version_});
+        WorldServices{random_, clock_, log_, preferences_, credentials_, version_});
 }
 
 std::filesystem::path DefaultDataFolder() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/CoreController.h"
+#include "engine/CredentialStore.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -30,6 +31,10 @@ struct WorldOptions {
     // A store that outlives the world (self-play keeps one file for a whole run); none: the
     // world opens its own in `dataFolder`.
     PreferenceStore* store = nullptr;
+    // Whether the account's password and token go to the desktop's Secret Service (the game);
+    // otherwise they are kept in memory for the world's life, so tests and tools never reach the
+    // person's keyring.
+    bool secretService = false;
     std::string version = kVersionText;
 };
 
@@ -42,6 +47,7 @@ public:
     Log& log() { return log_; }
     Clock& clock() { return clock_; }
     PreferenceStore& preferences() { return preferences_; }
+    CredentialStore& credentials() { return credentials_; }
 
 private:
     static WorldOptions Folder(const std::filesystem::path& dataFolder) {
@@ -55,6 +61,7 @@ private:
     Clock clock_;
     std::unique_ptr<PreferenceStore> ownStore_;
     PreferenceStore& preferences_;
+    CredentialStore credentials_;
     std::string version_;
     std::unique_ptr<CoreController> core_;
 };

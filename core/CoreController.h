@@ -15,6 +15,7 @@
 namespace torva {
 
 class Clock;
+class CredentialStore;
 class Log;
 class PreferenceStore;
 class Random;
@@ -25,6 +26,8 @@ struct WorldServices {
     Clock& clock;
     Log& log;
     PreferenceStore& preferences;
+    // Where the account's password and token live instead of the preference store.
+    CredentialStore& credentials;
     std::string versiontext;
 };
 
@@ -71,6 +74,7 @@ public:
     Clock& clock() { return services_.clock; }
     Log& log() { return services_.log; }
     PreferenceStore& preferences() { return services_.preferences; }
+    CredentialStore& credentials() { return services_.credentials; }
     const std::string& versiontext() const { return services_.versiontext; }
 
 private:

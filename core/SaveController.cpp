@@ -3,6 +3,7 @@
 
 #include "core/CoreController.h"
 #include "core/StateValidator.h"
+#include "engine/CredentialStore.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -49,8 +50,12 @@ std::string SaveController::SavesKey(int gametype, int gamename) {
 }
 
 void SaveController::ConfigSave() {
-    // The credentials never reach the store in the clear; they stay in memory.
+    // The credentials never reach the preference store: they go to the credential store (an empty
+    // one erases its entry), and the text is written without them.
     ConfigSystem stored = coreController.configSystem;
+    CredentialStore& credentials = coreController.credentials();
+    credentials.Store(kPasswordName, stored.password);
+    credentials.Store(kRegtokenName, stored.regtoken);
     stored.password.clear();
     stored.regtoken.clear();
     WriteKey("configsystem", stored);
@@ -60,13 +65,20 @@ bool SaveController::ConfigLoad() {
     auto loaded = ReadKey<ConfigSystem>("configsystem");
     if (!loaded) return false;
     const bool carriesSecrets = !loaded->password.empty() || !loaded->regtoken.empty();
-    // The store never holds the credentials, so the ones in memory outlive a reload.
     ConfigSystem& config = coreController.configSystem;
-    if (loaded->password.empty()) loaded->password = config.password;
-    if (loaded->regtoken.empty()) loaded->regtoken = config.regtoken;
+    Recall(loaded->password, kPasswordName, config.password);
+    Recall(loaded->regtoken, kRegtokenName, config.regtoken);
     config = std::move(*loaded);
-    if (carriesSecrets) ConfigSave();  // an older file had them: store it again without
+    // An older text had them: they move to the credential store and the text is written without.
+    if (carriesSecrets) ConfigSave();
     return true;
+}
+
+void SaveController::Recall(std::string& value, std::string_view name, const std::string& held) {
+    if (!value.empty()) return;
+    value = coreController.credentials().Read(name);
+    // One set in memory and not saved yet outlives a reload.
+    if (value.empty()) value = held;
 }
 
 void SaveController::ShopSave() {

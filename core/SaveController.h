@@ -48,6 +48,10 @@ public:
     void GameStateErase();
     void GameStateEraseAll();
 
+    // The names of the account's password and token in the credential store.
+    static constexpr std::string_view kPasswordName = "password";
+    static constexpr std::string_view kRegtokenName = "regtoken";
+
     // Keys of the store.
     std::string BonusKey() const;
     std::string GameSettingsKey() const;
@@ -64,6 +68,9 @@ public:
     GameStateSaves gameStateSaves;
 
 private:
+    // Fills an empty credential read from the preference store from the credential store, else
+    // from the value held in memory.
+    void Recall(std::string& value, std::string_view name, const std::string& held);
     // Writes the list under the key of the current game and commits it.
     void WriteSaves();
     // The stored list when it reads and every state in it is playable; an impossible one is noted

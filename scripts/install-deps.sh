@@ -22,6 +22,9 @@ packages=(
     libsodium-dev
     libcurl4-openssl-dev
     libpq-dev
+    libsecret-1-dev
+    dbus
+    gnome-keyring
     libpng-dev
     postgresql
     openssl

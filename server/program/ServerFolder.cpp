@@ -30,6 +30,27 @@ bool WritePrivateFile(const std::filesystem::path& path, const std::string& text
     return ::close(fd) == 0 && ok;
 }
 
+// The host as the client settings want it: no "/" at its end.
+std::string ClientHost(const ServerConfig& config) {
+    std::string host = config.PublicUrl();
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    return host;
+}
+
+// The game's online settings, one "key = value" a line.
+std::string ClientText(const ServerConfig& config) {
+    return "# The game's online settings for this server: torva --online " +
+           (config.folder / ServerFolder::kClientFile).string() +
+           "\n# It holds the server's access code: keep it to yourself.\n"
+           "host = " +
+           ClientHost(config) + "\ngamename = " + ServerFolder::kGameName +
+           "\nscorename = " + ServerFolder::kScoreName + "\nsecret_code = " + config.accessCode +
+           "\nca_file = " + config.Path(config.certFile).string() +
+           "\n# The addresses of the licence, privacy, site and information pages, if any:\n"
+           "# eula_ru = \n# eula_en = \n# privacy_ru = \n# privacy_en = \n# site = \n"
+           "# detail = \n";
+}
+
 bool PrepareFolder(const std::filesystem::path& folder, std::string& error) {
     std::error_code failure;
     if (std::filesystem::exists(folder, failure) && !std::filesystem::is_empty(folder, failure)) {
@@ -80,11 +101,17 @@ bool ServerFolder::Init(const std::filesystem::path& folder, const ServerFolderO
         error = "cannot write " + (config.folder / kSettingsFile).string();
         return false;
     }
+    if (!WritePrivateFile(config.folder / kClientFile, ClientText(config))) {
+        error = "cannot write " + (config.folder / kClientFile).string();
+        return false;
+    }
     report = "Server folder ready: " + config.folder.string() +
-             "\n\nSet the game's online client to:\n" + "  host         = " + config.PublicUrl() +
+             "\n\nSet the game's online client to:\n" + "  host         = " + ClientHost(config) +
              "\n" + "  secret_code  = " + config.accessCode + "\n" +
              "  ca_file      = " + config.Path(config.certFile).string() +
-             "\n\nStart it with: torva-server run " + config.folder.string() + "\n";
+             "\n\nThe game reads them from " + (config.folder / kClientFile).string() +
+             " (torva --online FILE).\nStart the server with: torva-server run " +
+             config.folder.string() + "\n";
     return true;
 }
 

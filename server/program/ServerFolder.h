@@ -16,9 +16,16 @@ struct ServerFolderOptions {
 class ServerFolder {
 public:
     static constexpr const char* kSettingsFile = "torva-server.conf";
+    // The game's online settings for this server, ready for `torva --online`.
+    static constexpr const char* kClientFile = "client.conf";
+    // The server serves games and scores under any clean name; the client file names the one the
+    // game and the tests use.
+    static constexpr const char* kGameName = "torva";
+    static constexpr const char* kScoreName = "torva";
 
-    // Makes the folder (which must be new or empty). On success `report` holds what a client must
-    // be set to: host, access code and CA file. False with `error` otherwise.
+    // Makes the folder (which must be new or empty) with the client's settings in it. On success
+    // `report` holds what a client must be set to: host, access code and CA file. False with
+    // `error` otherwise.
     static bool Init(const std::filesystem::path& folder, const ServerFolderOptions& options,
                      std::string& report, std::string& error);
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/CoreController.h"
+#include "engine/CredentialStore.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -23,7 +24,8 @@ std::vector<SeatResult> GameResultScorer::Score(const GameState& finalState, int
     Clock clock;
     Log log;
     PreferenceStore store(std::filesystem::path(), log, ":memory:");
-    CoreController core(WorldServices{random, clock, log, store, "torva-server"});
+    CredentialStore credentials(log, nullptr);
+    CoreController core(WorldServices{random, clock, log, store, credentials, "torva-server"});
     core.gameState = finalState;
     core.gameState.gameSettings.indexgamename = static_cast<GameName>(variant);
     core.configSystem.indexgamename = static_cast<GameName>(variant);

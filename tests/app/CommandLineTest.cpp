@@ -87,6 +87,12 @@ Written WriteALine(std::vector<std::string_view> args) {
     return written;
 }
 
+TEST(CommandLine, TheGameKeepsTheAccountsSecretsInTheDesktopsKeyring) {
+    const CommandLine line = CommandLine::Parse({"--data", "/tmp/x", "--headless"}, "/default");
+    ASSERT_TRUE(line.ok()) << line.error;
+    EXPECT_TRUE(Application::WorldFor(line.app).secretService);
+}
+
 TEST(CommandLine, TheLogGoesToTheFileAndOnlyWithVerboseToStandardError) {
     const Written quiet = WriteALine({});
     EXPECT_EQ(quiet.stderrText, "");

@@ -1,5 +1,5 @@
 // The windowed application opened headless for a test: SDL's dummy video and audio drivers, the
-// store in the given folder.
+// store in the given folder, the account's secrets in memory only.
 #pragma once
 
 #include <cstdlib>
@@ -22,6 +22,7 @@ inline std::unique_ptr<Application> OpenHeadlessApp(const TempFolder& data, std:
     options.headless = true;
     options.width = width;
     options.height = height;
+    options.secretService = false;
     return Application::Open(options, error);
 }
 

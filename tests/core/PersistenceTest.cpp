@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/CoreController.h"
+#include "engine/CredentialStore.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -438,6 +439,42 @@ TEST_F(PersistenceFixture, AnOlderConfigurationWithCredentialsIsStoredAgainWitho
     EXPECT_EQ(stored["systemlanguage"], 1);
     world.ReopenStore();  // the re-save was flushed
     EXPECT_EQ(world.preferences().GetString("configsystem").find("old-secret"), std::string::npos);
+    // They moved to the credential store, so the next start reads them from there.
+    EXPECT_EQ(world.credentials().Read(SaveController::kPasswordName), "old-secret");
+    EXPECT_EQ(world.credentials().Read(SaveController::kRegtokenName), "old-token");
+    ASSERT_TRUE(world.core().saveController.ConfigLoad());
+    EXPECT_EQ(world.core().configSystem.password, "old-secret");
+}
+
+// What a restart of the program gives: a fresh record read from the stores.
+TEST_F(PersistenceFixture, TheCredentialsComeBackFromTheCredentialStoreAtLoad) {
+    struct Case {
+        const char* name;
+        std::string password;
+        std::string regtoken;
+    };
+    const Case cases[] = {
+        {"both", "secret", "token-1"},
+        {"a token without a password, as after a logout", "", "token-2"},
+        {"neither", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core().configSystem.password = "before";
+        core().configSystem.regtoken = "before";
+        saves().ConfigSave();
+        core().configSystem.password = c.password;
+        core().configSystem.regtoken = c.regtoken;
+        saves().ConfigSave();
+        EXPECT_EQ(world.credentials().Read(SaveController::kPasswordName), c.password);
+        EXPECT_EQ(world.credentials().Read(SaveController::kRegtokenName), c.regtoken);
+
+        world.ReopenStore();
+        ASSERT_TRUE(world.core().saveController.ConfigLoad());
+        EXPECT_EQ(world.core().configSystem.password, c.password);
+        EXPECT_EQ(world.core().configSystem.regtoken, c.regtoken);
+        EXPECT_EQ(world.preferences().GetString("configsystem").find("before"), std::string::npos);
+    }
 }
 
 TEST_F(PersistenceFixture, ADamagedConfigurationKeepsTheCurrentRecord) {
@@ -605,7 +642,8 @@ TEST(PersistenceDurability, TheLastCommittedStepSurvivesTheProgramBeingKilled) {
         Random random(7);
         Clock clock;
         PreferenceStore store(folder.path(), log);
-        CoreController core(WorldServices{random, clock, log, store, "test-1"});
+        CredentialStore credentials(log, nullptr);
+        CoreController core(WorldServices{random, clock, log, store, credentials, "test-1"});
         if (!PlayToMidTrick(core, 3)) _exit(3);
         for (int step = 1; step <= kSteps; ++step) {
             core.gameState.gameTurn.gameturnindex = step;
@@ -633,7 +671,8 @@ TEST(PersistenceDurability, TheLastCommittedStepSurvivesTheProgramBeingKilled) {
     Random random(1);
     Clock clock;
     PreferenceStore store(folder.path(), log);
-    CoreController core(WorldServices{random, clock, log, store, "test-1"});
+    CredentialStore credentials(log, nullptr);
+    CoreController core(WorldServices{random, clock, log, store, credentials, "test-1"});
     ASSERT_TRUE(core.saveController.GameStateCheck());
     ASSERT_TRUE(core.saveController.GameStateLoad());
     EXPECT_EQ(core.gameState.gameTurn.gameturnindex, kSteps);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/CoreController.h"
+#include "engine/CredentialStore.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -182,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Clock clock;
     clock.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
     Log log;
-    CoreController core(WorldServices{random, clock, log, SharedStore(), "fuzz"});
+    CredentialStore credentials(log, nullptr);
+    CoreController core(WorldServices{random, clock, log, SharedStore(), credentials, "fuzz"});
     core.gameState = std::move(*received);
 
     ReadOnlyChecks(core);

@@ -1,14 +1,22 @@
 // The torva-server program itself: a folder made by `init` and served by `run` plays a whole game
-// with the tests' clients; a server killed with SIGKILL between steps loses no accepted step; two
-// server processes on one PostgreSQL database hand out a seat and a step exactly once.
+// with the tests' clients; the client settings `init` writes reach that server; a server killed
+// with SIGKILL between steps loses no accepted step; two server processes on one PostgreSQL
+// database hand out a seat and a step exactly once.
 #include <atomic>
 #include <barrier>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
@@ -192,6 +200,92 @@ TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(after->gameTurn.gameturnindex, index + 1);
     }
+}
+
+// The "key = value" lines of a settings file; comments and empty lines left out.
+std::map<std::string, std::string> SettingsOf(const std::filesystem::path& file) {
+    std::map<std::string, std::string> settings;
+    std::ifstream in(file);
+    const std::regex line("^([a-z_]+) = (.*)$");
+    std::smatch match;
+    for (std::string text; std::getline(in, text);) {
+        if (text.empty() || text[0] == '#') continue;
+        if (std::regex_match(text, match, line)) {
+            settings[match[1].str()] = match[2].str();
+        } else {
+            settings["unreadable line"] = text;
+        }
+    }
+    return settings;
+}
+
+// A loopback port free at this moment, for a server that must be told its port in advance.
+unsigned short FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    unsigned short port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+TEST(ServerClientSettings, InitWritesAClientFileThatReachesTheServerItMade) {
+    TempFolder folder("torva-client-conf");
+    const std::filesystem::path dir = folder.path() / "server";
+    const unsigned short port = FreePort();
+    ASSERT_NE(port, 0);
+    std::string report;
+    ASSERT_EQ(RunProgram(kProgram, {"init", dir.string(), "--port", std::to_string(port)}, report),
+              0)
+        << report;
+    const std::filesystem::path file = dir / "client.conf";
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    auto settings = SettingsOf(file);
+    const auto server = SettingsOf(dir / "torva-server.conf");
+    EXPECT_EQ(settings["host"], "https://127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(settings["gamename"], "torva");
+    EXPECT_EQ(settings["scorename"], "torva");
+    ASSERT_EQ(settings["secret_code"].size(), 37u);
+    EXPECT_EQ(settings["secret_code"], server.at("access_code"));
+    const std::filesystem::path caFile = settings["ca_file"];
+    EXPECT_TRUE(caFile.is_absolute());
+    EXPECT_TRUE(std::filesystem::equivalent(caFile, dir / "server.crt"));
+    EXPECT_EQ(settings.count("unreadable line"), 0u);
+    EXPECT_NE(report.find(file.string()), std::string::npos) << report;
+
+    // The server answers at that host, with that certificate and access code.
+    ServerProcess process;
+    ASSERT_TRUE(process.Start(kProgram, {"run", dir.string()}, (folder.path() / "log").string()))
+        << process.output();
+    EXPECT_EQ(process.Port(), port);
+    ProtocolClient client(settings["host"], caFile.string(), settings["secret_code"]);
+    const auto login = client.LoginFree();
+    EXPECT_TRUE(login && login->error == "2") << client.lastBody;
+    ProtocolClient wrongCode(settings["host"], caFile.string(), std::string(37, 'x'));
+    const auto refused = wrongCode.LoginFree();
+    EXPECT_FALSE(refused && refused->error == "2") << wrongCode.lastBody;
+    EXPECT_EQ(process.Stop(SIGTERM), 0);
+}
+
+TEST(ServerClientSettings, APublicUrlIsTheClientsHostWithoutATrailingSlash) {
+    TempFolder folder("torva-client-conf");
+    const std::filesystem::path dir = folder.path() / "server";
+    std::string report;
+    ASSERT_EQ(RunProgram(kProgram,
+                         {"init", dir.string(), "--public-url", "https://cards.example.org:9443/"},
+                         report),
+              0)
+        << report;
+    EXPECT_EQ(SettingsOf(dir / "client.conf")["host"], "https://cards.example.org:9443");
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ TestWorld::TestWorld(std::uint64_t seed, std::string version)
     : random_(seed),
       preferences_(std::make_unique<PreferenceStore>(folder_.path(), log_)),
       version_(std::move(version)),
+      credentials_(log_, nullptr),
       core_(std::make_unique<CoreController>(
-          WorldServices{random_, clock_, log_, *preferences_, version_})) {
+          WorldServices{random_, clock_, log_, *preferences_, credentials_, version_})) {
     clock_.SetFixed(datetime::Parse("2026/12/23 10:00:00"));
 }
 
@@ -25,7 +26,7 @@ void TestWorld::ReopenStore() {
     preferences_.reset();
     preferences_ = std::make_unique<PreferenceStore>(folder_.path(), log_);
     core_ = std::make_unique<CoreController>(
-        WorldServices{random_, clock_, log_, *preferences_, version_});
+        WorldServices{random_, clock_, log_, *preferences_, credentials_, version_});
 }
 
 Card MakeCard(int suit, int face) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CoreController.h"
+#include "engine/CredentialStore.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -26,9 +27,11 @@ public:
     Random& random() { return random_; }
     Clock& clock() { return clock_; }
     PreferenceStore& preferences() { return *preferences_; }
+    CredentialStore& credentials() { return credentials_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
 
-    // Closes the store and opens the same file again, as a restart of the program would.
+    // Closes the store and opens the same file again, as a restart of the program would. The
+    // credential store stays, as the keyring it stands for outlives the program.
     void ReopenStore();
 
 private:
@@ -38,6 +41,8 @@ private:
     Clock clock_;
     std::unique_ptr<PreferenceStore> preferences_;
     std::string version_;
+    // In memory only: a test world never reaches the person's keyring.
+    CredentialStore credentials_;
     std::unique_ptr<CoreController> core_;
 };
 
