@@ -101,6 +101,7 @@ void Application::Run(long long totalFrames) {
         last = after;
         if (platform_->Headless()) seconds = static_cast<float>(kTargetFrame);
     }
+    game_->Quit();
 }
 
 }  // namespace torva

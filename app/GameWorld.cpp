@@ -4,6 +4,7 @@
 #include "app/GameScreen.h"
 #include "app/ThemeDressing.h"
 #include "engine/Button.h"
+#include "engine/DeviceModel.h"
 #include "engine/audio/RecordingSoundDevice.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
@@ -16,6 +17,7 @@
 #include "menus/MenuStatistics.h"
 #include "menus/MenuThemes.h"
 #include "menus/ResultGame.h"
+#include "online/OnlineClient.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
 #include "ui/AskPanel.h"
@@ -57,11 +59,18 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
     server_ = std::make_unique<ServerController>(core);
     ReadOnline(options.onlineSettings);
     BuildScreens();
+    if (online_) {
+        onlineClient_ = std::make_unique<OnlineClient>(
+            *online_, OnlineClientParts{core, *server_, scheduler_, world_->log(), world_->clock(),
+                                        DeviceModel::Name()});
+    }
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
 }
 
 GameWorld::~GameWorld() {
+    // No reply may reach the flow or the screens once they are going.
+    onlineClient_.reset();
     // The screens' objects go before the scene that holds their nodes.
     statistics_.reset();
     config_.reset();
@@ -74,6 +83,10 @@ GameWorld::~GameWorld() {
     askPanel_.reset();
     popup_.reset();
     scene_.reset();
+}
+
+void GameWorld::Quit() {
+    if (onlineClient_) onlineClient_->net().ApplicationQuit();
 }
 
 void GameWorld::ReadOnline(const std::filesystem::path& file) {

@@ -29,6 +29,7 @@ class HouseAdvert;
 class MenuShop;
 class MenuStatistics;
 class MenuThemes;
+class OnlineClient;
 class Node;
 class Painter;
 class PopupMessage;
@@ -84,6 +85,10 @@ public:
     MenuConfigSystem& config() { return *config_; }
     // The online settings read at the start; none when online play is not configured.
     const std::optional<OnlineSettings>& online() const { return online_; }
+    // The online client made from them; none without usable settings.
+    OnlineClient* onlineClient() { return onlineClient_.get(); }
+    // The application is quitting: an online game's sign-out leaves first.
+    void Quit();
 
 private:
     void BuildScreens();
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<MenuShop> shop_;
     std::unique_ptr<MenuStatistics> statistics_;
     std::optional<OnlineSettings> online_;
+    std::unique_ptr<OnlineClient> onlineClient_;
 };
 
 }  // namespace torva

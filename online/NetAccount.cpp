@@ -41,7 +41,7 @@ bool Handed(const std::string& value) {
 }  // namespace
 
 NetAccount::NetAccount(CoreController& core, NetTransport& transport, NetEvents& events,
-                       NetGames& games, BrowserOpener openBrowser, std::string deviceModel)
+                       NetGames& games, OpenAddress openBrowser, std::string deviceModel)
     : core_(core),
       transport_(transport),
       events_(events),

@@ -17,12 +17,12 @@ class NetTransport;
 struct NetEvents;
 
 // Opens an address in the person's browser; false when it could not.
-using BrowserOpener = std::function<bool(const std::string& address)>;
+using OpenAddress = std::function<bool(const std::string& address)>;
 
 class NetAccount {
 public:
     NetAccount(CoreController& core, NetTransport& transport, NetEvents& events, NetGames& games,
-               BrowserOpener openBrowser, std::string deviceModel);
+               OpenAddress openBrowser, std::string deviceModel);
 
     void ActionTryEnter();
     void ActionTryLoginFree();
@@ -58,7 +58,7 @@ private:
     NetTransport& transport_;
     NetEvents& events_;
     NetGames& games_;
-    BrowserOpener openBrowser_;
+    OpenAddress openBrowser_;
     std::string deviceModel_;
 };
 

@@ -25,7 +25,7 @@ struct NetServices {
     NetTransport& transport;
     // Advanced while the sign-out leaves as the application quits.
     HttpClient& http;
-    BrowserOpener openBrowser;
+    OpenAddress openBrowser;
     // The device's model name, of which a guest's name is made.
     std::string deviceModel;
 };

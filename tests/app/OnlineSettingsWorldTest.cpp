@@ -11,6 +11,7 @@
 #include "engine/TempFolder.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuController.h"
+#include "online/OnlineClient.h"
 #include "tests/e2e/TableDriver.h"
 
 namespace torva::test {
@@ -38,6 +39,7 @@ TEST_P(OnlineSettingsWorldTest, KeepsOnlyUsableSettingsAndNeverLogsTheCode) {
     GameWorld world(std::move(options));
 
     EXPECT_EQ(world.online().has_value(), GetParam().usable);
+    EXPECT_EQ(world.onlineClient() != nullptr, GetParam().usable);
     if (world.online()) {
         EXPECT_EQ(world.online()->secret_code, kCode);
     }
