@@ -7,15 +7,11 @@
 
 namespace torva {
 
-namespace {
-
 HttpClientSettings HttpSettingsOf(const OnlineSettings& settings) {
     HttpClientSettings http;
     http.caFile = settings.ca_file;
     return http;
 }
-
-}  // namespace
 
 OnlineClient::OnlineClient(OnlineSettings settings, OnlineClientParts parts)
     : settings_(std::move(settings)),

@@ -20,6 +20,9 @@ class Log;
 class Scheduler;
 class ServerController;
 
+// The HTTP client's settings for a server of these settings: its certificate to trust.
+HttpClientSettings HttpSettingsOf(const OnlineSettings& settings);
+
 struct OnlineClientParts {
     CoreController& core;
     ServerController& server;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "online/OnlineClient.h"
 #include "tests/server/support/LiveServer.h"
 
 namespace torva::test {
@@ -21,16 +22,6 @@ OnlineSettings SettingsOf(const LiveServer& server) {
     settings.site = "https://example.org/";
     return settings;
 }
-
-namespace {
-
-HttpClientSettings HttpSettingsOf(const OnlineSettings& settings) {
-    HttpClientSettings http;
-    http.caFile = settings.ca_file;
-    return http;
-}
-
-}  // namespace
 
 NetClientWorld::NetClientWorld(const LiveServer& server, std::string deviceModel)
     : NetClientWorld(SettingsOf(server), std::move(deviceModel)) {}
