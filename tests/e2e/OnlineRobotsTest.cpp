@@ -138,17 +138,23 @@ TEST_F(OnlineRobotsTest, APlayerLeavesMidGameAndTheOthersFinish) {
     ASSERT_TRUE(robots.SignInAll()) << robots.problem();
     ASSERT_TRUE(robots.Open()) << robots.problem();
     ASSERT_TRUE(robots.RunUntil([&] { return robots.robot(2).Steps() >= 8; }));
+    // The server seats the joiners in the order their joins come.
+    const int leaver = robots.robot(2).world().core().localplayer.dataplayer.playerindex;
+    ASSERT_GE(leaver, 1);
+    ASSERT_LE(leaver, 2);
     robots.robot(2).Leave();
     robots.MarkLeft(2);
     const OnlineGameRecord record = PlayAndRecord(robots, 1);
     ASSERT_EQ(record.seats.size(), 3u);
     // The leaver is counted out; the two who stayed played on to a result.
-    EXPECT_NE(record.seats[2].resultat, ScoreResultat::win);
+    EXPECT_NE(record.seats[static_cast<size_t>(leaver)].resultat, ScoreResultat::win);
     for (OnlineRobot* robot : {&robots.robot(0), &robots.robot(1)}) {
         const auto& seats = robot->state().players.playerslist;
         ASSERT_EQ(seats.size(), 3u);
-        EXPECT_TRUE(seats[2].HasLeftGame()) << robot->name();
-        EXPECT_FALSE(seats[0].HasLeftGame() || seats[1].HasLeftGame()) << robot->name();
+        for (int seat = 0; seat < 3; ++seat) {
+            EXPECT_EQ(seats[static_cast<size_t>(seat)].HasLeftGame(), seat == leaver)
+                << robot->name() << ", seat " << seat;
+        }
     }
     EXPECT_GT(record.steps, 8);
     // The one who left is back in the lobby.
