@@ -16,6 +16,13 @@ namespace torva {
 
 namespace {
 
+// A lobby entry with a seat nobody has taken yet.
+bool HasFreeSeat(const NetGame& game) {
+    const auto& seats = game.players.playerslist;
+    return std::any_of(seats.begin(), seats.end(),
+                       [](const Player& seat) { return seat.netdatalogin.netindex == "none"; });
+}
+
 GameWorldOptions WorldFor(const std::filesystem::path& settings, const TempFolder& folder,
                           const std::string& name, std::uint64_t seed) {
     GameWorldOptions options;
@@ -98,7 +105,7 @@ bool OnlineRobot::JoinListed(GameName variant, const std::string& id) {
     if (!net().repeatTikList()) return false;
     for (const NetGame& game : lobby_.netgameslist) {
         const std::string listed = game.gameTurn.netindex.value_or("");
-        if (game.gameSettings.indexgamename != variant || listed.empty() ||
+        if (game.gameSettings.indexgamename != variant || listed.empty() || !HasFreeSeat(game) ||
             (!id.empty() && listed != id) ||
             std::find(tried_.begin(), tried_.end(), listed) != tried_.end()) {
             continue;
