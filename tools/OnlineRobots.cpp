@@ -175,7 +175,8 @@ std::vector<OnlineGameRecord> OnlineRobots::Run(std::ostream& out) {
         records.push_back(OnlineGameRecord::Of(game, robots(), left_, seconds));
         out << FormatGameRecord(records.back()) << std::flush;
     }
-    CloseAll();
+    // As the application quits: the sign-out, which also leaves a game still running.
+    for (const auto& robot : robots_) robot->world().Quit();
     return records;
 }
 
