@@ -115,6 +115,12 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
         values.try_emplace("--length", "0");
         values.try_emplace("--games", "1");
         values.try_emplace("--seed", "1");
+        for (const char* offlineOnly : {"--players", "--states"}) {
+            if (values.contains(offlineOnly)) {
+                result.error = std::string(offlineOnly) + " is for offline play (online: --seats)";
+                return result;
+            }
+        }
         values.try_emplace("--players", "2");
         if (!values.contains("--seats")) {
             result.error = "missing --seats";

@@ -103,6 +103,8 @@ TEST(SimOptions, OnlineRobotSeatsNeedTheSettingsFileAndASeatCount) {
         {"--online c.conf --seats 7", "--seats", 0, false, GameName::Torva, 0},
         {"--online c.conf --seats 3 --join --join", "more than once", 0, false, GameName::Torva, 0},
         {"--online= --seats 3", "--online", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 3 --players 3", "offline", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 3 --states s.jsonl", "offline", 0, false, GameName::Torva, 0},
         {"--variant torva --players 2 --length 0 --games 1 --seed 1 --seats 3", "needs --online", 0,
          false, GameName::Torva, 0},
         {"--variant torva --players 2 --length 0 --games 1 --seed 1 --join", "needs --online", 0,
