@@ -161,11 +161,11 @@ std::vector<OnlineGameRecord> OnlineRobots::Run(std::ostream& out) {
         return records;
     }
     for (int game = 1; game <= options_.games; ++game) {
-        const auto start = SteadyClock::now();
         if (game > 1 && !CloseAll()) {
             records.push_back(OnlineGameRecord::Failed(game, variant, problem_));
             break;
         }
+        const auto start = SteadyClock::now();
         if (!Open() || !PlayToEnd()) {
             records.push_back(OnlineGameRecord::Failed(game, variant, problem_));
             out << FormatGameRecord(records.back()) << std::flush;
