@@ -61,8 +61,9 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
     BuildScreens();
     if (online_) {
         onlineClient_ = std::make_unique<OnlineClient>(
-            *online_, OnlineClientParts{core, *server_, scheduler_, world_->log(), world_->clock(),
-                                        DeviceModel::Name()});
+            *online_, OnlineClientParts{
+                          core, *server_, scheduler_, world_->log(), world_->clock(),
+                          options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
     }
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;

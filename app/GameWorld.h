@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/World.h"
 #include "core/Enums.h"
@@ -52,6 +53,8 @@ struct GameWorldOptions {
     std::optional<GameSpeed> gamespeed;
     // The online settings file; empty: this world plays no online games.
     std::filesystem::path onlineSettings;
+    // The device's model name, of which a guest's name is made; empty: this machine's.
+    std::string deviceModel;
 };
 
 class GameWorld {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/CoreController.h"
+#include "core/NewGame.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "online/NetEvents.h"
@@ -121,6 +122,8 @@ void NetGames::ButtonGameJoin(const std::string& joinId) {
     }
     repeatTikList = false;
     transport_.CancelTasks();
+    // The counters of an earlier game would skip or refuse the states of this one.
+    NewGame(core_).DropCounts();
     const int epoch = ++epoch_;
     FormFields form = transport_.Form();
     form.emplace_back("data", json::Write(core_.localplayer));

@@ -33,13 +33,17 @@ std::string Bad(const std::string& option, const std::string& value, const std::
 // Splits "--name=value" and "--name value" into pairs; the first problem found is the error.
 std::optional<std::string> Collect(const std::vector<std::string>& args,
                                    std::map<std::string, std::string>& values, bool& help) {
-    static const std::vector<std::string> known = {"--variant", "--players", "--length",
-                                                   "--games",   "--seed",    "--states"};
+    static const std::vector<std::string> known = {"--variant", "--players", "--length", "--games",
+                                                   "--seed",    "--states",  "--online", "--seats"};
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         if (name == "--help" || name == "-h") {
             help = true;
             return std::nullopt;
+        }
+        if (name == "--join") {
+            if (!values.emplace(name, "").second) return name + " given more than once";
+            continue;
         }
         std::optional<std::string> value;
         if (const auto eq = name.find('='); eq != std::string::npos) {
@@ -104,6 +108,32 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
         return result;
     }
     if (result.help) return result;
+    const bool online = values.contains("--online");
+    if (online) {
+        // Online the robots' defaults: one Torva game of the shortest length, seed 1.
+        values.try_emplace("--variant", "torva");
+        values.try_emplace("--length", "0");
+        values.try_emplace("--games", "1");
+        values.try_emplace("--seed", "1");
+        for (const char* offlineOnly : {"--players", "--states"}) {
+            if (values.contains(offlineOnly)) {
+                result.error = std::string(offlineOnly) + " is for offline play (online: --seats)";
+                return result;
+            }
+        }
+        values.try_emplace("--players", "2");
+        if (!values.contains("--seats")) {
+            result.error = "missing --seats";
+            return result;
+        }
+    } else {
+        for (const char* onlineOnly : {"--seats", "--join"}) {
+            if (values.contains(onlineOnly)) {
+                result.error = std::string(onlineOnly) + " needs --online";
+                return result;
+            }
+        }
+    }
     for (const char* required : {"--variant", "--players", "--length", "--games", "--seed"}) {
         if (!values.contains(required)) {
             result.error = std::string("missing ") + required;
@@ -146,6 +176,25 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
         result.error = "missing file name for --states";
         return result;
     }
+    if (online) {
+        if (values["--online"].empty()) {
+            result.error = "missing file name for --online";
+            return result;
+        }
+        const auto seats = Number(values["--seats"], 1, 6);
+        if (!seats) {
+            result.error = Bad("--seats", values["--seats"], "1 to 6");
+            return result;
+        }
+        options.onlineFile = values["--online"];
+        options.seats = *seats;
+        options.join = values.contains("--join");
+        if (!options.join && options.seats < 2) {
+            result.error =
+                Bad("--seats", values["--seats"], "2 to 6 when the robots make the game");
+            return result;
+        }
+    }
     options.players = *players;
     options.length = *length;
     options.games = *games;
@@ -158,6 +207,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
 std::string SimUsage() {
     return "Usage: torva-sim --variant torva|krevel --players N --length I --games G --seed S\n"
            "                 [--states FILE]\n"
+           "       torva-sim --online FILE --seats N [--join] [--games G] [--variant "
+           "torva|krevel]\n"
+           "                 [--length I] [--seed S]\n"
            "\n"
            "Plays whole games with every seat a robot, without a window and on a virtual clock,\n"
            "checks after every committed step that the state is playable (seats, indexes, all 36\n"
@@ -173,10 +225,19 @@ std::string SimUsage() {
            "                          the game's number, so the same command plays the same games\n"
            "  --states FILE           write every committed game state to FILE as one JSON line,\n"
            "                          in commit order (each game starts at gameturnindex 1)\n"
+           "  --online FILE           play online instead: N robot seats sign in as guests on the\n"
+           "                          server of the online settings FILE (the client.conf that\n"
+           "                          torva-server init writes); the first makes a game for N\n"
+           "                          players, the others join it from the lobby; G games, each\n"
+           "                          printed with its seats, winner, scores, steps and seconds\n"
+           "  --seats N               robot seats online, 2 to 6 (1 to 6 with --join)\n"
+           "  --join                  the robots join the first open game of the variant instead\n"
+           "                          (a person makes a game for more players in the game)\n"
            "  --help                  show this text\n"
            "\n"
            "Exit codes: 0 all games ended with every state playable; 1 a state was impossible\n"
-           "or a game got stuck; 2 a bad command line or an unwritable FILE.\n";
+           "or a game got stuck (online: a game did not end on every seat with the same result);\n"
+           "2 a bad command line or an unwritable FILE.\n";
 }
 
 }  // namespace torva

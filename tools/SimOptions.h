@@ -19,6 +19,11 @@ struct SimOptions {
     std::uint64_t seed = 1;
     // Empty: the states are not written.
     std::string statesFile;
+    // Online robot seats: the online settings file (empty: self-play offline), how many seats
+    // and whether they join the first open game instead of making one.
+    std::string onlineFile;
+    int seats = 3;
+    bool join = false;
 };
 
 // Either options, a request for help, or the reason the command line was refused.

@@ -174,6 +174,26 @@ TEST_F(NetGamesLiveTest, JoinRefusesWhatIsNotAGameId) {
     EXPECT_TRUE(client->log().Contains("join refused: not a game id"));
 }
 
+TEST_F(NetGamesLiveTest, AJoinDropsTheCountersOfTheLastGameBeforeItsFirstState) {
+    auto maker = SignedInGuest("Maker 1");
+    auto joiner = SignedInGuest("Joiner 2");
+    const std::string id = Make(*maker, 2);
+    ASSERT_NE(id, "-1");
+    // What a finished game leaves behind on the joiner's world.
+    joiner->core().flagslocal.turnscount = 240;
+    joiner->core().flagslocal.stopgame = true;
+    joiner->core().gameState.gameTurn.gameturnindex = 240;
+    joiner->core().gameState.gameTurn.gameFinishStatus.finishgame = 1;
+    Join(*joiner, id);
+    EXPECT_EQ(joiner->core().flagslocal.turnscount, 0);
+    EXPECT_FALSE(joiner->core().flagslocal.stopgame);
+    EXPECT_EQ(joiner->core().gameState.gameTurn.gameFinishStatus.finishgame, 0);
+    // The new game's first step is new to it.
+    const GameState first = PollTable(*joiner);
+    EXPECT_EQ(first.gameTurn.gameturnindex, 1);
+    EXPECT_GT(first.gameTurn.gameturnindex, joiner->core().flagslocal.turnscount);
+}
+
 TEST_F(NetGamesLiveTest, AJoinOfAGameGoneBackToTheLobby) {
     auto maker = SignedInGuest();
     auto joiner = SignedInGuest();

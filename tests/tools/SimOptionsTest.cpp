@@ -83,12 +83,56 @@ TEST(SimOptions, RefusesBadAndMissingValuesWithAClearMessage) {
     }
 }
 
+struct OnlineCase {
+    const char* line;
+    const char* says;  // empty: accepted
+    int seats;
+    bool join;
+    GameName variant;
+    int games;
+};
+
+TEST(SimOptions, OnlineRobotSeatsNeedTheSettingsFileAndASeatCount) {
+    const std::vector<OnlineCase> cases = {
+        {"--online client.conf --seats 3", "", 3, false, GameName::Torva, 1},
+        {"--online c.conf --seats 2 --join --variant krevel --games 4", "", 2, true,
+         GameName::Krevel, 4},
+        {"--online c.conf --seats 1 --join", "", 1, true, GameName::Torva, 1},
+        {"--online c.conf", "missing --seats", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 1", "--seats", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 7", "--seats", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 3 --join --join", "more than once", 0, false, GameName::Torva, 0},
+        {"--online= --seats 3", "--online", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 3 --players 3", "offline", 0, false, GameName::Torva, 0},
+        {"--online c.conf --seats 3 --states s.jsonl", "offline", 0, false, GameName::Torva, 0},
+        {"--variant torva --players 2 --length 0 --games 1 --seed 1 --seats 3", "needs --online", 0,
+         false, GameName::Torva, 0},
+        {"--variant torva --players 2 --length 0 --games 1 --seed 1 --join", "needs --online", 0,
+         false, GameName::Torva, 0},
+    };
+    for (const OnlineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SimParse parsed = ParseSimOptions(Words(c.line));
+        if (std::string(c.says).empty()) {
+            ASSERT_TRUE(parsed.options) << parsed.error;
+            EXPECT_FALSE(parsed.options->onlineFile.empty());
+            EXPECT_EQ(parsed.options->seats, c.seats);
+            EXPECT_EQ(parsed.options->join, c.join);
+            EXPECT_EQ(parsed.options->variant, c.variant);
+            EXPECT_EQ(parsed.options->games, c.games);
+        } else {
+            EXPECT_FALSE(parsed.options);
+            EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+        }
+    }
+}
+
 TEST(SimOptions, HelpWinsAndNamesEveryOption) {
     const SimParse parsed = ParseSimOptions(Words("--variant chess --help"));
     EXPECT_TRUE(parsed.help);
     EXPECT_FALSE(parsed.options);
-    for (const char* option :
-         {"--variant", "--players", "--length", "--games", "--seed", "--states", "--help"}) {
+    for (const char* option : {"--variant", "--players", "--length", "--games", "--seed",
+                               "--states", "--online", "--seats", "--join", "--help"}) {
         EXPECT_NE(SimUsage().find(option), std::string::npos) << option;
     }
 }
