@@ -115,6 +115,7 @@ void MenuController::ActionPreparePanelStartSetting(GameType g_type) {
     settings.maxcardsindeck = kDeckSize;
     settings.maxcardsinhand = MenuGameSettings::ShownVariant(settings).handSize;
 
+    if (g_type == GameType::Net && onlineHooks_.showPanelOnline) onlineHooks_.showPanelOnline();
     if (g_type != GameType::Single) return;  // online opens its own panel; Friend its caller
     if (coreController.saveController.GameStateCheck()) {
         AskContinue();
@@ -213,10 +214,16 @@ void MenuController::SetUpNet() {
         local.datagamescore = first->datagamescore;
         *first = local;
     }
+    if (onlineHooks_.hideMakeGame) onlineHooks_.hideMakeGame();
     menuGameSettings_->ShowPanelStartSetting(false);
-    // Closing the game on the server arrives with the online client; cancel only closes this.
+    if (onlineHooks_.clearGameList) onlineHooks_.clearGameList();
     askPanel_.SetAskPanel(
-        nullptr, [] {}, texts_.index21(), texts_.index1(), {}, AskPanel::BackdropTap::Ignored);
+        nullptr,
+        [this] {
+            if (onlineHooks_.closeGame) onlineHooks_.closeGame();
+            if (onlineHooks_.clearGameList) onlineHooks_.clearGameList();
+        },
+        texts_.index21(), texts_.index1(), {}, AskPanel::BackdropTap::Ignored);
     askPanel_.ShowWithPlayers();
 }
 

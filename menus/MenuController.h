@@ -3,6 +3,7 @@
 // hands a new or resumed game to the turn authority.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/NewGame.h"
@@ -36,6 +37,20 @@ public:
 
     // The head-up display whose mascot a new game silences; none is fine.
     void SetGuiController(GuiController* gui) { guiController = gui; }
+
+    // What the online screens do for the menu; each may be left empty (no online play).
+    struct OnlineHooks {
+        // Online play was chosen: the online panel opens and signs in.
+        std::function<void()> showPanelOnline;
+        // The online game list is emptied (a game is made, the friends filter changes).
+        std::function<void()> clearGameList;
+        // The online panel's make-game button goes while the waiting room is open.
+        std::function<void()> hideMakeGame;
+        // The waiting room's cancel: the game is closed on the server.
+        std::function<void()> closeGame;
+    };
+    void SetOnlineHooks(OnlineHooks hooks) { onlineHooks_ = std::move(hooks); }
+    const OnlineHooks& onlineHooks() const { return onlineHooks_; }
 
     // The menu start: loads the configuration, sets the language, writes the version and shows
     // the main menu alone.
@@ -84,6 +99,7 @@ private:
     std::unique_ptr<MainMenuPanel> mainMenu_;
     std::unique_ptr<MenuGameSettings> menuGameSettings_;
     Subscription languageListener_;
+    OnlineHooks onlineHooks_;
 };
 
 }  // namespace torva
