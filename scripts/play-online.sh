@@ -91,7 +91,7 @@ if [ -z "$data" ]; then
         data="$PWD/.torva"
     fi
 fi
-data="$(realpath -m -- "$data")"
+data="$(realpath -ms -- "$data")"
 server_dir="$data/server"
 
 bash "$root/scripts/install-deps.sh"
@@ -103,7 +103,7 @@ if [ -z "$build_dir" ]; then
     )
     build_dir="$root/build/release"
 fi
-build_dir="$(realpath -m -- "$build_dir")"
+build_dir="$(realpath -ms -- "$build_dir")"
 game_bin="$build_dir/app/torva"
 server_bin="$build_dir/server/torva-server"
 sim_bin="$build_dir/tools/torva-sim"
