@@ -24,9 +24,8 @@ struct OnlineRunOptions {
     OnlineGameChoice choice;
     // Join the first open game of the variant instead of making one.
     bool join = false;
-    // Wait for games other players make, game after game (see WaitingRobots); with `anyVariant`
-    // in the lobbies of every variant, else in the choice's.
-    bool waitForGames = false;
+    // Robots that wait for games (RunWaitingRobots) look at the lobbies of every variant, else
+    // at the choice's.
     bool anyVariant = false;
     std::uint64_t seed = 1;
     // Seconds of the worlds' time per second of real time in RunRealTime (1 for people; the

@@ -20,7 +20,6 @@ torva::OnlineRunOptions OnlineOf(const torva::SimOptions& options) {
     online.seats = options.seats;
     online.games = options.games;
     online.join = options.join;
-    online.waitForGames = options.waitForGames;
     online.anyVariant = options.anyVariant;
     online.seed = options.seed;
     online.choice.variant = options.variant;
@@ -37,7 +36,7 @@ int RunWaiting(const torva::OnlineRunOptions& options) {
     sigaddset(&stopSignals, SIGINT);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const int code = torva::RunWaitingRobots(options, std::cout, std::cerr, [&stopSignals] {
+    const int code = torva::RunWaitingRobots(options, std::cout, std::cerr, [] {
         sigset_t pending;
         sigpending(&pending);
         return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;

@@ -39,7 +39,6 @@ protected:
         options.settings = settings_;
         options.seats = 2;
         options.join = true;
-        options.waitForGames = true;
         options.wallSeconds = 90;
         robots_ = std::make_unique<OnlineRobots>(options);
         ASSERT_TRUE(robots_->ok());
