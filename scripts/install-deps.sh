@@ -28,6 +28,7 @@ packages=(
     libpng-dev
     postgresql
     openssl
+    curl
 )
 
 missing=()

@@ -49,8 +49,10 @@ OnlineRobot::OnlineRobot(const std::filesystem::path& settings, std::string name
     NetController& client = net();
     subscriptions_.push_back(
         client.NetActionMessage.Subscribe([this](const std::string& code) { OnMessage(code); }));
-    subscriptions_.push_back(
-        client.NetActionLobby.Subscribe([this](const NetGameLobby& lobby) { lobby_ = lobby; }));
+    subscriptions_.push_back(client.NetActionLobby.Subscribe([this](const NetGameLobby& lobby) {
+        lobby_ = lobby;
+        ++lobbyReplies_;
+    }));
 }
 
 OnlineRobot::~OnlineRobot() {
@@ -99,9 +101,13 @@ void OnlineRobot::Make(const OnlineGameChoice& choice) {
     menu.ActionStartSettingGame();
 }
 
-bool OnlineRobot::JoinListed(GameName variant, const std::string& id) {
+void OnlineRobot::WatchLobbyOf(GameName variant) {
     // The lobby lists the games of the variant chosen in the menu.
     world_->core().configSystem.indexgamename = variant;
+}
+
+bool OnlineRobot::JoinListed(GameName variant, const std::string& id) {
+    WatchLobbyOf(variant);
     if (!net().repeatTikList()) return false;
     for (const NetGame& game : lobby_.netgameslist) {
         const std::string listed = game.gameTurn.netindex.value_or("");

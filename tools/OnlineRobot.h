@@ -48,6 +48,10 @@ public:
     // In the lobby, joins the first game of the variant in the latest lobby list that this robot
     // has not tried yet (only the game `id` when one is given); false when none is listed.
     bool JoinListed(GameName variant, const std::string& id = {});
+    // The lobby polls ask for the games of `variant` from now on.
+    void WatchLobbyOf(GameName variant);
+    // How many lobby lists have come in so far.
+    int LobbyReplies() const { return lobbyReplies_; }
     // Leaves the game on the server and signs in again, as the in-game close does.
     void Close();
     // The player leaves the running game, as the in-game menu's Leave does.
@@ -84,6 +88,7 @@ private:
     std::string name_;
     std::vector<std::string> messages_;
     NetGameLobby lobby_;
+    int lobbyReplies_ = 0;
     std::vector<std::string> tried_;
     bool signedIn_ = false;
     std::vector<Subscription> subscriptions_;

@@ -1,7 +1,9 @@
 // The robot client's runs: sign-in, make and join, play to the end, close; game after game.
 #include "tools/OnlineRobots.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "app/GameWorld.h"
 #include "core/GameState.h"
@@ -60,6 +62,19 @@ bool OnlineRobots::RunUntil(const std::function<bool()>& done, double wallSecond
         }
     }
     return true;
+}
+
+void OnlineRobots::RunRealTime(const std::function<bool()>& done) {
+    auto last = SteadyClock::now();
+    while (!done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRealFrameMs));
+        const auto now = SteadyClock::now();
+        // A stalled machine does not make the robots skip their waits at once.
+        const float seconds =
+            std::min(kFrame, options_.pace * std::chrono::duration<float>(now - last).count());
+        last = now;
+        for (const auto& robot : robots_) robot->Frame(seconds);
+    }
 }
 
 bool OnlineRobots::Failed(const std::string& what) {

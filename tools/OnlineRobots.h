@@ -24,7 +24,13 @@ struct OnlineRunOptions {
     OnlineGameChoice choice;
     // Join the first open game of the variant instead of making one.
     bool join = false;
+    // Robots that wait for games (RunWaitingRobots) look at the lobbies of every variant, else
+    // at the choice's.
+    bool anyVariant = false;
     std::uint64_t seed = 1;
+    // Seconds of the worlds' time per second of real time in RunRealTime (1 for people; the
+    // tests play faster).
+    float pace = 1;
     // The most wall time one game (or the sign-in, or a join) may take.
     double wallSeconds = 600;
 };
@@ -33,6 +39,8 @@ class OnlineRobots {
 public:
     static constexpr float kFrame = 0.1f;
     static constexpr int kWaitMs = 2;
+    // The pause between real-time frames: a waiting robot costs next to nothing.
+    static constexpr int kRealFrameMs = 10;
 
     explicit OnlineRobots(OnlineRunOptions options);
     ~OnlineRobots();
@@ -59,6 +67,9 @@ public:
     // Moves every world on, frame by frame, while pumping the network, until `done` holds or
     // `wallSeconds` of real time have passed (none: the options' bound); false then.
     bool RunUntil(const std::function<bool()>& done, double wallSeconds = 0);
+    // Moves every world on at the pace of real time, as the game's own frame loop does, until
+    // `done` holds; no bound (the robots that wait for people run until stopped).
+    void RunRealTime(const std::function<bool()>& done);
 
     std::vector<OnlineRobot*> robots() const;
     OnlineRobot& robot(size_t index) { return *robots_.at(index); }

@@ -41,7 +41,7 @@ std::optional<std::string> Collect(const std::vector<std::string>& args,
             help = true;
             return std::nullopt;
         }
-        if (name == "--join") {
+        if (name == "--join" || name == "--wait-for-games") {
             if (!values.emplace(name, "").second) return name + " given more than once";
             continue;
         }
@@ -109,6 +109,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     }
     if (result.help) return result;
     const bool online = values.contains("--online");
+    const bool waiting = values.contains("--wait-for-games");
+    const bool anyVariant = waiting && !values.contains("--variant");
+    const bool endless = waiting && !values.contains("--games");
     if (online) {
         // Online the robots' defaults: one Torva game of the shortest length, seed 1.
         values.try_emplace("--variant", "torva");
@@ -127,7 +130,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
             return result;
         }
     } else {
-        for (const char* onlineOnly : {"--seats", "--join"}) {
+        for (const char* onlineOnly : {"--seats", "--join", "--wait-for-games"}) {
             if (values.contains(onlineOnly)) {
                 result.error = std::string(onlineOnly) + " needs --online";
                 return result;
@@ -188,7 +191,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
         }
         options.onlineFile = values["--online"];
         options.seats = *seats;
-        options.join = values.contains("--join");
+        options.join = values.contains("--join") || waiting;
+        options.waitForGames = waiting;
+        options.anyVariant = anyVariant;
         if (!options.join && options.seats < 2) {
             result.error =
                 Bad("--seats", values["--seats"], "2 to 6 when the robots make the game");
@@ -197,7 +202,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     }
     options.players = *players;
     options.length = *length;
-    options.games = *games;
+    options.games = endless ? 0 : *games;
     options.seed = *seed;
     options.statesFile = values.contains("--states") ? values["--states"] : "";
     result.options = options;
@@ -207,9 +212,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
 std::string SimUsage() {
     return "Usage: torva-sim --variant torva|krevel --players N --length I --games G --seed S\n"
            "                 [--states FILE]\n"
-           "       torva-sim --online FILE --seats N [--join] [--games G] [--variant "
-           "torva|krevel]\n"
-           "                 [--length I] [--seed S]\n"
+           "       torva-sim --online FILE --seats N [--join | --wait-for-games] [--games G]\n"
+           "                 [--variant torva|krevel] [--length I] [--seed S]\n"
            "\n"
            "Plays whole games with every seat a robot, without a window and on a virtual clock,\n"
            "checks after every committed step that the state is playable (seats, indexes, all 36\n"
@@ -233,6 +237,10 @@ std::string SimUsage() {
            "  --seats N               robot seats online, 2 to 6 (1 to 6 with --join)\n"
            "  --join                  the robots join the first open game of the variant instead\n"
            "                          (a person makes a game for more players in the game)\n"
+           "  --wait-for-games        each robot waits in the lobby for a game someone else\n"
+           "                          made, joins it while it has a free seat, plays it to the\n"
+           "                          end and waits for the next, until SIGTERM or Ctrl-C (or G\n"
+           "                          games with --games); every variant unless --variant\n"
            "  --help                  show this text\n"
            "\n"
            "Exit codes: 0 all games ended with every state playable; 1 a state was impossible\n"

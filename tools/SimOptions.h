@@ -24,6 +24,10 @@ struct SimOptions {
     std::string onlineFile;
     int seats = 3;
     bool join = false;
+    // The robots wait in the lobby for games other players make, join them, play them and wait
+    // again; `games` 0 then means until stopped. Without --variant they watch every variant.
+    bool waitForGames = false;
+    bool anyVariant = false;
 };
 
 // Either options, a request for help, or the reason the command line was refused.

@@ -127,12 +127,58 @@ TEST(SimOptions, OnlineRobotSeatsNeedTheSettingsFileAndASeatCount) {
     }
 }
 
+struct WaitingCase {
+    const char* line;
+    const char* says;  // empty: accepted
+    bool anyVariant;
+    GameName variant;
+    int games;  // 0: until stopped
+};
+
+TEST(SimOptions, WaitingRobotsJoinOthersGamesUntilStoppedOrACount) {
+    const std::vector<WaitingCase> cases = {
+        {"--online c.conf --seats 2 --wait-for-games", "", true, GameName::Torva, 0},
+        {"--online c.conf --seats 1 --wait-for-games --variant krevel --games 3", "", false,
+         GameName::Krevel, 3},
+        {"--online c.conf --seats 2 --join --wait-for-games", "", true, GameName::Torva, 0},
+        {"--online c.conf --seats 2 --wait-for-games --games 0", "--games", false, GameName::Torva,
+         0},
+        {"--online c.conf --seats 2 --wait-for-games --wait-for-games", "more than once", false,
+         GameName::Torva, 0},
+        {"--online c.conf --wait-for-games", "missing --seats", false, GameName::Torva, 0},
+        {"--variant torva --players 2 --length 0 --games 1 --seed 1 --wait-for-games",
+         "needs --online", false, GameName::Torva, 0},
+    };
+    for (const WaitingCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SimParse parsed = ParseSimOptions(Words(c.line));
+        if (std::string(c.says).empty()) {
+            ASSERT_TRUE(parsed.options) << parsed.error;
+            EXPECT_TRUE(parsed.options->waitForGames);
+            EXPECT_TRUE(parsed.options->join);
+            EXPECT_EQ(parsed.options->anyVariant, c.anyVariant);
+            EXPECT_EQ(parsed.options->variant, c.variant);
+            EXPECT_EQ(parsed.options->games, c.games);
+        } else {
+            EXPECT_FALSE(parsed.options);
+            EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+        }
+    }
+    // Without it the robots play the games they are told to, as before.
+    const SimParse joining = ParseSimOptions(Words("--online c.conf --seats 2 --join"));
+    ASSERT_TRUE(joining.options) << joining.error;
+    EXPECT_FALSE(joining.options->waitForGames);
+    EXPECT_FALSE(joining.options->anyVariant);
+    EXPECT_EQ(joining.options->games, 1);
+}
+
 TEST(SimOptions, HelpWinsAndNamesEveryOption) {
     const SimParse parsed = ParseSimOptions(Words("--variant chess --help"));
     EXPECT_TRUE(parsed.help);
     EXPECT_FALSE(parsed.options);
-    for (const char* option : {"--variant", "--players", "--length", "--games", "--seed",
-                               "--states", "--online", "--seats", "--join", "--help"}) {
+    for (const char* option :
+         {"--variant", "--players", "--length", "--games", "--seed", "--states", "--online",
+          "--seats", "--join", "--wait-for-games", "--help"}) {
         EXPECT_NE(SimUsage().find(option), std::string::npos) << option;
     }
 }
