@@ -57,7 +57,9 @@ LoginPanel::LoginPanel(Node& parent, Parts parts) : parts_(std::move(parts)) {
     PlaceTop(window, 70, {kWindowWidth, 1140});
     title_ = &MakeLabel(window, "title", kHeadingSize - 12, kCream);
     title_->bold = true;
-    PlaceTop(*title_, 28, {kFieldWidth, 76});
+    title_->wrap = false;
+    title_->minFontSize = kCaptionSize;
+    PlaceTop(*title_, 28, {kFieldWidth - 80, 76});
     BuildFields(window);
     BuildButtons(window);
     RefreshTexts();

@@ -67,8 +67,8 @@ void OnlinePanel::BuildContent(Node& column, CoreController& core, LocalizationT
     PlaceTop(*title_, 36, {680, 88});
     localPlayer_ = &prefPlayerGUITable(column, core, texts, core.random());
     PlaceTop(localPlayer_->node(), 134, PlayerGUITable::kSize);
-    // The row's dark texts on a light plate, as on the best-players board.
-    localPlayer_->bgimage.color = kCardStock;
+    // The row's light texts on a dark plate.
+    localPlayer_->bgimage.color = kClothDark;
     BuildAccount(column, sound);
     makeGame_ = &MakeButton(column, "ButMakeGame", sound);
     PlaceTop(*makeGame_, 368, {580, kButtonHeight});
@@ -120,8 +120,9 @@ void OnlinePanel::BuildFooter(const std::function<void()>& sound) {
         Button& button = MakeButton(*links_, name, sound, kLinkTextSize);
         button.label().bold = false;
         button.label().wrap = false;
-        button.label().sizeDelta = {-16, 0};
-        button.label().minFontSize = kLinkTextSize - 4;
+        // Clear of the edges on a small screen too: a longer word gets smaller.
+        button.label().sizeDelta = {-40, 0};
+        button.label().minFontSize = kLinkTextSize - 6;
         return button;
     };
     eula_ = &link("ButEULA");

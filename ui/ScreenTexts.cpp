@@ -114,7 +114,7 @@ constexpr std::array kRows = {
     // The online panel and its login panel.
     ScreenTexts::Entry{"online_title", "Онлайн-игра", "Online play"},
     ScreenTexts::Entry{"online_login", "Вход и регистрация", "Log in or register"},
-    ScreenTexts::Entry{"online_logout", "Выйти из аккаунта", "Log out"},
+    ScreenTexts::Entry{"online_logout", "Выйти", "Log out"},
     ScreenTexts::Entry{"online_cabinet", "Личный кабинет", "My account"},
     ScreenTexts::Entry{"online_make_game", "Создать игру", "Create a game"},
     ScreenTexts::Entry{"online_waiting", "Ждём ответа сервера…", "Waiting for the server…"},
