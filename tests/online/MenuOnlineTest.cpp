@@ -23,6 +23,7 @@
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuController.h"
 #include "menus/MenuGameSettings.h"
+#include "menus/MenuShop.h"
 #include "menus/MenuStatistics.h"
 #include "menus/PlayerGUITable.h"
 #include "online/LoginPanel.h"
@@ -128,11 +129,34 @@ TEST_F(MenuOnlineTest, TheOnlineButtonOpensThePanelAndSignsAGuestIn) {
     EXPECT_FALSE(setup.PanelStartSetting().activeInHierarchy());
     EXPECT_TRUE(online.PanelOnline().activeInHierarchy());
 
+    // The help topics of online play follow the open button.
+    EXPECT_TRUE(world->world().shop().helpButtons()[0]->activeSelf());
+
     // The way back: the main menu, the polls stopped.
     world->Click(online.panel().ButExit());
     EXPECT_FALSE(online.PanelOnline().activeInHierarchy());
     EXPECT_TRUE(world->world().menu().PanelGUIMenu().activeInHierarchy());
     EXPECT_FALSE(world->net().repeatTikList());
+}
+
+TEST_F(MenuOnlineTest, MakingAGameEmptiesTheListHidesTheMakeButtonAndAsksToWait) {
+    auto world = GuestAtPanel();
+    MenuOnline& online = Online(*world);
+    int cleared = 0;
+    online.SetListHooks([&cleared] { ++cleared; });
+    world->Click(online.ButMakeGame());
+    world->Click(world->world().menu().menuGameSettings().ButStart());
+    EXPECT_FALSE(online.ButMakeGame().activeSelf());
+    EXPECT_GE(cleared, 1);
+    AskPanel& ask = world->world().askPanel();
+    ASSERT_TRUE(ask.shown());
+    EXPECT_EQ(ask.title().text, world->world().texts().index21());
+    EXPECT_TRUE(test::Run({world.get()}, [&] { return world->net().game_id() != "-1"; }))
+        << Joined(world->messages);
+    // The table's set-up hides the main menu, and the online panel with it; the game goes on.
+    world->world().menu().SetActiveMainMenuPanel(false);
+    EXPECT_FALSE(online.PanelOnline().activeSelf());
+    EXPECT_TRUE(world->net().repeatTikOntable());
 }
 
 TEST_F(MenuOnlineTest, AnActivatedAccountLogsInByTouchesAndLogsOut) {
