@@ -276,6 +276,50 @@ TEST_F(MenuOnlineTest, TheServersAnswersToTheLoginPanelAreShown) {
     EXPECT_TRUE(login.ButEnter().GroupInteractable());
 }
 
+// The avatar comes late: only the answer for the local player still shown reaches the row, and
+// none after the panel is gone.
+TEST_F(MenuOnlineTest, TheRowTakesOnlyTheAvatarOfThePlayerItStillShows) {
+    auto world = NewScreenWorld("QA-phone 7");
+    GameWorld& game = world->world();
+    struct Asked {
+        std::string netindex;
+        AvatarDone done;
+    };
+    std::vector<Asked> asked;
+    auto online = std::make_unique<MenuOnline>(MenuOnline::Parts{
+        game.core(), world->net(), game.menu(), game.table().gui(), game.statistics(),
+        game.askPanel(), game.popup(), game.texts(), game.labels(), game.language(), [] {},
+        [&asked](const std::string& netindex, AvatarDone done) {
+            asked.push_back({netindex, std::move(done)});
+        }});
+    Player& local = game.core().localplayer;
+    local.netdatalogin.netindex = "";
+    online->UpdateLocalPlayer();
+    EXPECT_TRUE(asked.empty()) << "no net index, nothing to fetch";
+    local.netdatalogin.netindex = "5";
+    online->UpdateLocalPlayer();
+    local.netdatalogin.netindex = "6";
+    online->UpdateLocalPlayer();
+    local.netdatalogin.netindex = "7";
+    online->UpdateLocalPlayer();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].netindex, "5");
+
+    asked[0].done("avatar-5");  // the row shows player 7 now
+    EXPECT_EQ(online->GetLocalPlayerLogo(), PlayerIconGUI::kDefaultPicture);
+    asked[2].done("avatar-7");
+    EXPECT_EQ(online->GetLocalPlayerLogo(), "avatar-7");
+    // A guest's standing puts the default picture back.
+    online->DropConfigUnActivatePlayer();
+    EXPECT_EQ(online->GetLocalPlayerLogo(), PlayerIconGUI::kDefaultPicture);
+
+    local.netdatalogin.netindex = "6";
+    online->UpdateLocalPlayer();
+    online.reset();
+    asked.back().done("avatar-6");  // for a row that is gone: nothing happens
+    world->Step();
+}
+
 // --- the codes table ----------------------------------------------------------------------------
 
 // What the codes change, read off the screens (shown or not).
