@@ -178,11 +178,16 @@ void GameScreen::BuildTopBar(Node& root) {
     pulse.To = {1, 1, 1};
     pulse.ScaleTimer = 0.35f;
 
-    disconnect_ = &bar.Add<Image>("Disconnectimage");
+    // The network is lost: a red round sign with an exclamation mark, read at a glance.
+    disconnect_ = &bar.Add<Image>("Disconnectimage", PlayerIconGUI::kBadgePicture);
     disconnect_->SetAnchors({1, 0.5f}, {1, 0.5f});
     disconnect_->anchoredPosition = {-240, 0};
-    disconnect_->sizeDelta = {40, 40};
+    disconnect_->sizeDelta = {48, 48};
     disconnect_->color = {0.9f, 0.2f, 0.2f, 1};
+    Label& mark = disconnect_->Add<Label>("mark", "!", 36);
+    mark.Stretch();
+    mark.bold = true;
+    mark.color = Color::White();
 
     timer_ = &MakeLabel(root, "timer", 40, HAlign::Center);
     timer_->SetAnchors({0.5f, 0}, {0.5f, 0});

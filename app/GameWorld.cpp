@@ -17,6 +17,7 @@
 #include "menus/MenuStatistics.h"
 #include "menus/MenuThemes.h"
 #include "menus/ResultGame.h"
+#include "online/MenuOnline.h"
 #include "online/OnlineClient.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
@@ -58,13 +59,14 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
     scene_->SetTextMeasure(options.textMeasure);
     server_ = std::make_unique<ServerController>(core);
     ReadOnline(options.onlineSettings);
-    BuildScreens();
+    // Before the screens: the online screens are built only for a world that has a client.
     if (online_) {
         onlineClient_ = std::make_unique<OnlineClient>(
             *online_, OnlineClientParts{
                           core, *server_, scheduler_, world_->log(), world_->clock(),
                           options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
     }
+    BuildScreens();
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
 }
@@ -73,6 +75,7 @@ GameWorld::~GameWorld() {
     // No reply may reach the flow or the screens once they are going.
     onlineClient_.reset();
     // The screens' objects go before the scene that holds their nodes.
+    menuOnline_.reset();
     statistics_.reset();
     config_.reset();
     shop_.reset();
@@ -175,9 +178,9 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     });
     shop_ =
         std::make_unique<MenuShop>(core, menus, *askPanel_, *audio_, *advert_, *texts_, *labels_);
+    menu_->mainMenu().SetOnlineConfigured(onlineClient_ != nullptr);
     // The online topics follow the online button: offered once online play is open.
     shop_->SetOnlineHelp(menu_->mainMenu().ButNet().interactable);
-    menu_->mainMenu().SetOnlineConfigured(online_.has_value());
     advert_->Start();
     shop_->Start();
     menu_->mainMenu().AddExtra("ButShop", "menu_shop", sound).onClick.Add([this] {
@@ -197,6 +200,21 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     menu_->mainMenu().AddExtra("ButBest", "menu_best", sound).onClick.Add([&scores] {
         scores.ActionShowBestScore();
     });
+    BuildOnlineScreens();
+}
+
+void GameWorld::BuildOnlineScreens() {
+    if (!onlineClient_) return;
+    menuOnline_ = std::make_unique<MenuOnline>(MenuOnline::Parts{
+        world_->core(), onlineClient_->net(), *menu_, table_->gui(), *statistics_, *askPanel_,
+        *popup_, *texts_, *labels_, language_, [this] { audio_->PlayButton(); }, AvatarFetch{}});
+    // Kept with whatever hooks others set.
+    MenuController::OnlineHooks hooks = menu_->onlineHooks();
+    hooks.showPanelOnline = [this] { menuOnline_->ActionShowPanelOnline(); };
+    hooks.clearGameList = [this] { menuOnline_->ClearGameList(); };
+    hooks.hideMakeGame = [this] { menuOnline_->ButMakeGame().SetActive(false); };
+    hooks.hidePanelOnline = [this] { menuOnline_->HidePanelOnline(); };
+    menu_->SetOnlineHooks(std::move(hooks));
 }
 
 }  // namespace torva

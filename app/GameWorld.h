@@ -26,6 +26,7 @@ class GameScreen;
 class LocalizationText;
 class MenuConfigSystem;
 class MenuController;
+class MenuOnline;
 class HouseAdvert;
 class MenuShop;
 class MenuStatistics;
@@ -90,6 +91,8 @@ public:
     const std::optional<OnlineSettings>& online() const { return online_; }
     // The online client made from them; none without usable settings.
     OnlineClient* onlineClient() { return onlineClient_.get(); }
+    // The online screens; none without an online client.
+    MenuOnline* menuOnline() { return menuOnline_.get(); }
     // The application is quitting: an online game's sign-out leaves first.
     void Quit();
 
@@ -97,6 +100,8 @@ private:
     void BuildScreens();
     // The screens the main menu leads to, with their buttons on it.
     void BuildMenuScreens(Node& menus, Node& results);
+    // The online panel and its login panel, with the menu's hooks into them.
+    void BuildOnlineScreens();
     // Reads the online settings, logging why they cannot be used (never the access code).
     void ReadOnline(const std::filesystem::path& file);
 
@@ -121,6 +126,7 @@ private:
     std::unique_ptr<MenuStatistics> statistics_;
     std::optional<OnlineSettings> online_;
     std::unique_ptr<OnlineClient> onlineClient_;
+    std::unique_ptr<MenuOnline> menuOnline_;
 };
 
 }  // namespace torva

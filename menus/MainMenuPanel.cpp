@@ -135,12 +135,17 @@ void MainMenuPanel::RefreshTexts() {
     single_->label().text = screenTexts_.Get("mode_single");
     friend_->label().text = screenTexts_.Get("mode_friend");
     net_->label().text = screenTexts_.Get("mode_net");
-    netNote_->text = screenTexts_.Get(onlineConfigured_ ? "net_unavailable" : "net_not_configured");
+    netNote_->text = screenTexts_.Get("net_not_configured");
     for (const Extra& extra : extras_) extra.button->label().text = screenTexts_.Get(extra.key);
 }
 
 void MainMenuPanel::SetOnlineConfigured(bool configured) {
-    onlineConfigured_ = configured;
+    if (configured) {
+        Enable(*net_);
+    } else {
+        Disable(*net_);
+    }
+    netNote_->SetActive(!configured);
     RefreshTexts();
 }
 

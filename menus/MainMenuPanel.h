@@ -1,5 +1,6 @@
 // The main menu's panel: the game's title and a fan of aces, the variant selector (Torva or
-// Krevel), the three mode buttons with the note that online play is not open yet, and the version.
+// Krevel), the three mode buttons (online closed, with a note, until online play is configured)
+// and the version.
 // It only builds and labels the controls; MenuController gives them their actions.
 #pragma once
 
@@ -31,8 +32,8 @@ public:
     // A button to another screen in the rows under the modes (up to six), labelled by the
     // screens' text `key`.
     Button& AddExtra(const std::string& name, const std::string& key, std::function<void()> sound);
-    // Whether online settings were found: the note under the closed online button then no
-    // longer tells how to configure them.
+    // Whether the world has an online client: the online button opens and its note goes;
+    // otherwise it stays closed and the note tells how to configure online play.
     void SetOnlineConfigured(bool configured);
 
     Panel& root() const { return *root_; }
@@ -72,7 +73,6 @@ private:
     Button* friend_ = nullptr;
     Button* net_ = nullptr;
     Label* netNote_ = nullptr;
-    bool onlineConfigured_ = false;
     Label* version_ = nullptr;
     Node* column_ = nullptr;
     std::vector<Extra> extras_;

@@ -46,6 +46,8 @@ MenuController::MenuController(CoreController& core, ServerController& server, A
         core, *this, texts, screenTexts, *panelMenu_, mainMenu_->ToggleSelectGame(), sound);
     mainMenu_->ButSingle().onClick.Add(
         [this] { ActionPreparePanelStartSetting(GameType::Single); });
+    // Closed until the world has an online client (MainMenuPanel::SetOnlineConfigured).
+    mainMenu_->ButNet().onClick.Add([this] { ActionPreparePanelStartSetting(GameType::Net); });
     mainMenu_->ButFriend().onClick.Add([this] {
         ActionPreparePanelStartSetting(GameType::Friend);
         menuGameSettings_->ShowPanelStartSetting(true);
@@ -96,6 +98,7 @@ void MenuController::SetActiveMainMenuPanel(bool act) {
     PanelGUIMenu().SetActive(act);
     panelMenu_->SetActive(true);
     menuGameSettings_->ShowPanelStartSetting(false);
+    if (onlineHooks_.hidePanelOnline) onlineHooks_.hidePanelOnline();
 }
 
 // --- preparing a mode -------------------------------------------------------------------------

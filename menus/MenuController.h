@@ -48,6 +48,8 @@ public:
         std::function<void()> hideMakeGame;
         // The waiting room's cancel: the game is closed on the server.
         std::function<void()> closeGame;
+        // The main menu is shown or hidden: the online panel goes (polls and sign-in stay).
+        std::function<void()> hidePanelOnline;
     };
     void SetOnlineHooks(OnlineHooks hooks) { onlineHooks_ = std::move(hooks); }
     const OnlineHooks& onlineHooks() const { return onlineHooks_; }
@@ -55,7 +57,7 @@ public:
     // The menu start: loads the configuration, sets the language, writes the version and shows
     // the main menu alone.
     void Start();
-    // Shows or hides the main menu; the menu layer stays and the setup panel goes.
+    // Shows or hides the main menu; the menu layer stays and the setup and online panels go.
     void SetActiveMainMenuPanel(bool act);
     // Prepares the settings of a mode (a GameType value) for the selected variant; against
     // robots it shows the setup panel or asks whether to continue the saved game.

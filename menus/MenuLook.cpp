@@ -57,4 +57,11 @@ void Disable(Button& button) {
     button.raycastTarget = false;
 }
 
+void Enable(Button& button) {
+    button.color = kCardStock;
+    button.label().color = kInk;
+    button.interactable = true;
+    button.raycastTarget = true;
+}
+
 }  // namespace torva::menulook

@@ -53,6 +53,8 @@ Button& MakeCloseButton(Node& window, const std::string& name);
 
 // Greys a button out and stops it taking the pointer, so a tap neither acts nor sounds.
 void Disable(Button& button);
+// Undoes Disable: the light face and dark text of MakeButton, taking the pointer again.
+void Enable(Button& button);
 
 }  // namespace menulook
 }  // namespace torva

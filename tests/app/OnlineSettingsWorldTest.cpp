@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameWorld.h"
+#include "engine/Button.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/TempFolder.h"
@@ -49,8 +50,11 @@ TEST_P(OnlineSettingsWorldTest, KeepsOnlyUsableSettingsAndNeverLogsTheCode) {
         named |= line.find(GetParam().logged) != std::string::npos;
     }
     EXPECT_TRUE(named) << "no log line says " << GetParam().logged;
-    const std::string note = world.menu().mainMenu().netNote().text;
-    EXPECT_EQ(note.find("online.conf") == std::string::npos, GetParam().usable) << note;
+    // The online button opens exactly with a client; the note how to configure one goes with it.
+    const MainMenuPanel& menu = world.menu().mainMenu();
+    EXPECT_EQ(menu.ButNet().interactable, GetParam().usable);
+    EXPECT_EQ(menu.netNote().activeInHierarchy(), !GetParam().usable);
+    EXPECT_NE(menu.netNote().text.find("online.conf"), std::string::npos) << menu.netNote().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -168,10 +168,16 @@ TEST_F(MainMenuTest, OnlinePlayIsShownClosedAndNeverAsksToContinue) {
     EXPECT_FALSE(world.ask->shown());
     EXPECT_EQ(world.ButtonSounds(), sounds) << "a closed button is silent";
     // Without online settings the note says what to do.
-    EXPECT_EQ(world.mainMenu().netNote().text, "Нет файла online.conf, см. README");
+    EXPECT_EQ(world.mainMenu().netNote().text, "Нет online.conf? torva --online ФАЙЛ");
     EXPECT_TRUE(world.mainMenu().netNote().activeInHierarchy());
+    EXPECT_FALSE(world.mainMenu().ButNet().interactable);
+    // With an online client the button opens and the note goes; without, closed again.
     world.mainMenu().SetOnlineConfigured(true);
-    EXPECT_EQ(world.mainMenu().netNote().text, "Онлайн-игра пока недоступна");
+    EXPECT_TRUE(world.mainMenu().ButNet().interactable);
+    EXPECT_FALSE(world.mainMenu().netNote().activeInHierarchy());
+    world.mainMenu().SetOnlineConfigured(false);
+    EXPECT_FALSE(world.mainMenu().ButNet().interactable);
+    EXPECT_TRUE(world.mainMenu().netNote().activeInHierarchy());
 
     world.menu->ActionPreparePanelStartSetting(GameType::Net);
     EXPECT_FALSE(world.ask->shown());
@@ -392,7 +398,7 @@ TEST_F(MainMenuTest, TextsFollowTheLanguage) {
     world.config.AskSelectLang(Language::kEnglish);
     EXPECT_EQ(world.mainMenu().title().text, "Torva");
     EXPECT_EQ(world.mainMenu().ButSingle().label().text, "Against robots");
-    EXPECT_EQ(world.mainMenu().netNote().text, "No online.conf file, see the README");
+    EXPECT_EQ(world.mainMenu().netNote().text, "No online.conf? Run torva --online FILE");
     OpenSetup(GameType::Friend);
     EXPECT_EQ(world.setup().DropSelectTimer().options().front(), "Off");
     EXPECT_EQ(world.setup().DropSelectTimer().options().back(), "300 s");
