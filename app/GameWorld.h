@@ -14,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Subscription.h"
 #include "engine/audio/ClipSynth.h"
 #include "online/OnlineSettings.h"
 #include "ui/Language.h"
@@ -31,6 +32,7 @@ class MenuShop;
 class MenuStatistics;
 class MenuThemes;
 class OnlineClient;
+class PlayerMenu;
 class Node;
 class Painter;
 class PopupMessage;
@@ -90,6 +92,8 @@ public:
     const std::optional<OnlineSettings>& online() const { return online_; }
     // The online client made from them; none without usable settings.
     OnlineClient* onlineClient() { return onlineClient_.get(); }
+    // The menu a player's picture opens in an online game; none without an online client.
+    PlayerMenu* playerMenu() { return playerMenu_.get(); }
     // The application is quitting: an online game's sign-out leaves first.
     void Quit();
 
@@ -99,6 +103,8 @@ private:
     void BuildMenuScreens(Node& menus, Node& results);
     // Reads the online settings, logging why they cannot be used (never the access code).
     void ReadOnline(const std::filesystem::path& file);
+    // The player menu on the online client, its once-per-game flags reset at each table set-up.
+    void BuildPlayerMenu();
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -121,6 +127,8 @@ private:
     std::unique_ptr<MenuStatistics> statistics_;
     std::optional<OnlineSettings> online_;
     std::unique_ptr<OnlineClient> onlineClient_;
+    std::unique_ptr<PlayerMenu> playerMenu_;
+    Subscription senderCounterReset_;
 };
 
 }  // namespace torva
