@@ -182,7 +182,12 @@ TEST_F(PlayerMenuTest, OnlyAnotherPersonInARunningGameOpensTheMenu) {
     EXPECT_TRUE(ask.shown());
     EXPECT_EQ(ask.title().text, RecordOf(*anna, *boris).dataplayer.playername);
     EXPECT_FALSE(CardShown(*anna));
-    Close(*anna);
+    EXPECT_TRUE(std::none_of(ask.buttons().begin(), ask.buttons().end(), [](Button* button) {
+        return button->label().bold;
+    })) << "the menu has no cancel button";
+    anna->driver().Tap({40, 300});  // the backdrop closes it, and nothing else happens
+    EXPECT_FALSE(ask.shown());
+    EXPECT_FALSE(CardShown(*anna));
     TouchPicture(*anna, *anna);
     EXPECT_TRUE(CardShown(*anna));
     EXPECT_FALSE(ask.shown());
