@@ -19,6 +19,7 @@
 #include "menus/ResultGame.h"
 #include "online/MenuOnline.h"
 #include "online/OnlineClient.h"
+#include "online/PlayerMenu.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
 #include "ui/AskPanel.h"
@@ -67,11 +68,14 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
                           options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
     }
     BuildScreens();
+    if (onlineClient_) BuildPlayerMenu();
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
 }
 
 GameWorld::~GameWorld() {
+    senderCounterReset_ = {};
+    playerMenu_.reset();
     // No reply may reach the flow or the screens once they are going.
     onlineClient_.reset();
     // The screens' objects go before the scene that holds their nodes.
@@ -107,6 +111,14 @@ void GameWorld::ReadOnline(const std::filesystem::path& file) {
     }
     world_->log().Write("online settings from " + file.string() + " for " + settings->host);
     online_ = std::move(settings);
+}
+
+void GameWorld::BuildPlayerMenu() {
+    NetController& net = onlineClient_->net();
+    playerMenu_ = std::make_unique<PlayerMenu>(world_->core(), net, *askPanel_, *popup_, *texts_,
+                                               *statistics_);
+    senderCounterReset_ =
+        table_->gui().TableSetUp.Subscribe([&net] { net.DropOnlineSenderCounter(); });
 }
 
 void GameWorld::BuildScreens() {
@@ -191,7 +203,14 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     statistics_ = std::make_unique<MenuStatistics>(core, results, *texts_, *labels_);
     table_->SetStatistics(statistics_.get());
     auto showCard = [this](Player* player) { statistics_->PlayerLogoClickShowStatistics(player); };
-    table_->places().GUIControllerOutPlayerLogoClick.Add(showCard);
+    // In an online game the player menu decides; it falls back to the card itself.
+    table_->places().GUIControllerOutPlayerLogoClick.Add([this, showCard](Player* player) {
+        if (playerMenu_) {
+            playerMenu_->ActionSendMessage(player);
+        } else {
+            showCard(player);
+        }
+    });
     scores.resultGame.PlayerLogoClick.Add(showCard);
     scores.PlayerLogoClick.Add(showCard);
     scores.closeScore.AddComponent<UIOnClick>(sound);

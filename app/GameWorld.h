@@ -14,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Subscription.h"
 #include "engine/audio/ClipSynth.h"
 #include "online/OnlineSettings.h"
 #include "ui/Language.h"
@@ -32,6 +33,7 @@ class MenuShop;
 class MenuStatistics;
 class MenuThemes;
 class OnlineClient;
+class PlayerMenu;
 class Node;
 class Painter;
 class PopupMessage;
@@ -93,6 +95,8 @@ public:
     OnlineClient* onlineClient() { return onlineClient_.get(); }
     // The online screens; none without an online client.
     MenuOnline* menuOnline() { return menuOnline_.get(); }
+    // The menu a player's picture opens in an online game; none without an online client.
+    PlayerMenu* playerMenu() { return playerMenu_.get(); }
     // The application is quitting: an online game's sign-out leaves first.
     void Quit();
 
@@ -104,6 +108,8 @@ private:
     void BuildOnlineScreens();
     // Reads the online settings, logging why they cannot be used (never the access code).
     void ReadOnline(const std::filesystem::path& file);
+    // The player menu on the online client, its once-per-game flags reset at each table set-up.
+    void BuildPlayerMenu();
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -127,6 +133,8 @@ private:
     std::optional<OnlineSettings> online_;
     std::unique_ptr<OnlineClient> onlineClient_;
     std::unique_ptr<MenuOnline> menuOnline_;
+    std::unique_ptr<PlayerMenu> playerMenu_;
+    Subscription senderCounterReset_;
 };
 
 }  // namespace torva

@@ -152,6 +152,8 @@ public:
     virtual void OnPointerDown(const PointerEvent& event, Vec2 canvasPoint);
     virtual void OnPointerDrag(const PointerEvent& event, Vec2 canvasPoint);
     virtual void OnPointerUp(const PointerEvent& event, Vec2 canvasPoint, bool inside);
+    // A scrolling list: a drag begun on a control inside it moves the list.
+    virtual bool TakesDrag() const { return false; }
 
     // --- drawing
     // -------------------------------------------------------------------------------------- Draws

@@ -97,6 +97,8 @@ void Scene::Pointer(const PointerEvent& event) {
             if (focused_ != nullptr && !IsWithin(captured_, focused_)) Unfocus(true);
             if (captured_ != nullptr && captured_->destroyed()) captured_ = nullptr;
             if (captured_ != nullptr) {
+                press_ = event;
+                pressedAt_ = point;
                 captured_->OnPointerDown(event, point);
             } else if (background_) {
                 background_(event);
@@ -104,6 +106,7 @@ void Scene::Pointer(const PointerEvent& event) {
             break;
         case PointerPhase::Drag:
             if (captured_ != nullptr && !captured_->destroyed()) {
+                HandDragToList(event, point);
                 captured_->OnPointerDrag(event, point);
             } else if (toBackground_ && background_) {
                 background_(event);
@@ -123,6 +126,20 @@ void Scene::Pointer(const PointerEvent& event) {
             toBackground_ = false;
             break;
     }
+}
+
+void Scene::HandDragToList(const PointerEvent& event, Vec2 point) {
+    if (captured_->TakesDrag()) return;
+    Node* list = captured_->parent();
+    while (list != nullptr && !list->TakesDrag()) list = list->parent();
+    const Vec2 moved{point.x - pressedAt_.x, point.y - pressedAt_.y};
+    if (list == nullptr || moved.x * moved.x + moved.y * moved.y < kDragStart * kDragStart) return;
+    // The finger is scrolling, not pressing: the control lets go without a click and the list
+    // takes the touch from where it began.
+    Node* pressed = captured_;
+    captured_ = list;
+    pressed->OnPointerUp(event, point, false);
+    list->OnPointerDown(press_, pressedAt_);
 }
 
 TextInput* Scene::Editable() const {

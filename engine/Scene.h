@@ -71,6 +71,9 @@ public:
     }
     // The topmost active node that takes the pointer at a canvas point.
     Node* HitTest(Vec2 canvasPoint);
+    // How far (canvas units) a finger pressed on a control inside a list moves before the list
+    // scrolls instead.
+    static constexpr float kDragStart = 12;
 
     // --- frame
     // ------------------------------------------------------------------------------------ One
@@ -93,6 +96,8 @@ private:
     void Unfocus(bool submit);
     void SwitchTextInput(bool on);
     TextInput* Editable() const;
+    // Gives a drag that began on a control to the list around it once it has moved far enough.
+    void HandDragToList(const PointerEvent& event, Vec2 point);
 
     Scheduler& scheduler_;
     Vec2 reference_;
@@ -103,6 +108,8 @@ private:
     std::unique_ptr<Node> root_;
     std::vector<Node*> removals_;
     Node* captured_ = nullptr;
+    PointerEvent press_;
+    Vec2 pressedAt_;
     bool toBackground_ = false;
     TextInput* focused_ = nullptr;
     Painter* measure_ = nullptr;

@@ -25,6 +25,7 @@ public:
 
     void OnPointerDown(const PointerEvent& event, Vec2 canvasPoint) override;
     void OnPointerDrag(const PointerEvent& event, Vec2 canvasPoint) override;
+    bool TakesDrag() const override { return true; }
 
 private:
     void PlaceBar();

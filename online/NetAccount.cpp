@@ -2,6 +2,7 @@
 #include "online/NetAccount.h"
 
 #include "core/CoreController.h"
+#include "core/NetRecordTexts.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -140,8 +141,13 @@ void NetAccount::ButtonGetData(std::function<void(std::optional<Player>)> respon
     form.emplace_back("scorename", transport_.settings().scorename);
     form.emplace_back("lang", "0");
     form.emplace_back("data", json::Write(core_.localplayer));
+    // The name the server keeps for the player is shown on every screen: cleaned on arrival.
+    auto cleaned = [response = std::move(response)](std::optional<Player> player) {
+        if (player) NetRecordTexts::Clean(*player);
+        if (response) response(std::move(player));
+    };
     transport_.StartNetActionRequestData<Player>(
-        transport_.urldatagetscore, std::move(form), std::move(response), [](const std::string&) {},
+        transport_.urldatagetscore, std::move(form), std::move(cleaned), [](const std::string&) {},
         true, false);
 }
 

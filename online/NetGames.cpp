@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/CoreController.h"
+#include "core/NetRecordTexts.h"
 #include "core/NewGame.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -200,6 +201,7 @@ void NetGames::OnLobby(NetGameLobby lobby, int epoch) {
                           " malformed games left out");
         games.erase(unlistable, games.end());
     }
+    NetRecordTexts::Clean(lobby);
     lastLobby_ = lobby;
     events_.NetActionLobby.Invoke(lastLobby_);
 }
@@ -215,7 +217,7 @@ void NetGames::TikOntable() {
     transport_.StartNetActionRequestData<GameState>(
         transport_.urlgametable, std::move(form),
         [this, sentFor = game_id, epoch](std::optional<GameState> state) {
-            if (state) OnTable(*state, sentFor, epoch);
+            if (state) OnTable(std::move(*state), sentFor, epoch);
         },
         [this, epoch](const std::string& code) {
             if (epoch == epoch_) Relay(code);
@@ -223,13 +225,14 @@ void NetGames::TikOntable() {
         true, false);
 }
 
-void NetGames::OnTable(const GameState& state, const std::string& sentFor, int epoch) {
+void NetGames::OnTable(GameState state, const std::string& sentFor, int epoch) {
     if (epoch != epoch_) return;
     // The server names the game in every state it sends; a state of another game is not ours.
     if (state.gameTurn.netindex.value_or("") != sentFor || sentFor != game_id) {
         core_.log().Write("table state of another game dropped");
         return;
     }
+    NetRecordTexts::Clean(state);
     events_.NetActionOnTable.Invoke(state);
 }
 

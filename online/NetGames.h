@@ -45,7 +45,7 @@ private:
     void OnMade(const std::optional<DataConnect>& reply, int epoch);
     void OnJoined(const std::optional<DataConnect>& reply, const std::string& joinId, int epoch);
     void OnLobby(NetGameLobby lobby, int epoch);
-    void OnTable(const GameState& state, const std::string& sentFor, int epoch);
+    void OnTable(GameState state, const std::string& sentFor, int epoch);
     // The seats of the game `joinId` as the last lobby list showed them; 0 when it was not listed.
     int ListedSeats(const std::string& joinId) const;
     // A status code of make or join: a refusal or a failure sends the player back to the lobby.

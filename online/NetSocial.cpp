@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/CoreController.h"
+#include "core/NetRecordTexts.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "online/NetGames.h"
@@ -76,8 +77,12 @@ void NetSocial::GetOnlineScore(std::function<void(std::optional<BestPlayers>)> r
     form.emplace_back("scorename", transport_.settings().scorename);
     form.emplace_back("lang", "0");
     form.emplace_back("field", std::to_string(ToInt(core_.configSystem.indexgamename)));
+    auto cleaned = [response = std::move(response)](std::optional<BestPlayers> best) {
+        if (best) NetRecordTexts::Clean(*best);
+        if (response) response(std::move(best));
+    };
     transport_.StartNetActionRequestData<BestPlayers>(
-        transport_.urldatagetopscore, std::move(form), std::move(response),
+        transport_.urldatagetopscore, std::move(form), std::move(cleaned),
         [](const std::string&) {}, true, false);
 }
 

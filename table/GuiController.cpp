@@ -107,6 +107,7 @@ void GuiController::ActionSetGUIBeginGame() {
     if (hooks_.tableSetUp) hooks_.tableSetUp();
     popup_.CloseOnceMessage();
     SetBoardBGColor();
+    TableSetUp.Invoke();
     SetTimerText("", Color{0, 0, 0, 0});
     views_.timer.SetActive(false);
     places_.MakePlayers();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Geometry.h"
 #include "engine/Scheduler.h"
 #include "table/CardImages.h"
@@ -70,6 +71,9 @@ public:
     void ChangeQueen();
     void RemakeShirtCards(int back);
 
+    // Raised at every game's table set-up, for what is counted per game above this layer (the
+    // online once-per-game social flags).
+    Event<> TableSetUp;
     // Whether the mascot may speak before the next robot move (1) or not (0); a new game silences
     // it.
     int ActivePimmoVoice = 0;

@@ -17,6 +17,8 @@ namespace {
 constexpr Color kBackdrop{0.02f, 0.08f, 0.05f, 0.72f};  // the card table, darkened
 constexpr Color kPanel{0.96f, 0.94f, 0.88f, 1};         // light card stock
 constexpr Color kButton{0.16f, 0.42f, 0.28f, 1};        // baize green
+constexpr Color kScrollBar{0.16f, 0.42f, 0.28f, 0.6f};  // the buttons' green, lighter
+constexpr float kScrollBarWidth = 6;
 constexpr float kPanelWidth = 560;
 constexpr float kTitleTop = 16;
 // The title's room for one line; a longer question grows the panel by its extra lines.
@@ -61,6 +63,8 @@ AskPanel::AskPanel(Node& parent, std::function<void()> playButton)
     column_->pivot = {0.5f, 1};
     column_->sizeDelta = {kPanelWidth - 40, 0};
     column_->anchoredPosition = {0, -(kTitleTop + kTitleHeight + kTitleGap)};
+    // More answers than the panel shows: the bar tells that the column scrolls, and how far.
+    column_->AddBar(kScrollBar, kScrollBarWidth);
 
     butobj_ = &imageBG_->Add<Button>("butobj");
     butobj_->sizeDelta = {kPanelWidth - 60, 80};
@@ -130,6 +134,7 @@ void AskPanel::SetAskPanel(std::function<void(int)> response, std::function<void
     const float visible =
         b * static_cast<float>(std::min<size_t>(buttons_.size(), kVisibleButtons));
     column_->SetSize({column_->Size().x, visible});
+    column_->ScrollTo(0);  // places the bar for the new column
     imageBG_->SetSize({imageBG_->Size().x, visible + kChrome + FitTitle()});
     Show();
 }

@@ -23,6 +23,7 @@ public:
 
     void OnPointerDown(const PointerEvent& event, Vec2 canvasPoint) override;
     void OnPointerDrag(const PointerEvent& event, Vec2 canvasPoint) override;
+    bool TakesDrag() const override { return true; }
 
 private:
     Node* content_;

@@ -420,5 +420,49 @@ TEST_F(ControlsTest, AScrollListKeepsItsContentWithinBoundsAndFollowsTheFinger) 
     EXPECT_EQ(list.Offset(), 0);
 }
 
+// A list of buttons as tall as the list itself can only be scrolled from its buttons.
+TEST_F(ControlsTest, ADragBegunOnAButtonInAListScrollsTheListAndClicksNothing) {
+    ScrollList& list = Place<ScrollList>("list", {100, 200});
+    list.sizeDelta = {300, 400};
+    list.content().sizeDelta = {0, 2000};
+    std::vector<int> clicks;
+    for (int i = 0; i < 20; ++i) {
+        Button& button = list.content().Add<Button>("b" + std::to_string(i), "");
+        button.SetAnchors({0, 1}, {1, 1});
+        button.pivot = {0.5f, 1};
+        button.sizeDelta = {0, 100};
+        button.anchoredPosition = {0, -100.0f * static_cast<float>(i)};
+        button.onClick.Add([&clicks, i] { clicks.push_back(i); });
+    }
+    struct Case {
+        const char* what;
+        float moveBy;  // upwards, canvas units
+        float offset;  // the list's afterwards
+        std::vector<int> clicks;
+    };
+    const Case cases[] = {
+        {"a tap", 0, 0, {3}},
+        {"a finger that trembles a little still taps", Scene::kDragStart - 2, 0, {3}},
+        {"a drag scrolls by the whole of it", 150, 150, {}},
+        {"a long drag stops at the end", 5000, 1600, {}},
+    };
+    for (const Case& c : cases) {
+        list.ScrollTo(0);
+        clicks.clear();
+        const Vec2 from = CentreOf(*list.content().Find("b3"));
+        scene.Pointer({PointerPhase::Press, Px(from)});
+        scene.Pointer({PointerPhase::Drag, Px({from.x, from.y + c.moveBy / 2})});
+        scene.Pointer({PointerPhase::Drag, Px({from.x, from.y + c.moveBy})});
+        scene.Pointer({PointerPhase::Release, Px({from.x, from.y + c.moveBy})});
+        EXPECT_NEAR(list.Offset(), c.offset, 1e-3) << c.what;
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+    // Every button is reachable: the last one, scrolled into view, takes a tap.
+    list.ScrollTo(list.MaxOffset());
+    clicks.clear();
+    Tap(*list.content().Find("b19"));
+    EXPECT_EQ(clicks, std::vector<int>{19});
+}
+
 }  // namespace
 }  // namespace torva::test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ScoreController.h"
 #include "engine/Json.h"
 #include "tests/online/support/NetClientWorld.h"
 #include "tests/support/LoopbackServer.h"
@@ -323,6 +324,63 @@ TEST_F(NetControllerHostileTest, TableStatesOfAnotherGameOrNoStateAreDropped) {
     ASSERT_EQ(client().tables.size(), 1u);
     EXPECT_EQ(client().tables[0].gameTurn.gameturnindex, 3);
     EXPECT_TRUE(client().log().Contains("table state of another game dropped"));
+}
+
+TEST_F(NetControllerHostileTest, NamesAndChatLinesOfEveryReplyArriveClean) {
+    const std::string name = "Eve\u202E\n\x1b[2J" + std::string(10000, 'x');
+    const std::string nameShown = "Eve [2J" + std::string(32, 'x') + "\u2026";
+    const std::string line = "hi\u202Ethere\t\xff" + std::string(10000, 'y');
+    const std::string lineShown = "hithere \uFFFD" + std::string(190, 'y') + "\u2026";
+    auto named = [&name](std::vector<Player>& players) {
+        for (int i = 0; i < 2; ++i) players.emplace_back().dataplayer.playername = name;
+    };
+    NetGameLobby lobby;
+    lobby.netgameslist.clear();
+    NetGame& listed = lobby.netgameslist.emplace_back();
+    listed.gameTurn.netindex = "41";
+    listed.gameTurn.gameMessage.text = line;
+    named(listed.players.playerslist);
+    GameState table;
+    table.gameTurn.netindex = "42";
+    table.gameTurn.gameMessage.text = line;
+    named(table.players.playerslist);
+    Player data;
+    data.dataplayer.playername = name;
+    BestPlayers best;
+    named(best.players);
+    Serve({Json(json::Write(lobby)), Json(Connect("42")), Json(json::Write(table)),
+           Json(json::Write(data)), Json(json::Write(best))});
+
+    net().TikList();
+    Settle();
+    client().core().gameState.players.AddNew();
+    net().ButtonGameMake();
+    Settle();
+    net().TikOntable();
+    Settle();
+    std::optional<Player> player;
+    net().ButtonGetData([&player](std::optional<Player> reply) { player = std::move(reply); });
+    Settle();
+    std::optional<BestPlayers> top;
+    net().GetOnlineScore([&top](std::optional<BestPlayers> reply) { top = std::move(reply); });
+    Settle();
+
+    ASSERT_EQ(client().lobbies.size(), 1u);
+    ASSERT_EQ(client().lobbies[0].netgameslist.size(), 1u);
+    const NetGame& game = client().lobbies[0].netgameslist[0];
+    EXPECT_EQ(game.gameTurn.gameMessage.text, lineShown);
+    ASSERT_EQ(client().tables.size(), 1u);
+    EXPECT_EQ(client().tables[0].gameTurn.gameMessage.text, lineShown);
+    ASSERT_TRUE(player.has_value());
+    ASSERT_TRUE(top.has_value());
+    std::vector<const Player*> seen = {&*player};
+    const std::vector<const std::vector<Player>*> lists = {
+        &game.players.playerslist, &client().tables[0].players.playerslist, &top->players};
+    for (const std::vector<Player>* list : lists) {
+        for (const Player& seat : *list) seen.push_back(&seat);
+    }
+    ASSERT_EQ(seen.size(), 7u);
+    for (const Player* seat : seen) EXPECT_EQ(seat->dataplayer.playername, nameShown);
 }
 
 TEST_F(NetControllerHostileTest, AServerThatSendsGarbageOnlyCostsStatusCodes) {
