@@ -8,6 +8,7 @@
 #include "engine/audio/RecordingSoundDevice.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
+#include "menus/GameGUITable.h"
 #include "menus/HouseAdvert.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
@@ -17,6 +18,7 @@
 #include "menus/MenuStatistics.h"
 #include "menus/MenuThemes.h"
 #include "menus/ResultGame.h"
+#include "online/NetController.h"
 #include "online/OnlineClient.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
@@ -64,6 +66,7 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
             *online_, OnlineClientParts{
                           core, *server_, scheduler_, world_->log(), world_->clock(),
                           options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
+        BuildWaitingRoom();
     }
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
@@ -88,6 +91,22 @@ GameWorld::~GameWorld() {
 
 void GameWorld::Quit() {
     if (onlineClient_) onlineClient_->net().ApplicationQuit();
+}
+
+void GameWorld::BuildWaitingRoom() {
+    GameGUITable& players = prefGameGUITable(askPanel_->imageBG(), *texts_, core().random());
+    // The row's texts are light; the question panel is not.
+    players.bgimage.color = {0.10f, 0.27f, 0.18f, 1};
+    askPanel_->SetPlayersTable(&players.node(), [&players] { players.Clear(); });
+    table_->SetWaitingRoom(&players);
+    // Added to the hooks already set, whoever sets the others.
+    NetController& net = onlineClient_->net();
+    MenuController::OnlineHooks hooks = menu_->onlineHooks();
+    hooks.closeGame = [&net] { net.ButtonCloseGame(); };
+    menu_->SetOnlineHooks(std::move(hooks));
+    // A running online game that is left returns to the online panel, after the close.
+    onlineGameLeft_ = server_->OnlineGameLeft.Subscribe(
+        [this] { menu_->ActionPreparePanelStartSetting(GameType::Net); });
 }
 
 void GameWorld::ReadOnline(const std::filesystem::path& file) {

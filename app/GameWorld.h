@@ -14,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Subscription.h"
 #include "engine/audio/ClipSynth.h"
 #include "online/OnlineSettings.h"
 #include "ui/Language.h"
@@ -97,6 +98,9 @@ private:
     void BuildScreens();
     // The screens the main menu leads to, with their buttons on it.
     void BuildMenuScreens(Node& menus, Node& results);
+    // The waiting room's table of players in the question panel and the cancel of the waiting
+    // question after making a game: with an online client only.
+    void BuildWaitingRoom();
     // Reads the online settings, logging why they cannot be used (never the access code).
     void ReadOnline(const std::filesystem::path& file);
 
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<MenuStatistics> statistics_;
     std::optional<OnlineSettings> online_;
     std::unique_ptr<OnlineClient> onlineClient_;
+    Subscription onlineGameLeft_;
 };
 
 }  // namespace torva
