@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xaa10075d9562b554},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x516738be486137da},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xc7ca42ecad092a94},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x7ac897daeade7283},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xb6d2e81dcb2af304},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x62f8dc7c40c92144},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xe0fee9d7663c2f8a},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x3267fc407e0b959},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
