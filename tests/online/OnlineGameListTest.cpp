@@ -155,8 +155,10 @@ protected:
         world.Click(setup.ButStart());
     }
 
+    // A tap on the row, before any frame: a reply that comes at once is seen after it.
     static void Touch(OnlineScreenWorld& world, GameGUITable& row) {
-        world.Click(*row.node().Find("touch"));
+        const Rect bounds = row.node().Find("touch")->WorldBounds();
+        world.driver().Tap({bounds.x + bounds.w / 2, bounds.y + bounds.h / 2});
     }
 };
 
@@ -311,6 +313,8 @@ TEST_F(OnlineGameListTest, ADragOverTheRowsScrollsTheListAndJoinsNothing) {
 
 TEST_F(OnlineGameListTest, AGameMadeInTheMenuIsListedJoinedByATouchAndCancelled) {
     auto maker = SignedIn("Maker phone");
+    // Online the server names the seats: fewer names than seats do not limit the game.
+    maker->core().configSystem.playernames = {"Ann", "Bob"};
     auto joiner = SignedIn("Joiner phone");
     auto list = ListIn(*joiner);
     const std::string makerName = maker->core().localplayer.dataplayer.playername;
@@ -503,11 +507,12 @@ TEST_F(OnlineGameListTest, AfterAnOnlineGameEndsTheMenuSignsInAgainAndTheLobbyPo
     maker->Click(end.ButExitToMenu());
     EXPECT_EQ(panelOpened, 1) << "the exit leads to the online panel";
     auto lobbies = CountLobbies(*maker);
-    EXPECT_TRUE(test::Run(worlds, [&] { return maker->Heard("reg_0") && lobbies->replies >= 1; }));
+    // Both sign in again, the one who left too, and poll the lobby.
+    EXPECT_TRUE(test::Run(worlds, [&] {
+        return maker->Heard("reg_0") && lobbies->replies >= 1 && joiner->Heard("reg_0") &&
+               joiner->net().repeatTikList();
+    }));
     EXPECT_TRUE(maker->net().repeatTikList());
-    // The player who left signed in again too and polls the lobby.
-    EXPECT_TRUE(joiner->Heard("reg_0"));
-    EXPECT_TRUE(joiner->net().repeatTikList());
 }
 
 }  // namespace
