@@ -270,7 +270,12 @@ TEST_F(OnlineGameListTest, ALobbyOfTenThousandGamesWithHugeNamesShowsTheFirstRow
         game.seated = 2;
         games.push_back(game);
     }
-    const NetGameLobby lobby = LobbyOf(games);
+    NetGameLobby lobby = LobbyOf(games);
+    // Settings no menu offers.
+    GameSettings& odd = lobby.netgameslist[0].gameSettings;
+    odd.indexmaxplayers = INT_MAX;
+    odd.indexgamename = static_cast<GameName>(99);
+    odd.indexpenaltyscore = -7;
     list->UpdateOnlineGameList(lobby);
     ASSERT_EQ(static_cast<int>(list->rows().size()), OnlineGameList::kMaxRows);
     EXPECT_EQ(list->rows().front()->netgameindex, "1");
@@ -285,6 +290,7 @@ TEST_F(OnlineGameListTest, ALobbyOfTenThousandGamesWithHugeNamesShowsTheFirstRow
                   names.Size().x);
         EXPECT_EQ(row->names().size(), huge.size() + 4) << "the whole names are kept";
     }
+    EXPECT_EQ(list->rows()[0]->iconTypeGameController.playercount.text, "2/3");
     // The next reply of the same lobby, and frames after it, go on as usual.
     list->UpdateOnlineGameList(lobby);
     for (int frame = 0; frame < 3; ++frame) world->Step();
