@@ -12,6 +12,8 @@
 #include "input/ActionController.h"
 #include "input/ActionGUIButton.h"
 #include "input/TapController.h"
+#include "menus/GameGUITable.h"
+#include "menus/IconTypeGameController.h"
 #include "menus/MenuConfigSystem.h"
 #include "menus/MenuController.h"
 #include "menus/MenuScore.h"
@@ -410,6 +412,13 @@ void GameScreen::ComboRedealt(int seat, GameHistoryEnyEvent comboname) {
 
 void GameScreen::ShowChatMessage(int seat, const std::string& text) {
     parts_.popup.SetNetMessage(text, seat, NoticeColour::Yellow);
+}
+
+void GameScreen::UpdateWaitingRoom() {
+    if (waitingRoom_ == nullptr || !waitingRoom_->node().activeInHierarchy()) return;
+    const GameState& state = parts_.core.gameState;
+    waitingRoom_->iconTypeGameController.UpdateIcons(state.gameSettings);
+    waitingRoom_->SetPlayers(state.players, state.gameSettings);
 }
 
 void GameScreen::SetTimerText(const std::string& text) {

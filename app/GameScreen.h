@@ -25,6 +25,7 @@ class CoreController;
 class DealSummaryPanel;
 class DealSummaryText;
 class GameController;
+class GameGUITable;
 class GUIField;
 class GUIPlacePlayers;
 class GuiController;
@@ -72,6 +73,8 @@ public:
     void SetStatistics(MenuStatistics* statistics) { statistics_ = statistics; }
     // The in-game menu and the end panel it carries; set once they exist.
     void SetConfig(MenuConfigSystem* config) { config_ = config; }
+    // The waiting room's table of players in the question panel; none without online play.
+    void SetWaitingRoom(GameGUITable* table) { waitingRoom_ = table; }
 
     // Writes the screen's own labels in the current language.
     void RefreshTexts();
@@ -119,6 +122,7 @@ public:
                      const std::vector<Card>& cards) override;
     void ComboRedealt(int seat, GameHistoryEnyEvent comboname) override;
     void ShowChatMessage(int seat, const std::string& text) override;
+    void UpdateWaitingRoom() override;
     void SetTimerText(const std::string& text) override;
     void SetTextFast(const std::string& textkey, NoticeColour colour) override;
     void FastClear() override;
@@ -150,6 +154,7 @@ private:
     MenuController* menu_ = nullptr;
     MenuStatistics* statistics_ = nullptr;
     MenuConfigSystem* config_ = nullptr;
+    GameGUITable* waitingRoom_ = nullptr;
 
     Node* root_ = nullptr;
     Image* board_ = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/audio/RecordingSoundDevice.h"
 #include "flow/GameController.h"
 #include "flow/ServerController.h"
+#include "menus/GameGUITable.h"
 #include "menus/HouseAdvert.h"
 #include "menus/MainMenuPanel.h"
 #include "menus/MenuConfigSystem.h"
@@ -18,7 +19,9 @@
 #include "menus/MenuThemes.h"
 #include "menus/ResultGame.h"
 #include "online/MenuOnline.h"
+#include "online/NetController.h"
 #include "online/OnlineClient.h"
+#include "online/OnlineGameList.h"
 #include "online/PlayerMenu.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
@@ -68,7 +71,10 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
                           options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
     }
     BuildScreens();
-    if (onlineClient_) BuildPlayerMenu();
+    if (onlineClient_) {
+        BuildPlayerMenu();
+        BuildWaitingRoom();
+    }
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
 }
@@ -79,6 +85,7 @@ GameWorld::~GameWorld() {
     // No reply may reach the flow or the screens once they are going.
     onlineClient_.reset();
     // The screens' objects go before the scene that holds their nodes.
+    gameList_.reset();
     menuOnline_.reset();
     statistics_.reset();
     config_.reset();
@@ -95,6 +102,22 @@ GameWorld::~GameWorld() {
 
 void GameWorld::Quit() {
     if (onlineClient_) onlineClient_->net().ApplicationQuit();
+}
+
+void GameWorld::BuildWaitingRoom() {
+    GameGUITable& players = prefGameGUITable(askPanel_->imageBG(), *texts_, core().random());
+    // The row's texts are light; the question panel is not.
+    players.bgimage.color = {0.10f, 0.27f, 0.18f, 1};
+    askPanel_->SetPlayersTable(&players.node(), [&players] { players.Clear(); });
+    table_->SetWaitingRoom(&players);
+    // Added to the hooks already set, whoever sets the others.
+    NetController& net = onlineClient_->net();
+    MenuController::OnlineHooks hooks = menu_->onlineHooks();
+    hooks.closeGame = [&net] { net.ButtonCloseGame(); };
+    menu_->SetOnlineHooks(std::move(hooks));
+    // A running online game that is left returns to the online panel, after the close.
+    onlineGameLeft_ = server_->OnlineGameLeft.Subscribe(
+        [this] { menu_->ActionPreparePanelStartSetting(GameType::Net); });
 }
 
 void GameWorld::ReadOnline(const std::filesystem::path& file) {
@@ -234,6 +257,10 @@ void GameWorld::BuildOnlineScreens() {
     hooks.hideMakeGame = [this] { menuOnline_->ButMakeGame().SetActive(false); };
     hooks.hidePanelOnline = [this] { menuOnline_->HidePanelOnline(); };
     menu_->SetOnlineHooks(std::move(hooks));
+    gameList_ = std::make_unique<OnlineGameList>(menuOnline_->listArea(), world_->core(),
+                                                 onlineClient_->net(), *askPanel_, *texts_,
+                                                 *labels_, world_->core().random());
+    menuOnline_->SetListHooks([this] { gameList_->ClearGameList(); });
 }
 
 }  // namespace torva

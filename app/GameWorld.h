@@ -33,6 +33,7 @@ class MenuShop;
 class MenuStatistics;
 class MenuThemes;
 class OnlineClient;
+class OnlineGameList;
 class PlayerMenu;
 class Node;
 class Painter;
@@ -95,6 +96,8 @@ public:
     OnlineClient* onlineClient() { return onlineClient_.get(); }
     // The online screens; none without an online client.
     MenuOnline* menuOnline() { return menuOnline_.get(); }
+    // The online panel's list of open games; none without an online client.
+    OnlineGameList* gameList() { return gameList_.get(); }
     // The menu a player's picture opens in an online game; none without an online client.
     PlayerMenu* playerMenu() { return playerMenu_.get(); }
     // The application is quitting: an online game's sign-out leaves first.
@@ -106,6 +109,9 @@ private:
     void BuildMenuScreens(Node& menus, Node& results);
     // The online panel and its login panel, with the menu's hooks into them.
     void BuildOnlineScreens();
+    // The waiting room's table of players in the question panel and the cancel of the waiting
+    // question after making a game: with an online client only.
+    void BuildWaitingRoom();
     // Reads the online settings, logging why they cannot be used (never the access code).
     void ReadOnline(const std::filesystem::path& file);
     // The player menu on the online client, its once-per-game flags reset at each table set-up.
@@ -133,8 +139,10 @@ private:
     std::optional<OnlineSettings> online_;
     std::unique_ptr<OnlineClient> onlineClient_;
     std::unique_ptr<MenuOnline> menuOnline_;
+    std::unique_ptr<OnlineGameList> gameList_;
     std::unique_ptr<PlayerMenu> playerMenu_;
     Subscription senderCounterReset_;
+    Subscription onlineGameLeft_;
 };
 
 }  // namespace torva

@@ -52,7 +52,7 @@ public:
 
     // Keeps the background's colour, sets its opacity.
     void SetBGImageAlpha(float alpha);
-    // Removes the players' pictures and shows the waiting indicator.
+    // Removes the players' names and pictures and shows the waiting indicator.
     void Clear();
     // The names of the taken seats, the badge and "taken/all" seats. Takes any record with the
     // fields `players` and `gameSettings` (an online game of the lobby).
@@ -61,6 +61,11 @@ public:
         SetPlayers(netGame.players, netGame.gameSettings);
     }
     void SetPlayers(const Players& players, const GameSettings& gameSettings);
+    // All the seated players' names; the label shows them cut to its width.
+    const std::string& names() const { return names_; }
+
+private:
+    std::string names_;
 };
 
 // The row template: builds a row under `parent` and returns it.

@@ -114,6 +114,9 @@ void MenuConfigSystem::WireSubmenu() {
     menu.ButExitToMenu().onClick.Add([this] {
         HideEndMenu();
         screens_->menu.SetActiveMainMenuPanel(true);
+        // After an online game the online panel opens again, through a new sign-in.
+        if (coreController.gameState.gameSettings.indexgametype == GameType::Net)
+            screens_->menu.ActionPreparePanelStartSetting(GameType::Net);
     });
 }
 

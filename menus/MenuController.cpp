@@ -179,7 +179,7 @@ GameSetup MenuController::SetupOfSettings() const {
     setup.lengthIndex = variant.LengthIndex(settings);
     setup.timerIndex = settings.indextimerstarted;
     // A stored record may ask for more players than there are names.
-    const int most = MenuGameSettings::MaxPlayersIndex(coreController.configSystem);
+    const int most = MenuGameSettings::MaxPlayersIndex(coreController.configSystem, setup.mode);
     const int seats = std::clamp(settings.indexmaxplayers, 0, most) + 2;
     const std::vector<std::string>& names = coreController.configSystem.playernames;
     for (int seat = 0; seat < seats; ++seat) {

@@ -8,6 +8,7 @@
 #include "core/CoreController.h"
 #include "core/GameVariant.h"
 #include "engine/Button.h"
+#include "engine/CheckBox.h"
 #include "engine/DropDown.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -79,6 +80,12 @@ MenuGameSettings::MenuGameSettings(CoreController& core, MenuController& menu,
     timer_ = timerRow_.drop;
     for (DropDown* drop : {players_, rubber_, penalty_, timer_})
         drop->AddComponent<UIOnClick>(sound);
+    onlyFriends_ = &column.Add<CheckBox>("ToggleOnlyFriends");
+    PlaceTop(*onlyFriends_, kFirstRow, {660, kButtonHeight});
+    onlyFriends_->label().fontSize = kCaptionSize;
+    onlyFriends_->label().color = kCream;
+    onlyFriends_->AddComponent<UIOnClick>(sound);
+    onlyFriends_->SetActive(false);
     BuildButtons(column, sound);
     Subscribe();
     toggleSelectGame_.SetValueWithoutNotify(ToInt(coreController.configSystem.indexgamename));
@@ -133,6 +140,7 @@ void MenuGameSettings::Subscribe() {
     rubber_->onValueChanged.Add([this](int i) { ActionDropRubberCount(i); });
     penalty_->onValueChanged.Add([this](int i) { ActionDropPenaltyCount(i); });
     timer_->onValueChanged.Add([this](int i) { ActionDropSelectTimer(i); });
+    onlyFriends_->onValueChanged.Add([this](bool on) { ActionToggleOnlyFiends(on); });
     toggleListener_ =
         toggleSelectGame_.onValueChanged.Subscribe([this](int i) { ActionToggleGame(i); });
 }
@@ -148,8 +156,13 @@ int MenuGameSettings::MaxPlayersIndex(const ConfigSystem& config) {
            kFewestPlayers;
 }
 
+int MenuGameSettings::MaxPlayersIndex(const ConfigSystem& config, GameType mode) {
+    return mode == GameType::Net ? kMostPlayers - kFewestPlayers : MaxPlayersIndex(config);
+}
+
 void MenuGameSettings::FillPlayerOptions() {
-    players_->SetOptions(Options(MaxPlayersIndex(coreController.configSystem) + 1,
+    const GameType mode = coreController.gameState.gameSettings.indexgametype;
+    players_->SetOptions(Options(MaxPlayersIndex(coreController.configSystem, mode) + 1,
                                  [](int i) { return std::to_string(i + kFewestPlayers); }));
 }
 
@@ -174,8 +187,11 @@ void MenuGameSettings::ShowSettings() {
     const LengthKind kind = ShownVariant(settings).lengthKind;
     rubberRow_.node->SetActive(kind == LengthKind::DealsWon);
     penaltyRow_.node->SetActive(kind == LengthKind::PenaltyLimit);
-    // Against robots the turn is never timed; the stored choice stays for the other modes.
-    timerRow_.node->SetActive(settings.indexgametype != GameType::Single);
+    // Against robots the turn is never timed and online it always has 30 seconds: only a game
+    // among friends chooses; the stored choice stays.
+    timerRow_.node->SetActive(settings.indexgametype == GameType::Friend);
+    onlyFriends_->SetIsOnWithoutNotify(settings.onlyfriends);
+    onlyFriends_->SetActive(settings.indexgametype == GameType::Net);
     LayOutRows();
     RefreshTexts();
 }
@@ -187,6 +203,7 @@ void MenuGameSettings::LayOutRows() {
         row->node->anchoredPosition.y = -top;
         top += kRowStep;
     }
+    onlyFriends_->anchoredPosition.y = -top;
 }
 
 void MenuGameSettings::RefreshTexts() {
@@ -200,6 +217,7 @@ void MenuGameSettings::RefreshTexts() {
     rubberRow_.caption->text = texts_.index94();
     penaltyRow_.caption->text = texts_.index94_1();
     timerRow_.caption->text = screenTexts_.Get("turn_timer");
+    onlyFriends_->label().text = screenTexts_.Get("only_friends");
     rubber_->SetOptions(LengthOptions(shown, LengthKind::DealsWon));
     penalty_->SetOptions(LengthOptions(shown, LengthKind::PenaltyLimit));
     const std::string off = screenTexts_.Get("timer_off");
@@ -238,6 +256,14 @@ void MenuGameSettings::ActionDropPlayersCount(int _index) {
 void MenuGameSettings::ActionDropSelectTimer(int _index) {
     coreController.gameState.gameSettings.indextimerstarted = Show(*timer_, _index);
     coreController.saveController.GameSettingsSave();
+}
+
+void MenuGameSettings::ActionToggleOnlyFiends(bool _index) {
+    onlyFriends_->SetIsOnWithoutNotify(_index);
+    coreController.gameState.gameSettings.onlyfriends = _index;
+    coreController.saveController.GameSettingsSave();
+    const auto& clear = menuController.onlineHooks().clearGameList;
+    if (clear) clear();
 }
 
 }  // namespace torva

@@ -6,12 +6,14 @@
 
 #include <functional>
 
+#include "core/Enums.h"
 #include "engine/Node.h"
 #include "engine/Subscription.h"
 
 namespace torva {
 
 class Button;
+class CheckBox;
 class CoreController;
 class DropDown;
 class Label;
@@ -49,9 +51,14 @@ public:
     void ActionDropPenaltyCount(int _index);
     void ActionDropPlayersCount(int _index);
     void ActionDropSelectTimer(int _index);
+    // Online: play with friends only. Shown, stored and saved like the drop-downs; the online
+    // game list is emptied, so the next lobby reply lists by the new choice.
+    void ActionToggleOnlyFiends(bool _index);
 
     // The highest players' index the stored names allow: 2 ... 4 players, never more than names.
     static int MaxPlayersIndex(const ConfigSystem& config);
+    // The same for a mode: online the server names the seats, so names do not limit it.
+    static int MaxPlayersIndex(const ConfigSystem& config, GameType mode);
     // The variant the panel shows and a start plays: that of the settings, Torva for a record
     // that names none.
     static const GameVariant& ShownVariant(const GameSettings& settings);
@@ -61,6 +68,8 @@ public:
     DropDown& DropSelectRubber() const { return *rubber_; }
     DropDown& DropSelectPenaltyScore() const { return *penalty_; }
     DropDown& DropSelectTimer() const { return *timer_; }
+    // Shown only while an online game is prepared.
+    CheckBox& ToggleOnlyFriends() const { return *onlyFriends_; }
     Button& ButStart() const { return *start_; }
     Button& ButBack() const { return *back_; }
     Label& title() const { return *title_; }
@@ -92,6 +101,7 @@ private:
     DropDown* rubber_ = nullptr;
     DropDown* penalty_ = nullptr;
     DropDown* timer_ = nullptr;
+    CheckBox* onlyFriends_ = nullptr;
     Button* start_ = nullptr;
     Button* back_ = nullptr;
     Subscription toggleListener_;  // the toggles belong to the main menu and may go first

@@ -26,6 +26,8 @@ constexpr float kTitleHeight = 64;
 constexpr float kTitleGap = 12;
 // Free room kept above and below the title's lines, so they never touch the answers.
 constexpr float kTitlePadding = 8;
+// Room beside and under the waiting-room table.
+constexpr float kTableMargin = 16;
 
 }  // namespace
 
@@ -65,6 +67,7 @@ AskPanel::AskPanel(Node& parent, std::function<void()> playButton)
     column_->anchoredPosition = {0, -(kTitleTop + kTitleHeight + kTitleGap)};
     // More answers than the panel shows: the bar tells that the column scrolls, and how far.
     column_->AddBar(kScrollBar, kScrollBarWidth);
+    columnTop_ = column_->anchoredPosition.y;
 
     butobj_ = &imageBG_->Add<Button>("butobj");
     butobj_->sizeDelta = {kPanelWidth - 60, 80};
@@ -135,7 +138,8 @@ void AskPanel::SetAskPanel(std::function<void(int)> response, std::function<void
         b * static_cast<float>(std::min<size_t>(buttons_.size(), kVisibleButtons));
     column_->SetSize({column_->Size().x, visible});
     column_->ScrollTo(0);  // places the bar for the new column
-    imageBG_->SetSize({imageBG_->Size().x, visible + kChrome + FitTitle()});
+    panelHeight_ = visible + kChrome + FitTitle();
+    columnTop_ = column_->anchoredPosition.y;
     Show();
 }
 
@@ -152,16 +156,40 @@ void AskPanel::UsePanelPicture() {
     imageBG_->sprite = painter != nullptr && painter->HasImage("panel") ? "panel" : "";
 }
 
+void AskPanel::SetPlayersTable(Node* table, std::function<void()> clear) {
+    if (Node* old = gameGUITable_.get()) old->SetActive(false);
+    gameGUITable_ = table != nullptr ? table->Ref() : NodeRef();
+    clearTable_ = std::move(clear);
+    if (table == nullptr) return;
+    // It lies in the panel, under the title, and goes with the panel.
+    table->SetParent(*imageBG_, false);
+    table->SetAnchors({0.5f, 1}, {0.5f, 1});
+    table->pivot = {0.5f, 1};
+    table->SetActive(false);
+}
+
+void AskPanel::ApplyLayout(float extra, float width) {
+    column_->anchoredPosition.y = columnTop_ - extra;
+    imageBG_->SetSize({width, panelHeight_ + extra});
+}
+
 void AskPanel::Show() {
     UsePanelPicture();
     if (Node* table = gameGUITable_.get()) table->SetActive(false);
+    ApplyLayout(0, kPanelWidth);
     root_->SetSiblingIndex(-1);  // over everything else of its parent
     root_->SetActive(true);
 }
 
 void AskPanel::ShowWithPlayers() {
     Show();
-    if (Node* table = gameGUITable_.get()) table->SetActive(true);
+    Node* table = gameGUITable_.get();
+    if (table == nullptr) return;
+    if (clearTable_) clearTable_();
+    table->anchoredPosition = {0, columnTop_};
+    table->SetActive(true);
+    const Vec2 size = table->Size();
+    ApplyLayout(size.y + kTableMargin, std::max(kPanelWidth, size.x + 2 * kTableMargin));
 }
 
 void AskPanel::Hide() {

@@ -39,10 +39,10 @@ public:
     void Hide();
     bool shown() const;
 
-    // The waiting-room table; none until that screen exists.
-    void SetPlayersTable(Node* table) {
-        gameGUITable_ = table != nullptr ? table->Ref() : NodeRef();
-    }
+    // The waiting-room table, laid between the title and the buttons while it is shown; `clear`
+    // empties it and shows its waiting sign. None until that screen exists.
+    void SetPlayersTable(Node* table, std::function<void()> clear = {});
+    Node* playersTable() const { return gameGUITable_.get(); }
 
     Node& root() const { return *root_; }
     Label& title() const { return *title_; }
@@ -59,6 +59,8 @@ private:
     // Gives the title the height its lines need and moves the answers below it; the extra
     // height over one line.
     float FitTitle();
+    // The question's own layout (title and buttons), with `extra` room under the title.
+    void ApplyLayout(float extra, float width);
 
     std::function<void()> playButton_;
     Node* root_;
@@ -69,6 +71,10 @@ private:
     Button* butobj_;
     std::vector<Button*> buttons_;
     NodeRef gameGUITable_;
+    std::function<void()> clearTable_;
+    // Where the buttons start and how tall the panel is for the current question alone.
+    float columnTop_ = 0;
+    float panelHeight_ = kChrome;
     // What a tap on the backdrop does for the current question; nothing when it may not cancel.
     std::function<void()> backdropCancel_;
 };

@@ -22,6 +22,8 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"net_not_configured", "Нет online.conf? torva --online ФАЙЛ",
                        "No online.conf? Run torva --online FILE"},
     ScreenTexts::Entry{"players_count", "Игроков", "Players"},
+    ScreenTexts::Entry{"online_no_games", "Открытых игр пока нет", "No open games yet"},
+    ScreenTexts::Entry{"only_friends", "Только с друзьями", "Friends only"},
     ScreenTexts::Entry{"turn_timer", "Время на ход", "Time per move"},
     ScreenTexts::Entry{"timer_off", "Нет", "Off"},
     ScreenTexts::Entry{"seconds_short", "с", "s"},
