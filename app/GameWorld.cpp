@@ -17,6 +17,7 @@
 #include "menus/MenuStatistics.h"
 #include "menus/MenuThemes.h"
 #include "menus/ResultGame.h"
+#include "online/AvatarPictures.h"
 #include "online/OnlineClient.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/GuiController.h"
@@ -64,6 +65,7 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
             *online_, OnlineClientParts{
                           core, *server_, scheduler_, world_->log(), world_->clock(),
                           options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
+        ConnectOnlineScores(options.pictures);
     }
     // After every load of the configuration, which happen while the screens start.
     if (options.gamespeed) core.configSystem.gamespeed = *options.gamespeed;
@@ -71,6 +73,7 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
 
 GameWorld::~GameWorld() {
     // No reply may reach the flow or the screens once they are going.
+    avatars_.reset();
     onlineClient_.reset();
     // The screens' objects go before the scene that holds their nodes.
     statistics_.reset();
@@ -104,6 +107,15 @@ void GameWorld::ReadOnline(const std::filesystem::path& file) {
     }
     world_->log().Write("online settings from " + file.string() + " for " + settings->host);
     online_ = std::move(settings);
+}
+
+void GameWorld::ConnectOnlineScores(SdlPainter* pictures) {
+    avatars_ = std::make_unique<AvatarPictures>(onlineClient_->net(), scheduler_, pictures);
+    table_->menuScore().SetOnlineSource(
+        [this](OnlineScoreReply reply) {
+            if (onlineClient_) onlineClient_->net().GetOnlineScore(std::move(reply));
+        },
+        avatars_->Fetcher());
 }
 
 void GameWorld::BuildScreens() {
@@ -192,6 +204,8 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     scores.resultGame.PlayerLogoClick.Add(showCard);
     scores.PlayerLogoClick.Add(showCard);
     scores.closeScore.AddComponent<UIOnClick>(sound);
+    scores.tabLocal.AddComponent<UIOnClick>(sound);
+    scores.tabOnline.AddComponent<UIOnClick>(sound);
     scores.close.AddComponent<UIOnClick>(sound);
     statistics_->close.AddComponent<UIOnClick>(sound);
     menu_->mainMenu().AddExtra("ButBest", "menu_best", sound).onClick.Add([&scores] {

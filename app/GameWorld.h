@@ -22,6 +22,7 @@ namespace torva {
 
 class AskPanel;
 class AudioController;
+class AvatarPictures;
 class GameScreen;
 class LocalizationText;
 class MenuConfigSystem;
@@ -35,6 +36,7 @@ class Node;
 class Painter;
 class PopupMessage;
 class ScreenTexts;
+class SdlPainter;
 class ServerController;
 class SoundDevice;
 class ThemeController;
@@ -55,6 +57,9 @@ struct GameWorldOptions {
     std::filesystem::path onlineSettings;
     // The device's model name, of which a guest's name is made; empty: this machine's.
     std::string deviceModel;
+    // Where pictures fetched online (avatars) are made drawable; it must outlive the world. None:
+    // they are fetched and named, but nothing is drawn.
+    SdlPainter* pictures = nullptr;
 };
 
 class GameWorld {
@@ -90,6 +95,8 @@ public:
     const std::optional<OnlineSettings>& online() const { return online_; }
     // The online client made from them; none without usable settings.
     OnlineClient* onlineClient() { return onlineClient_.get(); }
+    // The online players' pictures; none without an online client.
+    AvatarPictures* avatars() { return avatars_.get(); }
     // The application is quitting: an online game's sign-out leaves first.
     void Quit();
 
@@ -99,6 +106,8 @@ private:
     void BuildMenuScreens(Node& menus, Node& results);
     // Reads the online settings, logging why they cannot be used (never the access code).
     void ReadOnline(const std::filesystem::path& file);
+    // The online best-players board and the players' pictures, on the board and at the table.
+    void ConnectOnlineScores(SdlPainter* pictures);
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -121,6 +130,7 @@ private:
     std::unique_ptr<MenuStatistics> statistics_;
     std::optional<OnlineSettings> online_;
     std::unique_ptr<OnlineClient> onlineClient_;
+    std::unique_ptr<AvatarPictures> avatars_;
 };
 
 }  // namespace torva

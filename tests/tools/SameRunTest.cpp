@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xaa10075d9562b554},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x516738be486137da},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xc7ca42ecad092a94},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x7ac897daeade7283},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xc3959fd513fab440},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xaa24e70a63b22996},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xd02508e1f34e9776},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0x5bf84cf697f8aaef},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
