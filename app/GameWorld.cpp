@@ -116,6 +116,7 @@ void GameWorld::ConnectOnlineScores(SdlPainter* pictures) {
             if (onlineClient_) onlineClient_->net().GetOnlineScore(std::move(reply));
         },
         avatars_->Fetcher());
+    table_->gui().SetFetchAvatar(avatars_->Fetcher());
 }
 
 void GameWorld::BuildScreens() {
