@@ -354,19 +354,7 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
     ClearRows();
     bestplayers_ = bestplayers;  // a copy first: `bestplayers` may be the board's own records
     const bool online = loadiconfrom == 2;
-    if (online) {
-        PlayerGUITable& own = AddRow(coreController.localplayer, kLocalRow);
-        own.place.text = texts_.index61();
-        // Too long for the rank's column: said under the name, where the variant stands (the
-        // title names it).
-        own.place.anchoredPosition = own.otherinfo.anchoredPosition;
-        own.place.sizeDelta = own.otherinfo.sizeDelta;
-        own.place.halign = own.otherinfo.halign;
-        own.place.fontSize = own.otherinfo.fontSize;
-        own.place.color = menulook::kGold;
-        own.otherinfo.text.clear();
-        FetchRowPicture(own, coreController.localplayer);
-    }
+    if (online) AddOwnRow();
     // A stored table is untrusted: never more rows than the table may hold.
     const int count =
         std::min(static_cast<int>(bestplayers_.players.size()), ScoreController::kBestPlayersLimit);
@@ -383,6 +371,20 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
     const float height = PlayerGUITable::kSize.y;
     scoreList.content().sizeDelta.y = height * static_cast<float>(plscorelist_.size()) + kListSpare;
     scoreList.ScrollTo(0);
+}
+
+void MenuScore::AddOwnRow() {
+    PlayerGUITable& own = AddRow(coreController.localplayer, kLocalRow);
+    own.place.text = texts_.index61();
+    // Too long for the rank's column: said under the name, where the variant stands (the title
+    // names it).
+    own.place.anchoredPosition = own.otherinfo.anchoredPosition;
+    own.place.sizeDelta = own.otherinfo.sizeDelta;
+    own.place.halign = own.otherinfo.halign;
+    own.place.fontSize = own.otherinfo.fontSize;
+    own.place.color = menulook::kGold;
+    own.otherinfo.text.clear();
+    FetchRowPicture(own, coreController.localplayer);
 }
 
 PlayerGUITable& MenuScore::AddRow(const Player& player, int owner) {

@@ -113,6 +113,8 @@ public:
 
 private:
     PlayerGUITable& AddRow(const Player& player, int owner);
+    // The person's own row that leads an online board.
+    void AddOwnRow();
     void RequestOnlineTable();
     void OnlineTableArrived(const std::optional<BestPlayers>& reply);
     void FetchRowPicture(PlayerGUITable& row, const Player& player);
