@@ -59,6 +59,7 @@ bool Application::Build(const AppOptions& options, std::string& error) {
     };
     world.screenPixels = platform_->painter().ScreenSize();
     world.textMeasure = &platform_->painter();
+    world.pictures = &platform_->painter();
     world.onlineSettings = OnlineSettingsFor(options);
     game_ = std::make_unique<GameWorld>(std::move(world));
     Scene& scene = game_->scene();

@@ -341,6 +341,9 @@ void GameScreen::UpdateDeckCount() {
 
 void GameScreen::UpdatePlayers() {
     places_->UpdatePlayers();
+    // A card shown follows the same records: the end of a game sets the results after the last
+    // redraw of the table.
+    if (statistics_ != nullptr) statistics_->UpdateScores();
 }
 
 void GameScreen::ShowTurnPlayer(int seat) {

@@ -18,6 +18,7 @@
 #include "menus/MenuStatistics.h"
 #include "menus/MenuThemes.h"
 #include "menus/ResultGame.h"
+#include "online/AvatarPictures.h"
 #include "online/MenuOnline.h"
 #include "online/NetController.h"
 #include "online/OnlineClient.h"
@@ -69,9 +70,13 @@ GameWorld::GameWorld(GameWorldOptions options) : world_(std::make_unique<World>(
             *online_, OnlineClientParts{
                           core, *server_, scheduler_, world_->log(), world_->clock(),
                           options.deviceModel.empty() ? DeviceModel::Name() : options.deviceModel});
+        // Before the screens: the online panel's own row shows an avatar too.
+        avatars_ =
+            std::make_unique<AvatarPictures>(onlineClient_->net(), scheduler_, options.pictures);
     }
     BuildScreens();
     if (onlineClient_) {
+        ConnectOnlineScores();
         BuildPlayerMenu();
         BuildWaitingRoom();
     }
@@ -83,6 +88,7 @@ GameWorld::~GameWorld() {
     senderCounterReset_ = {};
     playerMenu_.reset();
     // No reply may reach the flow or the screens once they are going.
+    avatars_.reset();
     onlineClient_.reset();
     // The screens' objects go before the scene that holds their nodes.
     gameList_.reset();
@@ -144,13 +150,22 @@ void GameWorld::BuildPlayerMenu() {
         table_->gui().TableSetUp.Subscribe([&net] { net.DropOnlineSenderCounter(); });
 }
 
+void GameWorld::ConnectOnlineScores() {
+    table_->menuScore().SetOnlineSource(
+        [this](OnlineScoreReply reply) {
+            if (onlineClient_) onlineClient_->net().GetOnlineScore(std::move(reply));
+        },
+        avatars_->Fetcher());
+    table_->gui().SetFetchAvatar(avatars_->Fetcher());
+}
+
 void GameWorld::BuildScreens() {
     CoreController& core = world_->core();
     Node& root = scene_->Root();
     // Layers in drawing order: the question panel under the notices, so a notice stays readable
     // over a question; the chat bubbles over everything.
-    // The results and the score panels lie over the menus: the best-players board and a player's
-    // card open from the main menu too.
+    // The results and the score panels lie over the menus: the best-players board and a
+    // player's card open from the main menu too.
     Node& tableLayer = Layer(root, "table");
     Node& menus = Layer(root, "menus");
     Node& results = Layer(root, "results");
@@ -237,6 +252,8 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     scores.resultGame.PlayerLogoClick.Add(showCard);
     scores.PlayerLogoClick.Add(showCard);
     scores.closeScore.AddComponent<UIOnClick>(sound);
+    scores.tabLocal.AddComponent<UIOnClick>(sound);
+    scores.tabOnline.AddComponent<UIOnClick>(sound);
     scores.close.AddComponent<UIOnClick>(sound);
     statistics_->close.AddComponent<UIOnClick>(sound);
     menu_->mainMenu().AddExtra("ButBest", "menu_best", sound).onClick.Add([&scores] {
@@ -247,9 +264,10 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
 
 void GameWorld::BuildOnlineScreens() {
     if (!onlineClient_) return;
-    menuOnline_ = std::make_unique<MenuOnline>(MenuOnline::Parts{
-        world_->core(), onlineClient_->net(), *menu_, table_->gui(), *statistics_, *askPanel_,
-        *popup_, *texts_, *labels_, language_, [this] { audio_->PlayButton(); }, AvatarFetch{}});
+    menuOnline_ = std::make_unique<MenuOnline>(
+        MenuOnline::Parts{world_->core(), onlineClient_->net(), *menu_, table_->gui(), *statistics_,
+                          *askPanel_, *popup_, *texts_, *labels_, language_,
+                          [this] { audio_->PlayButton(); }, avatars_->Fetcher()});
     // Kept with whatever hooks others set.
     MenuController::OnlineHooks hooks = menu_->onlineHooks();
     hooks.showPanelOnline = [this] { menuOnline_->ActionShowPanelOnline(); };

@@ -23,6 +23,7 @@ namespace torva {
 
 class AskPanel;
 class AudioController;
+class AvatarPictures;
 class GameScreen;
 class LocalizationText;
 class MenuConfigSystem;
@@ -39,6 +40,7 @@ class Node;
 class Painter;
 class PopupMessage;
 class ScreenTexts;
+class SdlPainter;
 class ServerController;
 class SoundDevice;
 class ThemeController;
@@ -59,6 +61,9 @@ struct GameWorldOptions {
     std::filesystem::path onlineSettings;
     // The device's model name, of which a guest's name is made; empty: this machine's.
     std::string deviceModel;
+    // Where pictures fetched online (avatars) are made drawable; it must outlive the world. None:
+    // they are fetched and named, but nothing is drawn.
+    SdlPainter* pictures = nullptr;
 };
 
 class GameWorld {
@@ -100,6 +105,8 @@ public:
     OnlineGameList* gameList() { return gameList_.get(); }
     // The menu a player's picture opens in an online game; none without an online client.
     PlayerMenu* playerMenu() { return playerMenu_.get(); }
+    // The online players' pictures; none without an online client.
+    AvatarPictures* avatars() { return avatars_.get(); }
     // The application is quitting: an online game's sign-out leaves first.
     void Quit();
 
@@ -116,6 +123,8 @@ private:
     void ReadOnline(const std::filesystem::path& file);
     // The player menu on the online client, its once-per-game flags reset at each table set-up.
     void BuildPlayerMenu();
+    // The online best-players board and the players' pictures, on the board and at the table.
+    void ConnectOnlineScores();
 
     std::unique_ptr<World> world_;
     Scheduler scheduler_;
@@ -143,6 +152,7 @@ private:
     std::unique_ptr<PlayerMenu> playerMenu_;
     Subscription senderCounterReset_;
     Subscription onlineGameLeft_;
+    std::unique_ptr<AvatarPictures> avatars_;
 };
 
 }  // namespace torva

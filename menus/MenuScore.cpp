@@ -9,15 +9,19 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ScrollList.h"
+#include "engine/TextInput.h"
 #include "menus/MenuLook.h"
 #include "menus/PlayerGUITable.h"
 #include "menus/ResultGame.h"
 #include "table/GUIPlacePlayers.h"
 #include "table/PlayerIconGUI.h"
 #include "ui/AnimeFaderGUI.h"
+#include "ui/Awaiting.h"
 #include "ui/LocalizationText.h"
 #include "ui/LongName.h"
 #include "ui/ScreenTexts.h"
+#include "ui/ToggleSingle.h"
+#include "ui/TogglesController.h"
 
 namespace torva {
 
@@ -34,6 +38,13 @@ constexpr float kBoardTitleTop = 24;
 constexpr float kHeaderTop = 104;
 constexpr float kListTop = 150;
 constexpr float kListBottom = 140;
+// The tabs between the title and the column captions; what lies below moves down by their room.
+constexpr float kTabsTop = 100;
+constexpr float kTabsHeight = 76;
+constexpr float kTabsRoom = 96;
+constexpr float kTabGap = 12;
+constexpr float kSpinnerTop = 160;
+constexpr float kSpinnerSize = 96;
 // The local player's own row of an online board.
 constexpr int kLocalRow = -1;
 
@@ -91,6 +102,8 @@ Label& MakeBoardTitle(Node& window) {
     menulook::PlaceTop(title, kBoardTitleTop, {MenuScore::kBoardWidth - 40, 64});
     title.bold = true;
     title.wrap = false;
+    // The online title with a long variant name is drawn smaller rather than cut.
+    title.minFontSize = 28;
     return title;
 }
 
@@ -118,6 +131,27 @@ Label& MakeEmptyText(ScrollList& list) {
     return text;
 }
 
+Node& MakeTabs(Node& window) {
+    Node& tabs = window.Add<Node>("boardtabs");
+    menulook::PlaceTop(tabs, kTabsTop, {MenuScore::kBoardWidth - 60, kTabsHeight});
+    tabs.SetActive(false);
+    return tabs;
+}
+
+// One of the two tabs: the left half of the row (0) or the right one (1).
+Button& MakeTab(Node& tabs, const char* name, int half) {
+    Button& tab = tabs.Add<Button>(name);
+    const float left = 0.5f * static_cast<float>(half);
+    tab.SetAnchors({left, 0}, {left + 0.5f, 1});
+    tab.sizeDelta = {-kTabGap, 0};
+    tab.color = menulook::kCardStock;
+    tab.label().color = menulook::kInk;
+    tab.label().fontSize = menulook::kNoteSize;
+    tab.label().bold = true;
+    tab.AddComponent<ToggleSingle>().checkmark->color = menulook::kGold;
+    return tab;
+}
+
 Node& MakeCover(ScrollList& list) {
     Image& cover = list.parent()->Add<Image>("blockcontentresscore");
     cover.SetAnchors(list.anchorMin, list.anchorMax);
@@ -126,6 +160,14 @@ Node& MakeCover(ScrollList& list) {
     cover.sizeDelta = list.sizeDelta;
     cover.color = kCover;
     cover.raycastTarget = true;  // the rows below take no touches while covered
+    // A three-quarter ring that turns while the table is awaited.
+    Image& spinner = cover.Add<Image>("spinner", PlayerIconGUI::kRingPicture);
+    spinner.SetAnchors({0.5f, 1}, {0.5f, 1});
+    spinner.anchoredPosition = {0, -kSpinnerTop};
+    spinner.sizeDelta = {kSpinnerSize, kSpinnerSize};
+    spinner.fillAmount = 0.75f;
+    spinner.color = menulook::kCream;
+    spinner.AddComponent<Awaiting>();
     cover.SetActive(false);
     return cover;
 }
@@ -150,6 +192,9 @@ MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places
           MakeCaption(*PanelResultScore.Find("window"), "header_exp", PlayerGUITable::kScoreX)),
       winsCaption(
           MakeCaption(*PanelResultScore.Find("window"), "header_wins", PlayerGUITable::kBestwordX)),
+      boardTabs(MakeTabs(*PanelResultScore.Find("window"))),
+      tabLocal(MakeTab(boardTabs, "tablocal", 0)),
+      tabOnline(MakeTab(boardTabs, "tabonline", 1)),
       places_(places),
       texts_(texts),
       labels_(labels) {
@@ -159,6 +204,12 @@ MenuScore::MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places
     };
     close.onClick.Add([this] { HidePanelResult(); });
     closeScore.onClick.Add([this] { ActionCloseBestScore(); });
+    auto& tabs = boardTabs.AddComponent<TogglesController>(std::vector<ToggleSingle*>{
+        tabLocal.GetComponent<ToggleSingle>(), tabOnline.GetComponent<ToggleSingle>()});
+    tabs.onValueChanged.Add([this](int tab) {
+        if (tab == 0) ActionShowBestScore();
+        if (tab == 1) ActionShowBestScoreOnline();
+    });
     PanelResult.SetActive(false);
     PanelResultScore.SetActive(false);
 }
@@ -188,6 +239,30 @@ void MenuScore::ActionShowBestScore() {
     ClickButfieldScore();
 }
 
+void MenuScore::ActionShowBestScoreOnline() {
+    selectshowscoreboard = 1;
+    ShowPanelScoreBoard(0);
+    ClickButfieldScore();
+}
+
+void MenuScore::SetOnlineSource(OnlineScoreSource source, BoardPictureFetch fetch) {
+    onlineSource_ = std::move(source);
+    pictureFetch_ = std::move(fetch);
+    LayOutBoard(static_cast<bool>(onlineSource_));
+}
+
+void MenuScore::LayOutBoard(bool tabs) {
+    boardTabs.SetActive(tabs);
+    const float shift = tabs ? kTabsRoom : 0;
+    const Vec2 caption{PlayerGUITable::kColumnWidth, 40};
+    menulook::PlaceTop(expCaption, kHeaderTop + shift, caption, PlayerGUITable::kScoreX);
+    menulook::PlaceTop(winsCaption, kHeaderTop + shift, caption, PlayerGUITable::kBestwordX);
+    for (Node* area : {static_cast<Node*>(&scoreList), &blockcontentresscore}) {
+        area->anchoredPosition.y = -(kListTop + shift);
+        area->sizeDelta.y = -(kListTop + shift + kListBottom);
+    }
+}
+
 void MenuScore::ShowPanelScoreBoard(float delay) {
     ClearRows();
     blockcontentresscore.SetActive(false);
@@ -205,14 +280,48 @@ void MenuScore::ClickButfieldScore() {
         UpdateScoreBoard(coreController.scoreController.GetLocalBestPlayers(), 0);
         blockcontentresscore.SetActive(false);
     } else if (selectshowscoreboard == 1) {
-        // The online client requests the table and answers with UpdateScoreBoard(reply, 2).
+        // Nothing is known of the table yet: it is not "empty".
+        emptyText.SetActive(false);
         blockcontentresscore.SetActive(true);
         ResultScoreText.text = texts_.index53() + " " + variant;
     }
+    boardTabs.GetComponent<TogglesController>()->SetValueWithoutNotify(selectshowscoreboard);
+    // A reply to an earlier request (another tab, another variant) is not this board's.
+    ++onlineRequest_;
+    if (selectshowscoreboard == 1) RequestOnlineTable();
 }
 
 void MenuScore::ActionCloseBestScore() {
+    ++onlineRequest_;
     PanelResultScore.SetActive(false);
+}
+
+void MenuScore::RequestOnlineTable() {
+    if (!onlineSource_) return;
+    onlineSource_([this, alive = std::weak_ptr<bool>(alive_),
+                   request = onlineRequest_](std::optional<BestPlayers> reply) {
+        if (alive.expired() || request != onlineRequest_) return;
+        OnlineTableArrived(reply);
+    });
+}
+
+void MenuScore::OnlineTableArrived(const std::optional<BestPlayers>& reply) {
+    if (selectshowscoreboard != 1 || !PanelResultScore.activeSelf()) return;
+    // The server answered with nothing: a board of the person's own row.
+    UpdateScoreBoard(reply.value_or(BestPlayers{}), 2);
+    blockcontentresscore.SetActive(false);
+}
+
+void MenuScore::FetchRowPicture(PlayerGUITable& row, const Player& player) {
+    if (!pictureFetch_ || player.dataplayer.playertype == PlayerType::CPU) return;
+    pictureFetch_(player.netdatalogin.netindex,
+                  [ref = row.node().Ref()](const std::string& picture) {
+                      // The board may have been rebuilt while the picture came.
+                      Node* node = ref.get();
+                      if (node == nullptr || node->destroyed()) return;
+                      if (auto* shown = node->GetComponent<PlayerGUITable>())
+                          shown->playerIconGUI.SetIconTexture(picture, true);
+                  });
 }
 
 void MenuScore::ShowBoardTexts() {
@@ -220,6 +329,8 @@ void MenuScore::ShowBoardTexts() {
     closeScore.label().text = labels_.Get("close");
     expCaption.text = labels_.Get("board_exp");
     winsCaption.text = labels_.Get("board_wins");
+    tabLocal.label().text = labels_.Get("board_local");
+    tabOnline.label().text = labels_.Get("board_online");
 }
 
 std::vector<PlayerGUITable*> MenuScore::plscorelist() const {
@@ -243,7 +354,7 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
     ClearRows();
     bestplayers_ = bestplayers;  // a copy first: `bestplayers` may be the board's own records
     const bool online = loadiconfrom == 2;
-    if (online) AddRow(coreController.localplayer, kLocalRow).place.text = texts_.index61();
+    if (online) AddOwnRow();
     // A stored table is untrusted: never more rows than the table may hold.
     const int count =
         std::min(static_cast<int>(bestplayers_.players.size()), ScoreController::kBestPlayersLimit);
@@ -252,12 +363,28 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
         const Player& player = bestplayers_.players[static_cast<size_t>(index)];
         const bool robot = player.dataplayer.playertype == PlayerType::CPU;
         if (robot && !coreController.configSystem.robotistopscore) continue;
-        AddRow(player, index).SetPlace(++rank);
+        PlayerGUITable& row = AddRow(player, index);
+        row.SetPlace(++rank);
+        if (online) FetchRowPicture(row, player);
     }
     emptyText.SetActive(plscorelist_.empty());
     const float height = PlayerGUITable::kSize.y;
     scoreList.content().sizeDelta.y = height * static_cast<float>(plscorelist_.size()) + kListSpare;
     scoreList.ScrollTo(0);
+}
+
+void MenuScore::AddOwnRow() {
+    PlayerGUITable& own = AddRow(coreController.localplayer, kLocalRow);
+    own.place.text = texts_.index61();
+    // Too long for the rank's column: said under the name, where the variant stands (the title
+    // names it).
+    own.place.anchoredPosition = own.otherinfo.anchoredPosition;
+    own.place.sizeDelta = own.otherinfo.sizeDelta;
+    own.place.halign = own.otherinfo.halign;
+    own.place.fontSize = own.otherinfo.fontSize;
+    own.place.color = menulook::kGold;
+    own.otherinfo.text.clear();
+    FetchRowPicture(own, coreController.localplayer);
 }
 
 PlayerGUITable& MenuScore::AddRow(const Player& player, int owner) {
@@ -275,8 +402,8 @@ PlayerGUITable& MenuScore::AddRow(const Player& player, int owner) {
     row.UpdateScore(player);
     // The whole name stays in the record; the row shows what fits its frame.
     row.nameplayer.text =
-        LongName::CutToWidth(node.scene(), row.nameplayer.text, row.nameplayer.fontSize,
-                             row.nameplayer.bold, row.nameplayer.Size().x);
+        LongName::CutToWidth(node.scene(), Utf8Prefix(row.nameplayer.text, kNameCharacters),
+                             row.nameplayer.fontSize, row.nameplayer.bold, row.nameplayer.Size().x);
     row.playerIconGUI.SetAction([this, owner] {
         if (Player* tapped = RowOwner(owner)) PlayerLogoClick.Invoke(tapped);
     });

@@ -1,9 +1,15 @@
 // The score screens: the results panel shown when a game ends (a title, the results table and a
 // close button) and the best-players board of the chosen game variant (ranked rows in a scrolling
-// list, a text when the list is empty, a cover while an online table is awaited).
+// list, a text when the list is empty, a cover while an online table is awaited; with online play,
+// tabs between the device's table and the server's).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/ScoreController.h"
@@ -22,7 +28,17 @@ class PlayerGUITable;
 class ResultGame;
 class ScreenTexts;
 class ScrollList;
+class TogglesController;
 struct Player;
+
+// Asks for the online table of the variant chosen in the menu; the reply gets it (none for an
+// empty answer) and may never come.
+using OnlineScoreReply = std::function<void(std::optional<BestPlayers>)>;
+using OnlineScoreSource = std::function<void(OnlineScoreReply reply)>;
+// Asks for a player's picture by net index; `done` gets the picture's name when one arrives,
+// perhaps frames later.
+using BoardPictureFetch = std::function<void(const std::string& netindex,
+                                             std::function<void(const std::string& picture)> done)>;
 
 class MenuScore {
 public:
@@ -34,6 +50,9 @@ public:
     static constexpr float kOddRowAlpha = 0.4f;
     // Room below the last row, so it can be scrolled clear of the list's lower edge.
     static constexpr float kListSpare = 100;
+    // Characters of a name a row lays out (it shows what fits): a name from the network may be
+    // a book.
+    static constexpr std::size_t kNameCharacters = 64;
 
     // Builds both panels, hidden, over the whole of `parent`.
     MenuScore(CoreController& core, Node& parent, GUIPlacePlayers& places, LocalizationText& texts,
@@ -51,6 +70,11 @@ public:
     // --- the best-players board
     // Opens the local board of the variant chosen in the configuration.
     void ActionShowBestScore();
+    // Opens the online board: the cover stays until the server's table arrives.
+    void ActionShowBestScoreOnline();
+    // Where the online board comes from; with a source the board offers both tables as tabs.
+    // Without one the online board waits under its cover.
+    void SetOnlineSource(OnlineScoreSource source, BoardPictureFetch fetch);
     // Fills the board for `selectshowscoreboard`: 0 the local table; 1 waits for the online one.
     void ClickButfieldScore();
     void ActionCloseBestScore();
@@ -77,6 +101,10 @@ public:
     Button& closeScore;
     Label& expCaption;   // over the rows' experience
     Label& winsCaption;  // over their wins
+    // The tabs "this device" (0) and "online" (1); shown once there is an online source.
+    Node& boardTabs;
+    Button& tabLocal;
+    Button& tabOnline;
     // The row template.
     std::function<PlayerGUITable&(Node&)> prefPlayer;
     int selectshowscoreboard = 0;
@@ -85,6 +113,12 @@ public:
 
 private:
     PlayerGUITable& AddRow(const Player& player, int owner);
+    // The person's own row that leads an online board.
+    void AddOwnRow();
+    void RequestOnlineTable();
+    void OnlineTableArrived(const std::optional<BestPlayers>& reply);
+    void FetchRowPicture(PlayerGUITable& row, const Player& player);
+    void LayOutBoard(bool tabs);
     void ClearRows();
     void ShowBoardTexts();
     Player* RowOwner(int owner);
@@ -96,6 +130,12 @@ private:
     // The records the rows show; a row's tap hands out its record from here.
     BestPlayers bestplayers_;
     std::vector<NodeRef> plscorelist_;
+    OnlineScoreSource onlineSource_;
+    BoardPictureFetch pictureFetch_;
+    // Only the reply to the latest request fills the board.
+    std::uint64_t onlineRequest_ = 0;
+    // Replies check it: none reaches a board that is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace torva

@@ -8,11 +8,13 @@
 #include "core/GameVariant.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "table/CardNames.h"
 #include "table/GUIField.h"
 #include "table/GUIPlacePlayers.h"
+#include "table/PlayerIconGUI.h"
 #include "ui/AnimeScaleGUI.h"
 #include "ui/AskPanel.h"
 #include "ui/AudioController.h"
@@ -124,6 +126,36 @@ void GuiController::ActionSetGUIBeginGame() {
             }
         }
         popup_.SetTextFast(texts_.index49(), NoticeColour::Cyan);
+    } else if (core_.gameState.gameSettings.indexgametype == GameType::Net) {
+        popup_.SetTextFast(texts_.index49(), NoticeColour::Cyan);
+        FetchOnlinePictures();
+    }
+}
+
+void GuiController::FetchOnlinePictures() {
+    const std::vector<Player>& seats = core_.gameState.players.playerslist;
+    for (size_t index = 0; index < seats.size(); ++index) {
+        const Player& player = seats[index];
+        const std::string netindex = player.netdatalogin.netindex;
+        core_.log().Write("player.netdatalogin.netindex " + netindex);
+        const int seat = static_cast<int>(index);
+        PlayerGUI* place = places_.GetPlayerGui(seat);
+        if (!hooks_.fetchAvatar || place == nullptr || netindex == "none" ||
+            player.dataplayer.playertype == PlayerType::CPU) {
+            continue;
+        }
+        // The world's records outlive the screens, so the reply may look at them.
+        hooks_.fetchAvatar(netindex, [&core = core_, ref = place->node().Ref(), seat,
+                                      netindex](const std::string& picture) {
+            Node* shown = ref.get();
+            const Player* now = core.gameState.players.At(seat);
+            if (shown == nullptr || shown->destroyed() || now == nullptr ||
+                now->netdatalogin.netindex != netindex) {
+                return;
+            }
+            if (auto* again = shown->GetComponent<PlayerGUI>())
+                again->playerIconGUI.SetIconTexture(picture, true);
+        });
     }
 }
 

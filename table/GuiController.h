@@ -44,6 +44,11 @@ public:
         std::function<void()> tableSetUp;
         // The statistics card, if open, shows the new scores.
         std::function<void()> refreshStatistics;
+        // Online: asks for the picture of the player of net index `netindex`; `done` gets a
+        // picture's name, perhaps frames later, only when one came. None: no pictures fetched.
+        std::function<void(const std::string& netindex,
+                           std::function<void(const std::string& picture)> done)>
+            fetchAvatar;
     };
 
     // `images` is the picture set the card views read; the HUD chooses its faces and back.
@@ -55,6 +60,10 @@ public:
 
     void UpdateGameGUI();
     void ActionSetGUIBeginGame();
+    // Set once the world knows its online client.
+    void SetFetchAvatar(decltype(Hooks::fetchAvatar) fetch) {
+        hooks_.fetchAvatar = std::move(fetch);
+    }
     void UpdateGameInfo();
     // The text "0" is shown as "--:--".
     void SetTimerText(const std::string& text, Color color);
@@ -85,6 +94,9 @@ public:
 
 private:
     void AnnounceLastEvent();
+    // Every taken seat but the robots' asks for its picture; it fades in on the place when it
+    // comes, unless the place was rebuilt or the seat changed hands meanwhile.
+    void FetchOnlinePictures();
     void StartSmoothColor();
     Color BoardColorAt(int index) const;
 

@@ -76,6 +76,9 @@ constexpr std::array kRows = {
                        "Nobody here yet: play a game to its end"},
     ScreenTexts::Entry{"board_exp", "Опыт", "Exp"},
     ScreenTexts::Entry{"board_wins", "Побед", "Wins"},
+    // The best-players board's tabs once online play is configured.
+    ScreenTexts::Entry{"board_local", "На устройстве", "On this device"},
+    ScreenTexts::Entry{"board_online", "Онлайн", "Online"},
     // The configuration panels and the in-game menu.
     ScreenTexts::Entry{"settings", "Настройки", "Settings"},
     ScreenTexts::Entry{"switch_sfx", "Звуки", "Sounds"},

@@ -808,6 +808,14 @@ bool SdlPainter::RegisterImage(const std::string& name, const SDL_Surface& surfa
     return true;
 }
 
+bool SdlPainter::ForgetImage(const std::string& name) {
+    const auto found = pictures_.find(name);
+    if (found == pictures_.end()) return false;
+    ForgetPicture(found->second);
+    pictures_.erase(found);
+    return true;
+}
+
 TTF_Font* SdlPainter::FontFor(int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     const auto key = std::make_pair(pixelSize, bold);

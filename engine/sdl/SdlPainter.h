@@ -62,6 +62,9 @@ public:
 
     // Makes `surface` (any format) drawable as `name`, replacing an image of that name.
     bool RegisterImage(const std::string& name, const SDL_Surface& surface);
+    // Frees the picture registered as `name` (pictures fetched at run time come and go); false
+    // when there is none. Aliases of it draw nothing from then on.
+    bool ForgetImage(const std::string& name);
     // Makes `name` draw the picture registered as `existing`, sharing its textures (pictures
     // that are the same in two sets are made once); false when there is no such picture.
     bool AliasImage(const std::string& name, const std::string& existing);

@@ -110,10 +110,10 @@ std::string VariantName(GameName variant) {
 
 TEST(SameRun, TheStatesAndEveryFrameOfTheTableStayAsTheyWere) {
     const RunCase cases[] = {
-        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xc9582da734e0297c},
-        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0x8ea6b8ba43f8b5ae},
-        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0xbfdbe8524380d3f7},
-        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xfc60cfec6357ea83},
+        {GameName::Torva, 3, 2, 1, 0x99f04347382f4e88, 0xf387517402ed2614},
+        {GameName::Krevel, 3, 1, 1, 0xe212165781849380, 0xd4947750ddc30f82},
+        {GameName::Torva, 2, 1, 7, 0x551c8f945516e916, 0x81d0ab2a5a55ff05},
+        {GameName::Krevel, 4, 1, 7, 0xc5112c929772eca7, 0xe1d543ab9a41d03f},
     };
     TempFolder folder("torva-same-run");
     for (const RunCase& c : cases) {
