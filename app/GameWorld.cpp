@@ -206,11 +206,13 @@ void GameWorld::BuildMenuScreens(Node& menus, Node& results) {
     CoreController& core = world_->core();
     auto sound = [this] { audio_->PlayButton(); };
     GuiController& gui = table_->gui();
-    MenuConfigSystem::Screens screens{menus,    *audio_, *popup_, *askPanel_, *texts_,
-                                      *labels_, *menu_,  {},      {},         {}};
+    MenuConfigSystem::Screens screens{menus,  *audio_, *popup_, *askPanel_, *texts_, *labels_,
+                                      *menu_, {},      {},      {},         {}};
     screens.remakeShirtCards = [&gui](int back) { gui.RemakeShirtCards(back); };
     screens.remakeCardFace = [&gui](int face) { gui.RemakeCardFace(face); };
     screens.leaveGame = [this] { table_->game().ActionEndGame(); };
+    // The last deal's summary, still shown for a moment, does not stay over the menu.
+    screens.showMainMenu = [this] { table_->SetActiveMainMenuPanel(true); };
     config_ = std::make_unique<MenuConfigSystem>(core, language_, std::move(screens));
     // After the menu's own start: the first start's language from the device wins.
     config_->Start();

@@ -113,7 +113,11 @@ void MenuConfigSystem::WireSubmenu() {
     });
     menu.ButExitToMenu().onClick.Add([this] {
         HideEndMenu();
-        screens_->menu.SetActiveMainMenuPanel(true);
+        if (screens_->showMainMenu) {
+            screens_->showMainMenu();
+        } else {
+            screens_->menu.SetActiveMainMenuPanel(true);
+        }
         // After an online game the online panel opens again, through a new sign-in.
         if (coreController.gameState.gameSettings.indexgametype == GameType::Net)
             screens_->menu.ActionPreparePanelStartSetting(GameType::Net);

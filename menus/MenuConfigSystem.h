@@ -53,6 +53,9 @@ public:
         std::function<void(int)> remakeCardFace;
         // The in-game menu's leave button (GameController::ActionEndGame).
         std::function<void()> leaveGame;
+        // Back to the main menu from a finished game's end panel, the table's own panels going
+        // with it (GameScreen::SetActiveMainMenuPanel); none: the menu alone is shown.
+        std::function<void()> showMainMenu;
     };
 
     // The start-up alone, without panels. `environment` answers the locale variables; the

@@ -42,6 +42,27 @@ protected:
 
     DealSummaryPanel& Panel() { return app->game().table().dealSummary(); }
 
+    // A short game of three against robots, the person's moves played, until its results show.
+    void PlayToTheResults() {
+        MenuController& menu = app->game().menu();
+        menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
+        menu.ActionPreparePanelStartSetting(GameType::Single);
+        menu.menuGameSettings().ActionDropPlayersCount(1);
+        menu.menuGameSettings().ActionDropPenaltyCount(0);  // to 6 penalty points: a short game
+        menu.ActionStartSettingGame();
+        TableDriver table(app->game());
+        const Node& results = app->game().table().menuScore().PanelResult;
+        for (int moves = 0; moves < 2000 && !results.activeInHierarchy(); ++moves) {
+            for (int frame = 0;
+                 frame < 600 && !results.activeInHierarchy() && !table.HumanTurnOpen(); ++frame) {
+                app->Frame(1.0f / 30);
+            }
+            if (!results.activeInHierarchy()) {
+                ASSERT_TRUE(table.PlayHumanMove());
+            }
+        }
+    }
+
     // Starts a game of three against robots and plays the person's moves until the first deal's
     // summary shows.
     void PlayToTheFirstSummary(GameName variant) {
@@ -137,23 +158,9 @@ TEST_F(DealSummaryScreenTest, ANameTooLongForOneLineMakesThePlateTaller) {
 }
 
 TEST_F(DealSummaryScreenTest, TheLastDealsSummaryShowsOverTheResultsUntilItGoes) {
-    MenuController& menu = app->game().menu();
-    menu.menuGameSettings().ActionToggleGame(ToInt(GameName::Krevel));
-    menu.ActionPreparePanelStartSetting(GameType::Single);
-    menu.menuGameSettings().ActionDropPlayersCount(1);
-    menu.menuGameSettings().ActionDropPenaltyCount(0);  // to 6 penalty points: a short game
-    menu.ActionStartSettingGame();
+    PlayToTheResults();
     TableDriver table(app->game());
     const Node& results = app->game().table().menuScore().PanelResult;
-    for (int moves = 0; moves < 2000 && !results.activeInHierarchy(); ++moves) {
-        for (int frame = 0; frame < 600 && !results.activeInHierarchy() && !table.HumanTurnOpen();
-             ++frame) {
-            app->Frame(1.0f / 30);
-        }
-        if (!results.activeInHierarchy()) {
-            ASSERT_TRUE(table.PlayHumanMove());
-        }
-    }
     ASSERT_TRUE(results.activeInHierarchy());
     EXPECT_TRUE(Panel().Shown()) << "the last deal's summary is up when the results come";
     const auto& panels = Panel().plate().parent()->children();
@@ -163,6 +170,17 @@ TEST_F(DealSummaryScreenTest, TheLastDealsSummaryShowsOverTheResultsUntilItGoes)
     table.Wait(DealSummaryPanel::kShowSeconds);
     EXPECT_FALSE(Panel().Shown());
     EXPECT_TRUE(results.activeInHierarchy()) << "the results stay once the summary went";
+}
+
+TEST_F(DealSummaryScreenTest, LeavingTheResultsForTheMenuTakesTheLastDealsSummaryAlong) {
+    PlayToTheResults();
+    ASSERT_TRUE(app->game().table().menuScore().PanelResult.activeInHierarchy());
+    ASSERT_TRUE(Panel().Shown());
+    TableDriver table(app->game());
+    table.Click(app->game().table().menuScore().close);
+    table.Click(app->game().config().submenu().ButExitToMenu());
+    EXPECT_TRUE(app->game().menu().PanelGUIMenu().activeInHierarchy());
+    EXPECT_FALSE(Panel().Shown()) << "no summary over the main menu";
 }
 
 }  // namespace

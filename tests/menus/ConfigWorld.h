@@ -28,9 +28,17 @@ public:
             core(), notices, notices, [](int) { return std::nullopt; }, popupDestroy, [] {});
         panels = std::make_unique<MenuConfigSystem>(
             core(), language,
-            MenuConfigSystem::Screens{menus, *audio, *popup, *ask, texts, screenTexts, *menu,
+            MenuConfigSystem::Screens{menus,
+                                      *audio,
+                                      *popup,
+                                      *ask,
+                                      texts,
+                                      screenTexts,
+                                      *menu,
                                       [this](int i) { shirts.push_back(i); },
-                                      [this](int i) { faces.push_back(i); }, [this] { ++leaves; }},
+                                      [this](int i) { faces.push_back(i); },
+                                      [this] { ++leaves; },
+                                      {}},
             std::move(panelsLocale));
     }
     ~ConfigWorld() {
