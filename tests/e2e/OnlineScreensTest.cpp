@@ -60,6 +60,15 @@ struct Person {
 const std::vector<Person> kPeople = {
     {"anna@example.com", "Anna"}, {"boris@example.com", "Boris"}, {"clara@example.com", "Clara"}};
 
+// The first node named `name` under `root`, depth first; none when there is no such node.
+Node* Named(Node& root, const std::string& name) {
+    for (const std::unique_ptr<Node>& child : root.children()) {
+        if (child->name() == name) return child.get();
+        if (Node* below = Named(*child, name)) return below;
+    }
+    return nullptr;
+}
+
 bool Within(const Node* node, const Node& ancestor) {
     for (; node != nullptr; node = node->parent()) {
         if (node == &ancestor) return true;
@@ -396,6 +405,31 @@ TEST_F(OnlineScreensTest, ThreePeopleSignInMakeJoinAndPlayAGameToTheResultsByTou
         EXPECT_TRUE(game.menuOnline()->ButMakeGame().activeInHierarchy());
         EXPECT_TRUE(test::Run(worlds_, [&] { return world.net().repeatTikList(); }));
     }
+
+    // The maker leaves for the main menu and opens the online board there by touches: her own
+    // row first, then every player of the game with the wins the server counted.
+    GameWorld& game = maker.world();
+    Touch(maker, game.menuOnline()->panel().ButExit());
+    Node* best = Named(game.menu().mainMenu().root(), "ButBest");
+    ASSERT_NE(best, nullptr);
+    Touch(maker, *best);
+    MenuScore& scores = game.table().menuScore();
+    Touch(maker, scores.tabOnline);
+    ASSERT_TRUE(test::Run(worlds_, [&] {
+        return !scores.blockcontentresscore.activeInHierarchy();
+    })) << "the server's table arrives";
+    const std::vector<PlayerGUITable*> rows = scores.plscorelist();
+    ASSERT_GT(rows.size(), kPeople.size());
+    EXPECT_EQ(rows.front()->nameplayer.text, kPeople[0].name) << "the first row is her own";
+    for (const auto& [name, data] : expected) {
+        const auto row = std::find_if(rows.begin() + 1, rows.end(), [&](PlayerGUITable* shown) {
+            return shown->nameplayer.text == name;
+        });
+        ASSERT_NE(row, rows.end()) << name << " is on the board";
+        EXPECT_EQ((*row)->bestword.text, std::to_string(data.win)) << name << "'s wins";
+    }
+    Touch(maker, scores.closeScore);
+    EXPECT_FALSE(scores.PanelResultScore.activeInHierarchy());
 }
 
 }  // namespace
