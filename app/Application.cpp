@@ -23,6 +23,7 @@ WorldOptions Application::WorldFor(const AppOptions& options) {
     world.echoLog = options.verbose;
     world.logFile = options.dataFolder / kLogFileName;
     world.secretService = options.secretService;
+    world.seed = options.seed;
     return world;
 }
 

@@ -2,8 +2,10 @@
 // frame loop.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/GameWorld.h"
@@ -24,6 +26,9 @@ struct AppOptions {
     // The account's password and token in the desktop's keyring; tests keep them in memory, away
     // from the person's keyring.
     bool secretService = true;
+    // The deals' random source; none: seeded from the operating system. Tests fix it so that
+    // a picture shows the same deal every run.
+    std::optional<std::uint64_t> seed;
 };
 
 class Application {

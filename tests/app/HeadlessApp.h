@@ -23,6 +23,7 @@ inline std::unique_ptr<Application> OpenHeadlessApp(const TempFolder& data, std:
     options.width = width;
     options.height = height;
     options.secretService = false;
+    options.seed = 1;
     return Application::Open(options, error);
 }
 
