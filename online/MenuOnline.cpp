@@ -188,10 +188,8 @@ void MenuOnline::SetShowButtonInLogin(bool _act) {
 
 void MenuOnline::DropConfigUnActivatePlayer() {
     // Games for friends only are an activated account's; the setting is stored switched off.
-    GameSettings& settings = parts_.core.gameState.gameSettings;
-    if (settings.onlyfriends) {
-        settings.onlyfriends = false;
-        parts_.core.saveController.GameSettingsSave();
+    if (parts_.core.gameState.gameSettings.onlyfriends) {
+        parts_.menu.menuGameSettings().ActionToggleOnlyFiends(false);
     }
     localPlayerGUI().playerIconGUI.SetIconTexture("", true);
 }

@@ -374,7 +374,9 @@ const std::vector<CodeCase>& CodeCases() {
         s.block = false;
         s.accountArea = true;
         s.loginButton = true;
+        // Switching friends-only off empties the list, as the check box does.
         s.onlyFriends = false;
+        s.listCleared = 1;
     };
     static const std::vector<CodeCase> cases = {
         {"1", [](Screens& s, T t, L) { s.info = t.index46(); }},
