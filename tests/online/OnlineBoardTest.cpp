@@ -146,7 +146,9 @@ TEST_F(OnlineBoardTest, TheOwnRowComesFirstThenTheServersRankingWithAvatars) {
     board().ActionShowBestScore();
     EXPECT_TRUE(board().boardTabs.activeInHierarchy());
     RunFor({screen.get()}, 0.5);  // faded in
-    screen->Click(board().tabOnline);
+    // A tap with no frame after it: on loopback the table can arrive within the next frame.
+    const Rect tab = board().tabOnline.WorldBounds();
+    screen->driver().Tap({tab.x + tab.w / 2, tab.y + tab.h / 2});
     EXPECT_EQ(board().selectshowscoreboard, 1);
     EXPECT_TRUE(board().blockcontentresscore.activeSelf());
     ASSERT_TRUE(Await([&] { return !board().blockcontentresscore.activeSelf(); }));
