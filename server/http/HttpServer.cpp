@@ -2,6 +2,7 @@
 #include "server/http/HttpServer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -189,6 +190,10 @@ void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::soc
 void HttpServer::Core::PauseAccepting(const boost::system::error_code& error) {
     lastAcceptError = error.message();
     acceptFailures.Note();
+    // Out of descriptors: make room the way a full cap does, so the server is not stuck there.
+    const bool systemFull =
+        error.category() == boost::system::system_category() && error.value() == ENFILE;
+    if (error == net::error::no_descriptors || systemFull) registry.AskOldestToClose();
     acceptRetry.expires_after(kAcceptRetry);
     acceptRetry.async_wait([this](const boost::system::error_code& waited) {
         if (!waited && !stopping) Accept();
