@@ -21,6 +21,7 @@
 
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
+#include "server/services/SettingsTable.h"
 #include "tests/server/support/MadeOnline.h"
 #include "tests/server/support/OnlineMatch.h"
 #include "tests/server/support/ServerProcess.h"
@@ -409,6 +410,23 @@ TEST_F(ServerProgramTest, OnlyTheGameAndScoreNamesOfTheSettingsAreServed) {
     EXPECT_FALSE(other->TopScores(0).has_value());
     EXPECT_EQ(other->lastBody, "1003");
     EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
+TEST(ServerHelp, ListsEverySettingWithItsRangeAndTheOperatorsCommands) {
+    std::string help;
+    ASSERT_EQ(RunProgram(kProgram, {"--help"}, help), 0);
+    std::string settings;
+    ASSERT_EQ(RunProgram(kProgram, {"settings"}, settings), 0);
+    for (const server::SettingRow& row : server::SettingsTable::Rows()) {
+        for (const std::string* text : {&help, &settings}) {
+            EXPECT_NE(text->find("  " + row.key + " = "), std::string::npos) << row.key;
+            EXPECT_NE(text->find(row.allowed), std::string::npos) << row.key;
+        }
+    }
+    for (const char* part : {"init DIR --like OTHERDIR", "max_connections = 0 derives the cap",
+                             "soft limit on open files to the hard", "torva-server settings"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
 }
 
 }  // namespace
