@@ -92,12 +92,16 @@ void ServerApp::LogTightenedFiles(const std::string& target) const {
 int ServerApp::ConnectionCap(int ioThreads) const {
     const long long soft = DescriptorLimit::Current().soft;
     const std::string limit = soft < 0 ? "unlimited" : std::to_string(soft);
+    const int cap = DescriptorLimit::ConnectionCap(soft, ioThreads);
     if (config_.maxConnections > 0) {
+        const bool above = config_.maxConnections > cap;
         log_.Write("max_connections " + std::to_string(config_.maxConnections) +
-                   " (set; descriptor soft limit " + limit + ")");
+                   " (set; descriptor soft limit " + limit + ")" +
+                   (above ? ": above the " + std::to_string(cap) +
+                                " the limit leaves room for, so accepts may run out of descriptors"
+                          : ""));
         return config_.maxConnections;
     }
-    const int cap = DescriptorLimit::ConnectionCap(soft, ioThreads);
     log_.Write("max_connections " + std::to_string(cap) + " (derived: descriptor soft limit " +
                limit + " less " + std::to_string(DescriptorLimit::Reserve(ioThreads)) +
                " kept for the database, log, certificate and letter files)");

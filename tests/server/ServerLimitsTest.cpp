@@ -190,6 +190,10 @@ TEST_F(ServerLimitsTest, AnAcceptOutOfDescriptorsPausesWithoutFloodingTheLog) {
     AddSettings("max_connections = 100000\n");
     ServerProcess server;
     ASSERT_TRUE(RunLimited(server, "128:128")) << server.output();
+    EXPECT_NE(
+        server.output().find("max_connections 100000 (set; descriptor soft limit 128): above"),
+        std::string::npos)
+        << server.output();
     const auto started = Clock::now();
     std::vector<std::unique_ptr<RawSocket>> held;
     for (int i = 0; i < 200; ++i) held.push_back(std::make_unique<RawSocket>(server.Port()));
