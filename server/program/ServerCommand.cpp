@@ -257,7 +257,11 @@ int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& 
         out << HelpText();
         return arguments.empty() ? 2 : 0;
     }
-    if (arguments[0] == "settings" && arguments.size() == 1) {
+    if (arguments[0] == "settings") {
+        if (arguments.size() > 1) {
+            err << "torva-server: settings takes no arguments\n";
+            return 2;
+        }
         out << ServerConfig::Describe();
         return 0;
     }

@@ -102,30 +102,48 @@ bool MakeSecrets(ServerConfig& config, const std::string& address, std::string& 
                                      config.Path(config.keyFile).string(), names, 3650, error);
 }
 
-// The settings of the other folder with its access code, certificate and key copied in; the
-// database must be one several processes can share.
-bool CopyLike(const fs::path& other, const ServerFolderOptions& options, ServerConfig& config,
-              std::string& error) {
-    const auto source = ServerConfig::Load(other / ServerFolder::kSettingsFile, error);
-    if (!source) return false;
-    const fs::path folder = config.folder;
-    config = *source;
-    config.folder = folder;
-    config.database = options.database.empty() ? source->database : options.database;
-    if (!IsPostgres(config.database)) {
-        error = other.string() + " serves the SQLite database " + source->database +
-                ", which one process alone may serve: give --db postgresql://... (the database "
-                "both processes are to share)";
-        return false;
+// A file the other folder keeps itself is copied in, owner-only; one it names by an absolute path
+// (a certificate renewed in its own place) is named alike, so a renewal reaches both.
+bool CopyIntoFolder(const ServerConfig& source, const std::string& setting, const fs::path& folder,
+                    std::string& copied, std::string& error) {
+    if (fs::path(setting).is_absolute()) return copied = setting, true;
+    copied = fs::path(setting).filename().string();
+    if (copied.empty()) return error = "no file named by " + setting, false;
+    return CopyPrivateFile(source.Path(setting), folder / copied, error);
+}
+
+// The settings of the other folder, with the database the new one is to share: one several
+// processes can serve. Read before anything is made, so a refusal leaves nothing behind.
+std::optional<ServerConfig> LoadLike(const fs::path& other, const ServerFolderOptions& options,
+                                     std::string& error) {
+    auto source = ServerConfig::Load(other / ServerFolder::kSettingsFile, error);
+    if (!source) return std::nullopt;
+    const std::string database = options.database.empty() ? source->database : options.database;
+    if (!IsPostgres(database)) {
+        error = "the database " + database + " of " + other.string() +
+                " is an SQLite file, which one process alone may serve: give --db "
+                "postgresql://... (the database both processes are to share)";
+        return std::nullopt;
     }
-    if (!options.port && source->port == 65535) return error = "give --port", false;
-    config.port = options.port ? *options.port : source->port == 0 ? 0 : source->port + 1;
+    if (!options.port && source->port == 65535) {
+        error = other.string() + " takes the last port: give --port";
+        return std::nullopt;
+    }
+    return source;
+}
+
+// The other folder's settings with its access code, certificate and key copied in.
+bool CopyLike(const ServerConfig& source, const ServerFolderOptions& options, ServerConfig& config,
+              std::string& error) {
+    const fs::path folder = config.folder;
+    config = source;
+    config.folder = folder;
+    if (!options.database.empty()) config.database = options.database;
+    config.port = options.port ? *options.port : source.port == 0 ? 0 : source.port + 1;
     if (!options.address.empty()) config.address = options.address;
     if (!options.publicUrl.empty()) config.publicUrl = options.publicUrl;
-    config.certFile = ServerConfig{}.certFile;
-    config.keyFile = ServerConfig{}.keyFile;
-    return CopyPrivateFile(source->Path(source->certFile), config.Path(config.certFile), error) &&
-           CopyPrivateFile(source->Path(source->keyFile), config.Path(config.keyFile), error);
+    return CopyIntoFolder(source, source.certFile, folder, config.certFile, error) &&
+           CopyIntoFolder(source, source.keyFile, folder, config.keyFile, error);
 }
 
 bool FreshSettings(const ServerFolderOptions& options, ServerConfig& config, std::string& error) {
@@ -161,11 +179,13 @@ bool ServerFolder::Init(const fs::path& folder, const ServerFolderOptions& optio
         error = "no secure random source";
         return false;
     }
+    std::optional<ServerConfig> like;
+    if (!options.like.empty() && !(like = LoadLike(options.like, options, error))) return false;
     if (!PrepareFolder(folder, error)) return false;
     ServerConfig config;
     config.folder = fs::absolute(folder);
-    const bool made = options.like.empty() ? FreshSettings(options, config, error)
-                                           : CopyLike(options.like, options, config, error);
+    const bool made =
+        like ? CopyLike(*like, options, config, error) : FreshSettings(options, config, error);
     if (!made || !MakeOutbox(config, error) || !MakeDatabase(config, error)) return false;
     if (!WritePrivateFile(config.folder / kSettingsFile, config.Text())) {
         error = "cannot write " + (config.folder / kSettingsFile).string();

@@ -315,7 +315,7 @@ TEST(ServerFolderLike, CopiesTheSecretsAndSettingsOfAnotherFolder) {
     const std::filesystem::path refused = folder.path() / "refused";
     EXPECT_EQ(RunProgram(kProgram, {"init", refused.string(), "--like", first.string()}, report),
               1);
-    EXPECT_FALSE(std::filesystem::exists(refused / "torva-server.conf"));
+    EXPECT_FALSE(std::filesystem::exists(refused)) << "a refusal leaves nothing behind";
 
     struct Case {
         const char* name;
