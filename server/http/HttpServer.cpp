@@ -114,7 +114,7 @@ struct HttpServer::Core {
                         return "max_connections " + std::to_string(options.maxConnections) +
                                " reached: " + std::to_string(count) +
                                " new connections closed at once since the last such line; the "
-                               "longest-open idle ones are asked to close";
+                               "longest-open ones are asked to close when idle";
                     }};
 };
 
