@@ -25,8 +25,8 @@ LiveServer::LiveServer(const std::string& databaseTarget,
     : folder_("torva-live") {
     const auto dir = folder_.path() / "server";
     std::string report;
-    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, ""}, report,
-                                    error_))
+    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, "", "", {}},
+                                    report, error_))
         return;
     auto loaded = server::ServerConfig::Load(dir / server::ServerFolder::kSettingsFile, error_);
     if (!loaded) return;
