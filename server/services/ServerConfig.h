@@ -1,10 +1,12 @@
 // The settings of one server, read from its configuration file ("name = value" lines, '#' starts
-// a comment). Paths are taken relative to the server folder.
+// a comment). Paths are taken relative to the server folder. Every key, its range and its meaning
+// are in SettingsTable.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/services/Secrets.h"
 
@@ -23,8 +25,11 @@ struct ServerConfig {
     // (its reads are quick and local), 8 per I/O thread on PostgreSQL (every read waits on a
     // round trip to the database).
     int handlerThreads = -1;
+    int maxConnections = 0;  // open connections at most; 0 derives it from the descriptor limit
 
     std::string accessCode;                 // the shared code every client sends as "secret_code"
+    std::string gameName = "torva";         // the game the lobby serves; other names are refused
+    std::string scoreName = "torva";        // the score table served; other names are refused
     std::string database = "torva.sqlite";  // an SQLite file, or a postgresql:// address
     std::string outbox = "outbox";          // letters go here when no SMTP server is set
     std::string publicUrl;  // the address clients reach, for links in letters; from address and
@@ -42,17 +47,25 @@ struct ServerConfig {
     int leftAfterSeconds = 15;      // a seated player whose polls stopped this long has left
     int waitingExpirySeconds = 60;  // a waiting game whose maker stopped polling this long ends
     int linkExpirySeconds = 24 * 3600;
-    int rateLimitPerMinute = 10;  // login, registration and reset, per address and per account
+    // Login, registration and reset: strict per account, generous per client address (behind a
+    // proxy many players share one).
+    int rateLimitPerMinute = 10;
+    int rateLimitPerAddress = 600;
+    // Peers whose X-Forwarded-For header is believed.
+    std::vector<std::string> trustedProxies;
     PasswordCost passwordCost;
 
     // Resolves a path setting against the folder.
     std::filesystem::path Path(const std::string& setting) const;
     std::string PublicUrl() const;
 
-    // Reads the file; none, with `error` naming the line, when a line does not read.
+    // Reads the file; none, with `error` naming the file, the line and the allowed values, when a
+    // line does not read or its value is out of range.
     static std::optional<ServerConfig> Load(const std::filesystem::path& file, std::string& error);
     // The text of a configuration file holding these settings.
     std::string Text() const;
+    // Every setting with its default and allowed values, for the help text.
+    static std::string Describe();
 };
 
 }  // namespace torva::server
