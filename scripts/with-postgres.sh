@@ -2,24 +2,42 @@
 # Runs a command next to a throw-away PostgreSQL server: a fresh cluster listening only on
 # 127.0.0.1 at a free port, named to the command by TORVA_TEST_POSTGRES, stopped and removed when
 # the command ends, whatever happens. Returns the command's exit code.
-#   bash scripts/with-postgres.sh COMMAND [ARGS...]
+#   bash scripts/with-postgres.sh [--if-available] COMMAND [ARGS...]
+# TORVA_TEST_POSTGRES_CONTROL names a program that stops ("stop") and starts again ("start") the
+# cluster, for a test of an outage; such a test runs under a cluster of its own, as other tests
+# would lose theirs. With --if-available, where no cluster can be run the command runs without one
+# (no server named: its PostgreSQL cases skip).
 set -euo pipefail
 
+if_available=0
+if [ "${1:-}" = "--if-available" ]; then
+    if_available=1
+    shift
+fi
 if [ $# -eq 0 ]; then
-    echo "usage: $0 COMMAND [ARGS...]" >&2
+    echo "usage: $0 [--if-available] COMMAND [ARGS...]" >&2
     exit 2
 fi
 
-bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+# Without a cluster: fails, or with --if-available runs the command with no server named.
+unavailable() {
+    echo "with-postgres: $1" >&2
+    shift
+    [ "$if_available" -eq 1 ] || exit 1
+    echo "with-postgres: running without a PostgreSQL server" >&2
+    unset TORVA_TEST_POSTGRES TORVA_TEST_POSTGRES_CONTROL
+    exec "$@"
+}
+
+bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
-    echo "with-postgres: no PostgreSQL server programs under /usr/lib/postgresql" >&2
-    exit 1
+    unavailable "no PostgreSQL server programs under /usr/lib/postgresql" "$@"
 fi
 
 # The server refuses to run as root: as root, it runs as the user postgres.
 as_owner=()
 if [ "$(id -u)" -eq 0 ]; then
-    id postgres >/dev/null 2>&1 || { echo "with-postgres: no user postgres" >&2; exit 1; }
+    id postgres >/dev/null 2>&1 || unavailable "no user postgres" "$@"
     as_owner=(runuser -u postgres --)
 fi
 
@@ -80,7 +98,24 @@ for _ in $(seq 100); do
 done
 "$bindir/pg_isready" -q -h 127.0.0.1 -p "$port" || { echo "with-postgres: the server does not answer" >&2; exit 1; }
 
+# The control program, with the owner, folders and options of this cluster written into it.
+control="$folder/control"
+{
+    echo '#!/usr/bin/env bash'
+    echo '# Stops or starts again one throw-away PostgreSQL cluster of scripts/with-postgres.sh.'
+    echo 'set -euo pipefail'
+    printf 'pg_ctl=(%s %q -D %q)\n' "${as_owner[*]:-}" "$bindir/pg_ctl" "$data"
+    echo 'case "${1:-}" in'
+    echo '    stop) "${pg_ctl[@]}" -m fast -w stop >/dev/null ;;'
+    printf '    start) "${pg_ctl[@]}" -l %q -o %q -w -t 60 start >/dev/null ;;\n' \
+        "$folder/server.log" "$options"
+    echo '    *) echo "usage: $0 stop|start" >&2; exit 2 ;;'
+    echo 'esac'
+} >"$control"
+chmod 700 "$control"
+
 export TORVA_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port/postgres"
+export TORVA_TEST_POSTGRES_CONTROL="$control"
 set +e
 "$@"
 status=$?

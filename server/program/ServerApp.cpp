@@ -15,6 +15,7 @@
 #include "server/services/ServerContext.h"
 #include "server/services/ServerLog.h"
 #include "server/services/SocialService.h"
+#include "server/services/StorageWatch.h"
 #include "server/storage/Database.h"
 #include "server/storage/SqliteFileModes.h"
 
@@ -52,6 +53,8 @@ bool ServerApp::Start(std::string& error) {
     }
     // Counters of windows long past would start afresh anyway; without this they pile up.
     RateLimiter::Prune(*db_, clock_.Now() - 3600);
+    storageWatch_ = std::make_unique<StorageWatch>(db_->Health(), log_);
+    router_.Watch(*storageWatch_);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);
     RegisterHandlers();
 

@@ -21,6 +21,7 @@ class HttpServer;
 class ScoreService;
 class ServerLog;
 class SocialService;
+class StorageWatch;
 struct ServerContext;
 
 class ServerApp {
@@ -58,6 +59,7 @@ private:
     Router router_;
     ProcessLock databaseLock_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<StorageWatch> storageWatch_;
     std::unique_ptr<ServerContext> context_;
     std::unique_ptr<AccountService> accounts_;
     std::unique_ptr<GameService> games_;

@@ -3,6 +3,7 @@
 
 #include "server/services/ReplyCodes.h"
 #include "server/services/Secrets.h"
+#include "server/services/StorageWatch.h"
 
 namespace torva::server {
 
@@ -33,6 +34,16 @@ HttpReply TextReply(std::string body, std::string contentType, int status) {
 }
 
 HttpReply Router::Handle(const HttpRequest& request) const {
+    if (!watch_) return Route(request);
+    const std::uint64_t mark = watch_->Mark();
+    HttpReply reply = Route(request);
+    if (!watch_->FailedSince(mark)) return reply;
+    HttpReply unavailable = TextReply(std::string(), "text/plain; charset=utf-8", 503);
+    unavailable.code = "503";
+    return unavailable;
+}
+
+HttpReply Router::Route(const HttpRequest& request) const {
     try {
         if (const auto form = forms_.find(request.path); form != forms_.end()) {
             return HandleForm(request, form->second);

@@ -15,6 +15,8 @@
 
 namespace torva::server {
 
+class StorageWatch;
+
 inline constexpr std::string_view kLoginDirectory = "/multiv4/multilogin";
 inline constexpr std::string_view kGameDirectory = "/multiv4/multigame";
 
@@ -34,15 +36,21 @@ public:
     // A page path, exact ("/cabinet.php") or, when it ends in '*', a prefix ("/image/users/av*").
     void Page(const std::string& path, Handler handler) { pages_[path] = std::move(handler); }
 
+    // From now on a request during which storage failed is answered 503 with an empty body: a
+    // transport failure the client tries again, not a reply code it would act on.
+    void Watch(StorageWatch& watch) { watch_ = &watch; }
+
     // Never throws: a handler's exception becomes a 500.
     HttpReply Handle(const HttpRequest& request) const;
 
 private:
+    HttpReply Route(const HttpRequest& request) const;
     HttpReply HandleForm(const HttpRequest& request, const Handler& handler) const;
     HttpReply HandlePage(const HttpRequest& request, const Handler& handler) const;
     const Handler* FindPage(const std::string& path) const;
 
     std::string accessCode_;
+    StorageWatch* watch_ = nullptr;
     std::map<std::string, Handler, std::less<>> forms_;
     std::map<std::string, Handler, std::less<>> pages_;
 };

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "server/storage/StorageHealth.h"
+
 namespace torva::server {
 
 // A bound parameter: NULL, a whole number, or text.
@@ -69,6 +71,17 @@ public:
     // serialization failure or deadlock) the whole body runs again, a few times at most. Returns
     // true only when the body returned true and the commit succeeded. Safe from every thread.
     virtual bool Transaction(const std::function<bool(DbSession&)>& body) = 0;
+
+    // What the back end has seen of its storage: failures of the storage itself (no connection,
+    // a lost one, an I/O error), never a statement's own (a constraint, a conflict retried).
+    const StorageHealth& Health() const { return health_; }
+
+protected:
+    void StorageFailed(std::string_view error) { health_.Failed(error); }
+    void StorageAnswered() { health_.Answered(); }
+
+private:
+    StorageHealth health_;
 };
 
 // Opens `target`: a "postgresql://" or "postgres://" address, else the path of an SQLite file

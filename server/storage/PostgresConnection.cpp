@@ -74,6 +74,14 @@ bool ParamsMatch(std::string_view sql, const std::vector<SqlParam>& params, std:
     return false;
 }
 
+// A failure that is the storage's own, not the statement's: a connection exception, the server
+// shutting down, out of resources (disk, memory, connections), a system or I/O error, corruption.
+bool IsStorageState(std::string_view state) {
+    const std::string_view group = state.substr(0, 2);
+    return group == "08" || group == "53" || group == "58" || state.rfind("57P", 0) == 0 ||
+           state == "XX001" || state == "XX002";
+}
+
 // Reads a finished result; takes ownership of it.
 SqlResult Read(PGresult* raw, std::string& state) {
     std::unique_ptr<PGresult, decltype(&PQclear)> result(raw, &PQclear);
@@ -136,10 +144,18 @@ bool PostgresConnection::Broken() const {
 bool PostgresConnection::Reset() {
     statements_.clear();
     PQreset(connection_);
-    return !Broken();
+    if (!Broken()) return true;
+    fault_ = PQerrorMessage(connection_);
+    return false;
 }
 
 SqlResult PostgresConnection::Exec(std::string_view sql, const std::vector<SqlParam>& params) {
+    SqlResult result = Run(sql, params);
+    if (!result.ok && (Broken() || IsStorageState(state_))) fault_ = result.error;
+    return result;
+}
+
+SqlResult PostgresConnection::Run(std::string_view sql, const std::vector<SqlParam>& params) {
     state_.clear();
     SqlResult failed;
     if (!StorableParams(params, failed.error) || !ParamsMatch(sql, params, failed.error)) {

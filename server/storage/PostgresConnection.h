@@ -4,8 +4,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "server/storage/Database.h"
@@ -36,9 +38,13 @@ public:
     bool WorthRetrying() const { return Conflict() || Broken(); }
     // Connects again; the statements prepared before are gone with the old session.
     bool Reset();
+    // The text of the last failure of the storage itself (the connection lost or not made again,
+    // the server shutting down, out of disk, an I/O error) since the last call; then forgets it.
+    std::optional<std::string> TakeFault() { return std::exchange(fault_, std::nullopt); }
 
 private:
     explicit PostgresConnection(pg_conn* connection) : connection_(connection) {}
+    SqlResult Run(std::string_view sql, const std::vector<SqlParam>& params);
     // The name of the statement prepared for `sql`; empty, with `error` set, when it failed, and
     // none when the cache is full (the statement then runs unprepared).
     std::optional<std::string> Prepared(std::string_view sql, const std::vector<SqlParam>& params,
@@ -47,6 +53,7 @@ private:
     pg_conn* connection_ = nullptr;
     std::map<std::string, std::string, std::less<>> statements_;
     std::string state_;
+    std::optional<std::string> fault_;
 };
 
 }  // namespace torva::server

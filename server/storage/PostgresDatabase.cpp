@@ -29,7 +29,10 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::Open(const std::string& targ
 SqlResult PostgresDatabase::Exec(std::string_view sql, const std::vector<SqlParam>& params) {
     SqlResult result;
     Pool::Lease connection = pool_.Acquire(result.error);
-    if (!connection) return result;
+    if (!connection) {
+        StorageFailed(result.error);
+        return result;
+    }
     bool reset = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) RetryBackoff(attempt);
@@ -43,6 +46,7 @@ SqlResult PostgresDatabase::Exec(std::string_view sql, const std::vector<SqlPara
             break;
         }
     }
+    Settle(*connection, result.ok);
     if (connection->Broken() && !connection->Reset()) connection.Discard();
     return result;
 }
@@ -50,19 +54,34 @@ SqlResult PostgresDatabase::Exec(std::string_view sql, const std::vector<SqlPara
 bool PostgresDatabase::Transaction(const std::function<bool(DbSession&)>& body) {
     std::string error;
     Pool::Lease connection = pool_.Acquire(error);
-    if (!connection) return false;
+    if (!connection) {
+        StorageFailed(error);
+        return false;
+    }
     bool committed = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) RetryBackoff(attempt);
         if (connection->Broken() && !connection->Reset()) break;
+        // The connection is whole again: what an earlier run met was mended.
+        connection->TakeFault();
         const Outcome outcome = RunOnce(*connection, body);
         if (outcome != Outcome::Retry) {
             committed = outcome == Outcome::Committed;
             break;
         }
     }
+    Settle(*connection, committed);
     if (connection->Broken() && !connection->Reset()) connection.Discard();
     return committed;
+}
+
+void PostgresDatabase::Settle(PostgresConnection& connection, bool succeeded) {
+    const std::optional<std::string> fault = connection.TakeFault();
+    if (fault && !succeeded) {
+        StorageFailed(*fault);
+    } else {
+        StorageAnswered();
+    }
 }
 
 PostgresDatabase::Outcome PostgresDatabase::RunOnce(PostgresConnection& connection,

@@ -28,6 +28,9 @@ private:
 
     explicit PostgresDatabase(const std::string& target);
     Outcome RunOnce(PostgresConnection& connection, const std::function<bool(DbSession&)>& body);
+    // Tells the health what an operation on `connection` came to: a failure with a storage fault
+    // counts; anything else shows that storage answers.
+    void Settle(PostgresConnection& connection, bool succeeded);
 
     Pool pool_;
 };

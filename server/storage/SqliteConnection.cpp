@@ -35,6 +35,22 @@ bool IsBusy(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Failures of the file or the disk under it rather than of the statement.
+bool IsStorageFault(int code) {
+    switch (code & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOTADB:
+        case SQLITE_READONLY:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool OnlySpace(const char* text) {
     return std::all_of(text, text + std::char_traits<char>::length(text), [](char c) {
         return std::isspace(static_cast<unsigned char>(c)) || c == ';';
@@ -182,6 +198,7 @@ SqlResult SqliteConnection::Step(sqlite3_stmt* statement) {
 
 SqlResult SqliteConnection::Failure(std::string error, int code) {
     busy_ = IsBusy(code);
+    if (IsStorageFault(code)) fault_ = error;
     SqlResult result;
     result.error = std::move(error);
     return result;

@@ -4,8 +4,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "server/storage/Database.h"
@@ -33,6 +35,9 @@ public:
     bool WorthRetrying() const { return busy_; }
     // A transaction is open (SQLite ends one itself after some failures).
     bool InTransaction() const;
+    // The text of the last failure of the storage itself (an I/O error, a full disk, a file that
+    // cannot be opened, written or read as a database) since the last call; then forgets it.
+    std::optional<std::string> TakeFault() { return std::exchange(fault_, std::nullopt); }
 
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
@@ -45,6 +50,7 @@ private:
     // Prepared statements by their text; beyond a bound, statements run without being kept.
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
     bool busy_ = false;
+    std::optional<std::string> fault_;
 };
 
 }  // namespace torva::server

@@ -29,12 +29,16 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
 SqlResult SqliteDatabase::Exec(std::string_view sql, const std::vector<SqlParam>& params) {
     SqlResult result;
     Pool::Lease connection = pool_.Acquire(result.error);
-    if (!connection) return result;
+    if (!connection) {
+        StorageFailed(result.error);
+        return result;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) RetryBackoff(attempt);
         result = connection->Exec(sql, params);
         if (result.ok || !connection->Busy()) break;
     }
+    Settle(*connection, result.ok);
     if (result.ok && result.affected > 0) reads_.Changed();
     return result;
 }
@@ -52,14 +56,30 @@ SqlResult SqliteDatabase::ExecRead(std::string_view sql, const std::vector<SqlPa
 bool SqliteDatabase::Transaction(const std::function<bool(DbSession&)>& body) {
     std::string error;
     Pool::Lease connection = pool_.Acquire(error);
-    if (!connection) return false;
+    if (!connection) {
+        StorageFailed(error);
+        return false;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) RetryBackoff(attempt);
         const Outcome outcome = RunOnce(*connection, body);
         if (outcome == Outcome::Committed) reads_.Changed();
-        if (outcome != Outcome::Busy) return outcome == Outcome::Committed;
+        if (outcome != Outcome::Busy) {
+            Settle(*connection, outcome == Outcome::Committed);
+            return outcome == Outcome::Committed;
+        }
     }
+    Settle(*connection, false);
     return false;
+}
+
+void SqliteDatabase::Settle(SqliteConnection& connection, bool succeeded) {
+    const std::optional<std::string> fault = connection.TakeFault();
+    if (fault && !succeeded) {
+        StorageFailed(*fault);
+    } else {
+        StorageAnswered();
+    }
 }
 
 SqliteDatabase::Outcome SqliteDatabase::RunOnce(SqliteConnection& connection,

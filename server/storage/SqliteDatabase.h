@@ -34,6 +34,9 @@ private:
 
     explicit SqliteDatabase(const std::string& path);
     Outcome RunOnce(SqliteConnection& connection, const std::function<bool(DbSession&)>& body);
+    // Tells the health what an operation on `connection` came to: a failure with a storage fault
+    // counts; anything else shows that storage answers.
+    void Settle(SqliteConnection& connection, bool succeeded);
 
     Pool pool_;
     ReadCache reads_;

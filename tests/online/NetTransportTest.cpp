@@ -209,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EmptyBodyGivesNone", {200, ""}, {"1101"}, true, {}, 0},
         ReplyCase{"ARecord", {200, R"({"error":"1","index":5,"more":true})"}, {"1101"}, true, 5, 0},
         ReplyCase{"AnErrorStatusIsATransportFailure", {500, "broken"}, {"1100"}, false, {}, 4},
-        ReplyCase{"NotFound", {404, R"({"index":5})"}, {"1100"}, false, {}, 4}),
+        ReplyCase{"NotFound", {404, R"({"index":5})"}, {"1100"}, false, {}, 4},
+        // The server's answer while its storage fails: no reply, not an empty record.
+        ReplyCase{"UnavailableWithNoBody", {503, ""}, {"1100"}, false, {}, 4}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(NetTransportTest, ALoginRefusedForTooManyAttemptsIsNotSentAgain) {
