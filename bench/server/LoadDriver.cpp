@@ -2,7 +2,8 @@
 //   torva_load_driver record URL CA_FILE SETTINGS_FILE OUT_DIR GAMES
 //       plays GAMES whole games with robot seats and writes them as load scripts
 //   torva_load_driver run --url URL [--url URL2] --ca CA_FILE --settings SETTINGS_FILE
-//       --scripts DIR [--pid SERVER_PID]... [--label NAME] [--start K] [--max K] [--bisect N]
+//       --scripts DIR [--pid SERVER_PID]... [--database-pid POSTGRES_PID] [--label NAME] [--start
+//       K] [--max K] [--bisect N]
 //       [--ramp S] [--seconds S] [--step-seconds S] [--connect-rate N] [--threads N]
 //       [--setup-threads N] [--workers N]
 //       searches the most players the servers hold (see LoadSearch.h)
@@ -95,9 +96,12 @@ std::optional<SearchOptions> ReadRunOptions(int argc, char** argv, std::string& 
         if (!pid) return std::nullopt;
         options.worker.serverPids.push_back(static_cast<int>(*pid));
     }
+    const auto database = Number(one("--database-pid", "0"), 0, 1 << 30);
+    if (!database) return std::nullopt;
+    options.worker.databasePid = static_cast<int>(*database);
     scripts = one("--scripts", "");
     options.label = one("--label", "server");
-    const auto start = Number(one("--start", "3000"), 3, 1e6);
+    const auto start = Number(one("--start", "1250"), 3, 1e6);
     const auto max = Number(one("--max", "19800"), 3, 1e6);
     const auto bisect = Number(one("--bisect", "3"), 0, 20);
     const auto ramp = Number(one("--ramp", "5"), 0, 3600);

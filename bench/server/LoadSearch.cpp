@@ -110,10 +110,10 @@ void LoadSearch::Judge(LoadPoint& point) const {
         point.why = "refused steps";
     } else if (s.pollsFailed + s.stepsFailed + s.connectFailed != 0) {
         point.why = "failed requests";
-    } else if (static_cast<double>(s.polls.Count()) < kPollsMade * due) {
-        point.why = "polls not made";
     } else if (p99 >= kP99LimitMs) {
         point.why = "p99 poll";
+    } else if (static_cast<double>(s.polls.Count()) < kPollsMade * due) {
+        point.why = "polls not made";
     }
     point.held = point.why.empty();
 }
@@ -124,7 +124,7 @@ void LoadSearch::Report(const LoadPoint& point) const {
     std::fprintf(stderr,
                  "  %s K=%d: p50 %.1f ms, p99 %.1f ms, polls %.0f/s, steps %.0f/s (p99 %.1f ms), "
                  "refused %llu, failed %llu+%llu+%llu, finished %llu, generator %.2f cores, "
-                 "server %.2f cores: %s\n",
+                 "server %.2f cores, database %.2f cores: %s\n",
                  options_.label.c_str(), point.players, s.polls.Quantile(0.5),
                  s.polls.Quantile(0.99), static_cast<double>(s.polls.Count()) / seconds,
                  static_cast<double>(s.steps.Count()) / seconds, s.steps.Quantile(0.99),
@@ -135,11 +135,12 @@ void LoadSearch::Report(const LoadPoint& point) const {
                  static_cast<unsigned long long>(s.finishedGames),
                  static_cast<double>(s.cpuMicros) / 1e6 / seconds,
                  static_cast<double>(s.serverCpuMicros) / 1e6 / seconds,
+                 static_cast<double>(s.databaseCpuMicros) / 1e6 / seconds,
                  point.held ? "held" : ("not held: " + point.why).c_str());
 }
 
 // One tab-separated line: label, processes, K held, p50, p99, polls/s, steps/s, refused,
-// generator cores, server cores, what limited K.
+// generator cores, server cores, database cores, what limited K.
 void LoadSearch::Result(const LoadPoint* held, const LoadPoint* failed, bool capped) const {
     std::string limit = "none held";
     if (capped) {
@@ -150,14 +151,15 @@ void LoadSearch::Result(const LoadPoint* held, const LoadPoint* failed, bool cap
     const LoadStats empty;
     const LoadStats& s = held != nullptr ? held->stats : empty;
     const double seconds = Seconds(s);
-    std::printf("RESULT\t%s\t%zu\t%d\t%.1f\t%.1f\t%.0f\t%.0f\t%llu\t%.2f\t%.2f\t%s\n",
+    std::printf("RESULT\t%s\t%zu\t%d\t%.1f\t%.1f\t%.0f\t%.0f\t%llu\t%.2f\t%.2f\t%.2f\t%s\n",
                 options_.label.c_str(), options_.worker.servers.size(),
                 held != nullptr ? held->players : 0, s.polls.Quantile(0.5), s.polls.Quantile(0.99),
                 static_cast<double>(s.polls.Count()) / seconds,
                 static_cast<double>(s.steps.Count()) / seconds,
                 static_cast<unsigned long long>(s.stepsRefused),
                 static_cast<double>(s.cpuMicros) / 1e6 / seconds,
-                static_cast<double>(s.serverCpuMicros) / 1e6 / seconds, limit.c_str());
+                static_cast<double>(s.serverCpuMicros) / 1e6 / seconds,
+                static_cast<double>(s.databaseCpuMicros) / 1e6 / seconds, limit.c_str());
     std::fflush(stdout);
 }
 

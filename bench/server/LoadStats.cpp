@@ -84,13 +84,14 @@ void LoadStats::Merge(const LoadStats& other) {
     finishedGames += other.finishedGames;
     cpuMicros += other.cpuMicros;
     serverCpuMicros += other.serverCpuMicros;
+    databaseCpuMicros += other.databaseCpuMicros;
     wallMicros = std::max(wallMicros, other.wallMicros);
 }
 
 std::string LoadStats::Line() const {
     std::string line = "stats";
     for (std::uint64_t n : {pollsFailed, stepsRefused, stepsFailed, connectFailed, finishedGames,
-                            cpuMicros, wallMicros, serverCpuMicros}) {
+                            cpuMicros, wallMicros, serverCpuMicros, databaseCpuMicros}) {
         line += " " + std::to_string(n);
     }
     polls.Write(line);
@@ -104,11 +105,12 @@ std::optional<LoadStats> LoadStats::FromLine(const std::string& line) {
     if (!(words >> tag) || tag != "stats") return std::nullopt;
     std::vector<std::uint64_t> numbers;
     for (std::uint64_t n = 0; words >> n;) numbers.push_back(n);
-    if (numbers.size() < 8) return std::nullopt;
+    if (numbers.size() < 9) return std::nullopt;
     LoadStats stats;
-    std::uint64_t* fields[] = {&stats.pollsFailed,   &stats.stepsRefused,   &stats.stepsFailed,
-                               &stats.connectFailed, &stats.finishedGames,  &stats.cpuMicros,
-                               &stats.wallMicros,    &stats.serverCpuMicros};
+    std::uint64_t* fields[] = {
+        &stats.pollsFailed,   &stats.stepsRefused,    &stats.stepsFailed,
+        &stats.connectFailed, &stats.finishedGames,   &stats.cpuMicros,
+        &stats.wallMicros,    &stats.serverCpuMicros, &stats.databaseCpuMicros};
     std::size_t at = 0;
     for (std::uint64_t* field : fields) *field = numbers[at++];
     if (!stats.polls.Read(numbers, at) || !stats.steps.Read(numbers, at)) return std::nullopt;

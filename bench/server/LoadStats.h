@@ -38,7 +38,8 @@ struct LoadStats {
     std::uint64_t finishedGames = 0;  // games that reached the end of their recorded steps
     std::uint64_t cpuMicros = 0;      // the generator process's CPU time (user + system)
     std::uint64_t wallMicros = 0;
-    std::uint64_t serverCpuMicros = 0;  // the server processes' CPU time
+    std::uint64_t serverCpuMicros = 0;    // the server processes' CPU time
+    std::uint64_t databaseCpuMicros = 0;  // PostgreSQL's: its main process and its children
 
     void Merge(const LoadStats& other);
     std::string Line() const;

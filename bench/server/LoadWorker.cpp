@@ -2,6 +2,7 @@
 #include "bench/server/LoadWorker.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -48,6 +49,27 @@ std::uint64_t ProcessCpuMicros(int pid) {
     }
     const long ticks = sysconf(_SC_CLK_TCK);
     return ticks > 0 ? (user + system) * 1000000 / static_cast<std::uint64_t>(ticks) : 0;
+}
+
+// A process and its children, as a PostgreSQL server and its backends.
+std::uint64_t TreeCpuMicros(int pid) {
+    std::uint64_t total = ProcessCpuMicros(pid);
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failure)) {
+        const std::string name = entry.path().filename().string();
+        int child = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), child).ec != std::errc())
+            continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        if (fields >> state >> parent && parent == pid) total += ProcessCpuMicros(child);
+    }
+    return total;
 }
 
 std::uint64_t Micros(std::chrono::steady_clock::duration d) {
@@ -176,14 +198,21 @@ std::string LoadWorker::Measure(double seconds) {
         }
         return total;
     };
+    const auto databaseCpu = [this] {
+        return options_.number == 0 && options_.databasePid > 0
+                   ? TreeCpuMicros(options_.databasePid)
+                   : 0;
+    };
     const std::uint64_t cpu = OwnCpuMicros();
     const std::uint64_t server = serverCpu();
+    const std::uint64_t database = databaseCpu();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     LoadStats total;
     for (auto& shard : shards_) shard->RunOn([&] { total.Merge(shard->stats); });
     total.cpuMicros = OwnCpuMicros() - cpu;
     total.serverCpuMicros = serverCpu() - server;
+    total.databaseCpuMicros = databaseCpu() - database;
     total.wallMicros = Micros(std::chrono::steady_clock::now() - start);
     return total.Line();
 }

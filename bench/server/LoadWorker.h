@@ -20,6 +20,7 @@ namespace torva::bench {
 struct WorkerOptions {
     std::vector<ServerAddress> servers;
     std::vector<int> serverPids;  // their CPU time is read by the first worker only
+    int databasePid = 0;          // PostgreSQL's main process, if any (its children count too)
     int number = 0;               // this worker among all
     int threads = 2;
     int setupThreads = 8;

@@ -2,6 +2,7 @@
 #include "bench/server/PlayerLink.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
@@ -112,6 +113,8 @@ void PlayerLink::Connect() {
             if (generation != generation_) return;
             if (error) {
                 ++stats_.connectFailed;
+                if (stats_.connectFailed <= 3)
+                    std::fprintf(stderr, "  connect: %s\n", error.message().c_str());
                 return Lost();
             }
             connection->stream.async_handshake(
@@ -120,6 +123,9 @@ void PlayerLink::Connect() {
                     if (generation != generation_) return;
                     if (failure) {
                         ++stats_.connectFailed;
+                        if (stats_.connectFailed <= 3)
+                            std::fprintf(stderr, "  TLS handshake: %s\n",
+                                         failure.message().c_str());
                         return Lost();
                     }
                     connected_ = true;

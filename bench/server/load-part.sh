@@ -45,10 +45,21 @@ sed -i -e "s/^threads = .*/threads = ${TORVA_LOAD_SERVER_THREADS:-4}/" \
     -e 's/^left_after = .*/left_after = 86400/' -e 's/^waiting_expiry = .*/waiting_expiry = 86400/' \
     "$settings"
 database=()
+database_pid=()
 if [ "$backend" = postgres ]; then
     : "${TORVA_TEST_POSTGRES:?run under scripts/with-postgres.sh}"
     psql -q "$TORVA_TEST_POSTGRES" -c "CREATE DATABASE torva_load" >/dev/null
     database=(--db "${TORVA_TEST_POSTGRES%/*}/torva_load")
+    # PostgreSQL is the servers' side too: its main process, and so every backend it starts
+    # from now on, and its helpers run on the servers' CPUs; their CPU time is counted apart.
+    data_dir="$(psql -Atq "$TORVA_TEST_POSTGRES" -c "SHOW data_directory")"
+    postmaster="$(head -n 1 "$data_dir/postmaster.pid")"
+    database_pid=(--database-pid "$postmaster")
+    if [ ${#server_cpus[@]} -gt 0 ]; then
+        for pid in "$postmaster" $(pgrep -P "$postmaster"); do
+            taskset -a -p -c "0-$((half - 1))" "$pid" >/dev/null
+        done
+    fi
 elif [ "$processes" != 1 ]; then
     echo "load: several processes need PostgreSQL" >&2
     exit 2
@@ -76,18 +87,20 @@ for n in $(seq "$processes"); do
 done
 
 label="$backend"
-echo "$label, $processes process(es): descriptors $limit per process, recording games" >&2
+where="unpinned"
+[ ${#server_cpus[@]} -gt 0 ] && where="servers on CPUs 0-$((half - 1)), generator on $half-$((cpus - 1))"
+echo "$label, $processes process(es): at most $per_process players each (descriptors: $limit), $where; recording games" >&2
 mkdir -p "$work/games"
 timeout 300 "$bin/bench/torva_load_driver" record "${urls[1]}" "$work/server/server.crt" "$settings" \
     "$work/games" "${TORVA_LOAD_GAMES:-3}"
 
-"${generator_cpus[@]}" "$bin/bench/torva_load_driver" run "${urls[@]}" "${pid_args[@]}" \
+"${generator_cpus[@]}" "$bin/bench/torva_load_driver" run "${urls[@]}" "${pid_args[@]}" "${database_pid[@]}" \
     --ca "$work/server/server.crt" --settings "$settings" --scripts "$work/games" --label "$label" \
-    --start $((${TORVA_LOAD_START:-3000} * processes)) --max $((per_process * processes)) \
+    --start $((${TORVA_LOAD_START:-1250} * processes)) --max $((per_process * processes)) \
     --bisect "${TORVA_LOAD_BISECT:-3}" --ramp "${TORVA_LOAD_RAMP:-5}" \
     --seconds "${TORVA_LOAD_SECONDS:-10}" --step-seconds "${TORVA_LOAD_STEP_SECONDS:-3}" \
     --connect-rate "${TORVA_LOAD_CONNECT_RATE:-2000}" --threads "${TORVA_LOAD_THREADS:-4}" |
     tee -a "$results"
 for log in "$work"/server-*.log; do
-    grep -v 'serving on' "$log" | head -n 5 | sed 's/^/  server: /' >&2 || true
+    grep -v -e 'serving on' -e ' made with ' -e 'stopp' "$log" | head -n 5 | sed 's/^/  server: /' >&2 || true
 done

@@ -10,7 +10,7 @@
 #   TORVA_LOAD_BACKENDS      which runs (default "sqlite postgres postgres2")
 #   TORVA_LOAD_SECONDS       measured seconds per point (default 10), after
 #   TORVA_LOAD_RAMP          seconds of settling once the players are connected (default 5)
-#   TORVA_LOAD_START         K of the first point, per server process (default 3000); K doubles
+#   TORVA_LOAD_START         K of the first point, per server process (default 1250); K doubles
 #                            while it holds, then TORVA_LOAD_BISECT (default 3) bisections
 #   TORVA_LOAD_MAX           the largest K per server process (default: the descriptor limit
 #                            less a margin, since each player holds one connection)
@@ -47,6 +47,6 @@ done
 echo "load after:  $(uptime)"
 
 {
-    printf 'back end\tprocesses\tK held\tp50 poll ms\tp99 poll ms\tpolls/s\tsteps/s\trefused\tgenerator CPU (cores)\tserver CPU (cores)\tlimited by\n'
+    printf 'back end\tprocesses\tK held\tp50 poll ms\tp99 poll ms\tpolls/s\tsteps/s\trefused\tgenerator CPU (cores)\tserver CPU (cores)\tPostgreSQL CPU (cores)\tlimited by\n'
     sed 's/^RESULT\t//' "$results"
 } | column -t -s $'\t'
