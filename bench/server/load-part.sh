@@ -42,6 +42,7 @@ per_process="${TORVA_LOAD_MAX:-$(((limit - 200) / 3 * 3))}"
 settings="$work/server/torva-server.conf"
 # The players of games the search sets aside for a while must not count as having left.
 sed -i -e "s/^threads = .*/threads = ${TORVA_LOAD_SERVER_THREADS:-4}/" \
+    -e "s/^handler_threads = .*/handler_threads = ${TORVA_LOAD_HANDLER_THREADS:--1}/" \
     -e 's/^left_after = .*/left_after = 86400/' -e 's/^waiting_expiry = .*/waiting_expiry = 86400/' \
     "$settings"
 database=()

@@ -17,6 +17,7 @@
 #   TORVA_LOAD_STEP_SECONDS  seconds between two steps of one game (default 3)
 #   TORVA_LOAD_GAMES         whole games recorded to replay (default 3)
 #   TORVA_LOAD_SERVER_THREADS the server's I/O threads (default 4)
+#   TORVA_LOAD_HANDLER_THREADS its handler threads (default -1: the server chooses)
 #   TORVA_LOAD_THREADS       threads per generator process (default 4)
 #   TORVA_LOAD_CONNECT_RATE  new players a second while K grows (default 2000)
 #   TORVA_LOAD_PIN           1 (default): servers on the first half of the CPUs, the generator on
