@@ -24,6 +24,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
+trap 'exit 141' PIPE
 
 # Servers on the first half of the CPUs, the generator on the other half.
 cpus=$(nproc)

@@ -35,6 +35,9 @@ ulimit -n "$(ulimit -Hn)"
 
 results="$(mktemp /tmp/torva-load-results.XXXXXX)"
 trap 'rm -f "$results"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 echo "load before: $(uptime)"
 for run in ${TORVA_LOAD_BACKENDS:-sqlite postgres postgres2}; do
