@@ -15,6 +15,7 @@
 #include "server/services/ServerLog.h"
 #include "server/services/SocialService.h"
 #include "server/storage/Database.h"
+#include "server/storage/TablePolls.h"
 
 namespace torva::server {
 
@@ -50,6 +51,12 @@ bool ServerApp::Start(std::string& error) {
     // Counters of windows long past would start afresh anyway; without this they pile up.
     RateLimiter::Prune(*db_, clock_.Now() - 3600);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);
+    if (db_->dialect() == Dialect::Postgres) {
+        // Other processes change the games too: polls are answered from memory only while this
+        // process hears of every change.
+        tablePolls_ = std::make_unique<TablePolls>(target, *db_);
+        context_->tablePolls = tablePolls_.get();
+    }
     RegisterHandlers();
 
     HttpServerOptions options;

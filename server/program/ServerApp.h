@@ -21,6 +21,7 @@ class HttpServer;
 class ScoreService;
 class ServerLog;
 class SocialService;
+class TablePolls;
 struct ServerContext;
 
 class ServerApp {
@@ -54,6 +55,7 @@ private:
     Router router_;
     ProcessLock databaseLock_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<TablePolls> tablePolls_;
     std::unique_ptr<ServerContext> context_;
     std::unique_ptr<AccountService> accounts_;
     std::unique_ptr<GameService> games_;
