@@ -74,6 +74,10 @@ bool ServerApp::Start(std::string& error) {
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
     http_ = std::make_unique<HttpServer>(
         options, [this](const HttpRequest& request) { return Handle(request); }, log_);
+    // Polls answered from memory need no handler thread.
+    if (tablePolls_)
+        http_->SetReadyHandler(
+            [this](const HttpRequest& request) { return router_.HandleReady(request); });
     if (!http_->Start(error)) {
         http_.reset();
         return false;

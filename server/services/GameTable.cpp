@@ -113,6 +113,34 @@ GameMessage GameTable::Deliver(long long gameId, long long netindex, const Found
     return GameMessage{};
 }
 
+std::optional<HttpReply> GameTable::PollFromMemory(const Request& request) const {
+    if (!ctx_.tablePolls) return std::nullopt;
+    const auto player = Identity::ParseNetIndex(request.form.Text("netindex"));
+    const auto gameId = GameInputs::GameId(request.form.Text("game_id"));
+    if (!player || !gameId) return std::nullopt;
+    const auto game = ctx_.tablePolls->cache().Find(*gameId);
+    if (!game) return std::nullopt;
+    auto found =
+        game->RowFor(*player, ctx_.config.waitingExpirySeconds, ctx_.config.leftAfterSeconds);
+    const long long now = ctx_.clock.Now();
+    if (!found || found->chatId || MaySweep(found, now) ||
+        !Identity::Matches(request.form.Text("regtoken"), "", found->regtokenHash,
+                           found->gametokenHash)) {
+        return std::nullopt;
+    }
+    if (found->status == game_status::kEnded) return CodeReply(codes::kGameGone);
+    return StateReply(*gameId, *player, *found, now);
+}
+
+HttpReply GameTable::StateReply(long long gameId, long long netindex, const Found& found,
+                                long long now) const {
+    const GameMessage message = Deliver(gameId, netindex, found, now);
+    HttpReply reply;
+    reply.body = found.state->Reply(std::to_string(gameId), now - found.stepTime, message);
+    reply.code = "state";
+    return reply;
+}
+
 HttpReply GameTable::Poll(const Request& request) const {
     const auto player = Identity::ParseNetIndex(request.form.Text("netindex"));
     if (!player) return CodeReply(codes::kNotAllowed);
@@ -127,11 +155,7 @@ HttpReply GameTable::Poll(const Request& request) const {
     found = LeaveStaleSeats(*gameId, *player, std::move(found), now);
     if (!found || found->status == game_status::kEnded) return CodeReply(codes::kGameGone);
     if (!found->seat) return CodeReply(codes::kRefused);
-    const GameMessage message = Deliver(*gameId, *player, *found, now);
-    HttpReply reply;
-    reply.body = found->state->Reply(std::to_string(*gameId), now - found->stepTime, message);
-    reply.code = "state";
-    return reply;
+    return StateReply(*gameId, *player, *found, now);
 }
 
 }  // namespace torva::server

@@ -22,6 +22,10 @@ public:
     explicit GameTable(ServerContext& context) : ctx_(context) {}
 
     HttpReply Poll(const Request& request) const;
+    // The poll's reply when memory alone gives it (the game remembered, the sender proven by it, no
+    // chat line to mark delivered, no seat to judge): without waiting for the database. None:
+    // Poll answers it.
+    std::optional<HttpReply> PollFromMemory(const Request& request) const;
 
 private:
     // What one read finds: the game, the sender's token hashes, its seat in the game and the seat's
@@ -41,6 +45,8 @@ private:
     // afresh.
     std::optional<Found> LeaveStaleSeats(long long gameId, long long netindex,
                                          std::optional<Found> found, long long now) const;
+    HttpReply StateReply(long long gameId, long long netindex, const Found& found,
+                         long long now) const;
     // The seat's chat line, when this poll is the one that delivers it; records the poll time.
     GameMessage Deliver(long long gameId, long long netindex, const Found& found,
                         long long now) const;

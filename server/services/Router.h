@@ -24,6 +24,8 @@ struct Request {
 };
 
 using Handler = std::function<HttpReply(const Request&)>;
+// A reply ready without waiting for anything (no database), or none.
+using ReadyFormHandler = std::function<std::optional<HttpReply>(const Request&)>;
 
 class Router {
 public:
@@ -34,8 +36,16 @@ public:
     // A page path, exact ("/cabinet.php") or, when it ends in '*', a prefix ("/image/users/av*").
     void Page(const std::string& path, Handler handler) { pages_[path] = std::move(handler); }
 
+    // A form path's answer when it is ready at once (the path's Form handler answers otherwise).
+    void ReadyForm(const std::string& path, ReadyFormHandler handler) {
+        readyForms_[path] = std::move(handler);
+    }
+
     // Never throws: a handler's exception becomes a 500.
     HttpReply Handle(const HttpRequest& request) const;
+    // The reply of a request to a ready form path with the right access code, when it is ready
+    // at once; none for every other request, which Handle then answers. Never throws.
+    std::optional<HttpReply> HandleReady(const HttpRequest& request) const;
 
 private:
     HttpReply HandleForm(const HttpRequest& request, const Handler& handler) const;
@@ -45,6 +55,7 @@ private:
     std::string accessCode_;
     std::map<std::string, Handler, std::less<>> forms_;
     std::map<std::string, Handler, std::less<>> pages_;
+    std::map<std::string, ReadyFormHandler, std::less<>> readyForms_;
 };
 
 // Reply helpers.

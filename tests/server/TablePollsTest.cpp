@@ -363,6 +363,53 @@ TEST_F(TablePollsTest, WhileTheChannelIsDownPollsStayRight) {
     EXPECT_EQ(StepIndex(A(), game, 0), 3);
 }
 
+// A poll answered from memory is answered without a handler thread; whatever needs the database
+// (not remembered, a wrong code or token, a chat line to mark delivered) is left to the full poll.
+TEST_F(TablePollsTest, OnlyPollsThatMemoryAnswersAreReadyAtOnce) {
+    const std::string game = RunningGame(2);
+    PollEverywhere(game, 2);
+    const auto ready = [&](const std::string& code, const std::string& id, int who,
+                           const std::string& regtoken) {
+        HttpRequest request;
+        request.method = "POST";
+        request.path = GamePath("gametable.php");
+        request.contentType = "application/x-www-form-urlencoded";
+        request.body = HandlerHarness::Encode({{"secret_code", code},
+                                               {"game_id", id},
+                                               {"turnscount", "0"},
+                                               {"regtoken", regtoken},
+                                               {"netindex", P(who).netindexText}});
+        return B().router.HandleReady(request);
+    };
+    const auto answered = ready(kCode, game, 1, P(1).regtoken);
+    ASSERT_TRUE(answered.has_value());
+    const auto state = json::Read<GameState>(answered->body);
+    ASSERT_TRUE(state.has_value()) << answered->body;
+    EXPECT_EQ(state->gameTurn.netindex, game);
+    struct Case {
+        const char* name;
+        std::string code;
+        std::string id;
+        int who;
+        std::string regtoken;
+    };
+    const std::vector<Case> cases = {
+        {"wrong access code", "another-code", game, 1, P(1).regtoken},
+        {"wrong token", kCode, game, 1, P(0).regtoken},
+        {"not seated", kCode, game, 2, P(2).regtoken},
+        {"no such game", kCode, "999999", 1, P(1).regtoken},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(ready(c.code, c.id, c.who, c.regtoken)) << c.name;
+
+    ASSERT_EQ(
+        Post(A(), "gamemessage.php", game, 0, {{"message", "hi"}, {"tonetindex", "none"}}).status,
+        200);
+    ASSERT_TRUE(B().CatchUp());
+    TableRaw(B(), game, 0);  // remembered again, with Boris's line still to deliver
+    EXPECT_FALSE(ready(kCode, game, 1, P(1).regtoken)) << "chat line";
+    EXPECT_EQ(Table(B(), game, 1)->gameTurn.gameMessage.text, "hi");
+}
+
 // A poll's liveness mark waits for the process's next write, which covers all its seats at once;
 // a process judges a game's seats only after writing its own marks of that game.
 TEST_F(TablePollsTest, LivenessMarksAreWrittenTogetherAndCountBeforeSeatsAreJudged) {
