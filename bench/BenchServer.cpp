@@ -10,8 +10,8 @@ namespace torva::bench {
 BenchServer::BenchServer() : folder_("torva-bench-server") {
     const auto dir = folder_.path() / "server";
     std::string report;
-    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, ""}, report,
-                                    error_))
+    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, "", "", {}},
+                                    report, error_))
         return;
     auto loaded = server::ServerConfig::Load(dir / server::ServerFolder::kSettingsFile, error_);
     if (!loaded) return;

@@ -246,6 +246,7 @@ void MenuOnline::NetActionMessage(const std::string& code) {
         Reaction{"1003", &MenuOnline::OnServerRefused},
         Reaction{"1100", &MenuOnline::OnAttemptFailed},
         Reaction{"1101", &MenuOnline::OnCompleted},
+        Reaction{"1102", &MenuOnline::OnTooManyAttempts},
         Reaction{"reg_0", &MenuOnline::OnGuest},
         Reaction{"reg_1", &MenuOnline::OnGuest},
         Reaction{"reg_2", &MenuOnline::OnActivated},
@@ -338,6 +339,15 @@ void MenuOnline::OnServerRefused() {
     const std::string text = parts_.labels.Get("online_refused");
     SetInfoLogin(text);
     parts_.popup.SetTextFast(text, NoticeColour::White);
+}
+
+void MenuOnline::OnTooManyAttempts() {
+    // A login, registration or reset refused until the minute ends: the login panel says so, shown
+    // with the stored address and password when the login came from opening the online panel.
+    blockcontent().SetActive(false);
+    if (PanelOnline().activeSelf() && !login_->PanelLogin().activeSelf())
+        login_->ActionShowPanelLogin();
+    SetInfoLogin(parts_.labels.Get("login_too_many"));
 }
 
 void MenuOnline::OnGuest() {

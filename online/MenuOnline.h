@@ -112,6 +112,7 @@ private:
     void OnAttemptFailed();
     void OnCompleted();
     void OnServerRefused();
+    void OnTooManyAttempts();
     void OnGuest();
     void OnActivated();
     void OnSignInStarted();

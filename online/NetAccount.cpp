@@ -54,6 +54,10 @@ void NetAccount::Relay(const std::string& code) {
     events_.NetActionMessage.Invoke(code);
 }
 
+void NetAccount::RelayTooManyAttempts(const std::string& code) {
+    if (code == NetTransport::kTooManyAttempts) Relay(code);
+}
+
 void NetAccount::TakeHandOff() {
     PreferenceStore& store = core_.preferences();
     const std::string login = store.GetString(kEnterLogin, "0");
@@ -79,7 +83,13 @@ void NetAccount::ActionTryEnter() {
         [this](std::optional<NetDataLogin> reply) {
             if (reply) OnLogin(*reply);
         },
-        [this](const std::string& code) { Relay(code); }, true, true);
+        [this](const std::string& code) {
+            Relay(code);
+            // The account stays as entered; the session goes on as it was, or as a guest, so the
+            // panel does not wait for an answer that will not come.
+            if (code == NetTransport::kTooManyAttempts) ActionTryLoginFree();
+        },
+        true, true);
 }
 
 void NetAccount::OnLogin(const NetDataLogin& reply) {
@@ -175,7 +185,7 @@ void NetAccount::ActionTryRegistration() {
             core_.log().Write("response.error " + error);
             Relay(error);
         },
-        [](const std::string&) {}, true, false);
+        [this](const std::string& code) { RelayTooManyAttempts(code); }, true, false);
 }
 
 void NetAccount::ActionDropPassword() {
@@ -187,7 +197,7 @@ void NetAccount::ActionDropPassword() {
         [this](std::optional<NetDataLogin> reply) {
             if (reply) Relay(reply->error.value_or(""));
         },
-        [](const std::string&) {}, true, false);
+        [this](const std::string& code) { RelayTooManyAttempts(code); }, true, false);
 }
 
 void NetAccount::ButtonLogout() {

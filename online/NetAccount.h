@@ -52,6 +52,9 @@ private:
     void OnGuestLogin(const NetDataLogin& reply);
     void OnPlayerData(const Player& reply);
     void Relay(const std::string& code);
+    // Registration and reset ignore their status codes, but for a refusal for too many attempts:
+    // the login panel says so instead of staying silent.
+    void RelayTooManyAttempts(const std::string& code);
     void Open(const std::string& address, const char* page);
 
     CoreController& core_;

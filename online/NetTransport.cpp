@@ -18,6 +18,7 @@ namespace {
 constexpr double kImageRetrySeconds = 0.2;
 // A reply body is logged only this far: it is the server's text, and may be long.
 constexpr std::size_t kLoggedBody = 200;
+constexpr long kTooManyRequests = 429;
 
 bool IsServerCode(const std::string& body) {
     return body == "1001" || body == "1002" || body == "1003";
@@ -105,7 +106,8 @@ void NetTransport::WebActionRequestPost(const std::shared_ptr<GenericRequest>& r
                                         const HttpResult& result) {
     if (!runrepeat) return;
     if (result.completed && IsServerCode(result.body)) {
-        Report(*request, result.body);
+        const bool tooMany = result.status == kTooManyRequests && result.body == "1003";
+        Report(*request, tooMany ? kTooManyAttempts : result.body);
         return;
     }
     if (TransportFailed(result)) {

@@ -34,6 +34,9 @@ public:
     static constexpr const char* kCompleted = "1101";
     static constexpr const char* kAttemptFailed = "1100";
     static constexpr const char* kGaveUp = "1001";
+    // The server refused the request for too many attempts: HTTP 429 with the bare "1003", which
+    // an older client takes for the plain refusal. Like every bare code, never sent again.
+    static constexpr const char* kTooManyAttempts = "1102";
 
     // The HTTP client must outlive it. Without a scheduler an avatar is fetched again at once
     // instead of after 0.2 s, and the frame time in its address is 0; without a clock the
@@ -72,10 +75,10 @@ public:
     FormFields Form() const;
 
     // The generic request: POST `form` to the path `url`. `connecterror` gets a status code after
-    // every attempt ("1101", "1100", "1001", "1002", "1003"); with `enabledresponse`, `response`
-    // gets the reply read as a T after "1101" (none for an empty body; not called at all for a
-    // body that is not a T). With `trysend` a transport failure sends it again while the shared
-    // counter allows.
+    // every attempt ("1101", "1100", "1102", "1001", "1002", "1003"); with `enabledresponse`,
+    // `response` gets the reply read as a T after "1101" (none for an empty body; not called at all
+    // for a body that is not a T). With `trysend` a transport failure sends it again while the
+    // shared counter allows.
     template <class T>
     void StartNetActionRequestData(const std::string& url, FormFields form,
                                    std::function<void(std::optional<T>)> response,

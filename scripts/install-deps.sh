@@ -29,6 +29,7 @@ packages=(
     postgresql
     openssl
     curl
+    util-linux  # prlimit, for the descriptor-limit test
 )
 
 missing=()

@@ -138,6 +138,9 @@ constexpr std::array kRows = {
     ScreenTexts::Entry{"login_enter", "Войти", "Log in"},
     ScreenTexts::Entry{"login_register", "Зарегистрироваться", "Register"},
     ScreenTexts::Entry{"login_reset", "Сбросить пароль", "Reset password"},
+    ScreenTexts::Entry{"login_too_many",
+                       "Слишком много попыток. Подождите минуту и попробуйте ещё раз",
+                       "Too many attempts. Please wait a minute and try again"},
 };
 
 }  // namespace

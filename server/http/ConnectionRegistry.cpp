@@ -7,12 +7,17 @@ namespace torva::server {
 
 void ConnectionRegistry::Add(const std::shared_ptr<HttpConnection>& connection) {
     std::lock_guard lock(mutex_);
-    open_.emplace(connection.get(), connection);
+    const std::uint64_t order = nextOrder_++;
+    if (open_.emplace(connection.get(), Entry{connection, order}).second)
+        byAge_.emplace(order, connection.get());
 }
 
 void ConnectionRegistry::Remove(const HttpConnection* connection) {
     std::lock_guard lock(mutex_);
-    open_.erase(connection);
+    const auto found = open_.find(connection);
+    if (found == open_.end()) return;
+    byAge_.erase(found->second.order);
+    open_.erase(found);
 }
 
 std::size_t ConnectionRegistry::Count() const {
@@ -26,11 +31,26 @@ void ConnectionRegistry::StopAllWhenIdle() const {
     {
         std::lock_guard lock(mutex_);
         live.reserve(open_.size());
-        for (const auto& [key, weak] : open_) {
-            if (auto connection = weak.lock()) live.push_back(std::move(connection));
+        for (const auto& [key, entry] : open_) {
+            if (auto connection = entry.connection.lock()) live.push_back(std::move(connection));
         }
     }
     for (const auto& connection : live) connection->StopWhenIdle();
+}
+
+bool ConnectionRegistry::AskOldestToClose() {
+    std::shared_ptr<HttpConnection> oldest;
+    {
+        std::lock_guard lock(mutex_);
+        while (!oldest && !byAge_.empty()) {
+            const HttpConnection* key = byAge_.begin()->second;
+            byAge_.erase(byAge_.begin());
+            oldest = open_.at(key).connection.lock();
+        }
+    }
+    if (!oldest) return false;
+    oldest->StopWhenIdle();  // outside the lock: it may close and remove itself
+    return true;
 }
 
 }  // namespace torva::server

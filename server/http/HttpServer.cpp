@@ -2,6 +2,7 @@
 #include "server/http/HttpServer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "server/http/ConnectionRegistry.h"
 #include "server/http/HttpSession.h"
 #include "server/http/HttpSessionContext.h"
+#include "server/http/TallyLog.h"
 #include "server/http/TlsContext.h"
 
 namespace torva::server {
@@ -30,7 +32,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMaxThreads = 256;
 constexpr double kMaxSeconds = 24 * 3600;
 constexpr std::size_t kMaxBodyLimit = std::size_t{64} * 1024 * 1024;
-constexpr std::chrono::milliseconds kAcceptRetry{50};
+// A failed accept (mostly out of descriptors) pauses the acceptor this long: the failure would only
+// repeat at once, and the pause lets connections close.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
 constexpr std::chrono::milliseconds kStopPoll{20};
 
 bool InRange(double seconds) {
@@ -45,6 +49,7 @@ bool CheckOptions(const HttpServerOptions& options, std::string& error) {
     }
     if (options.bodyLimit == 0 || options.bodyLimit > kMaxBodyLimit)
         return error = "body limit out of range", false;
+    if (options.maxConnections < 0) return error = "connection cap out of range", false;
     if (!InRange(options.headerTimeoutSeconds) || !InRange(options.idleTimeoutSeconds) ||
         !InRange(options.stopGraceSeconds)) {
         return error = "timeouts must be positive and at most a day", false;
@@ -70,6 +75,9 @@ struct HttpServer::Core {
     bool Listen(std::string& error);
     void Accept();
     void OnAccept(const boost::system::error_code& error, tcp::socket socket);
+    void PauseAccepting(const boost::system::error_code& error);
+    bool AtCap() const;
+    void StartSession(tcp::socket socket);
     void RunIo(Io& io);
     void StopAllIo();
     void WatchStop();
@@ -96,6 +104,19 @@ struct HttpServer::Core {
     unsigned short port = 0;
     bool started = false;
     std::atomic<bool> stopCalled{false};
+    // Touched by the acceptor's handlers alone, all on ios[0].
+    std::string lastAcceptError;
+    TallyLog acceptFailures{
+        log, [this](long long count) {
+            return "accept failed " + std::to_string(count) +
+                   " times since the last such line, pausing briefly: " + lastAcceptError;
+        }};
+    TallyLog capped{log, [this](long long count) {
+                        return "max_connections " + std::to_string(options.maxConnections) +
+                               " reached: " + std::to_string(count) +
+                               " new connections closed at once since the last such line; the "
+                               "longest-open ones are asked to close when idle";
+                    }};
 };
 
 namespace {
@@ -154,15 +175,38 @@ void HttpServer::Core::Accept() {
 
 void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::socket socket) {
     if (stopping || error == net::error::operation_aborted) return;
-    if (error) {
-        // Out of descriptors or similar: wait a little rather than spin on the failure.
-        log.Write("accept failed: " + error.message());
-        acceptRetry.expires_after(kAcceptRetry);
-        acceptRetry.async_wait([this](const boost::system::error_code& waited) {
-            if (!waited && !stopping) Accept();
-        });
-        return;
+    if (error) return PauseAccepting(error);
+    if (AtCap()) {
+        // Closed before any handshake, which would cost more than the connection is worth.
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        registry.AskOldestToClose();
+        capped.Note();
+    } else {
+        StartSession(std::move(socket));
     }
+    Accept();
+}
+
+void HttpServer::Core::PauseAccepting(const boost::system::error_code& error) {
+    lastAcceptError = error.message();
+    acceptFailures.Note();
+    // Out of descriptors: make room the way a full cap does, so the server is not stuck there.
+    const bool systemFull =
+        error.category() == boost::system::system_category() && error.value() == ENFILE;
+    if (error == net::error::no_descriptors || systemFull) registry.AskOldestToClose();
+    acceptRetry.expires_after(kAcceptRetry);
+    acceptRetry.async_wait([this](const boost::system::error_code& waited) {
+        if (!waited && !stopping) Accept();
+    });
+}
+
+bool HttpServer::Core::AtCap() const {
+    return options.maxConnections > 0 &&
+           registry.Count() >= static_cast<std::size_t>(options.maxConnections);
+}
+
+void HttpServer::Core::StartSession(tcp::socket socket) {
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     std::string peer = socket.remote_endpoint(ignored).address().to_string();
@@ -175,7 +219,6 @@ void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::soc
                                                    std::move(peer))
             ->Start();
     }
-    Accept();
 }
 
 void HttpServer::Core::RunIo(Io& io) {

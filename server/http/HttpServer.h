@@ -30,6 +30,10 @@ struct HttpServerOptions {
         10;  // from a request's first byte (or the connection) to its header's end
     double idleTimeoutSeconds = 60;  // a keep-alive connection waiting for its next request
     double stopGraceSeconds = 10;    // how long Stop lets requests in flight finish
+    // Open connections at most; 0: no cap. A connection beyond it is closed as soon as it is
+    // accepted, before its handshake, and the longest-open connection is asked to close once idle,
+    // so a player retrying finds room while the descriptors last.
+    int maxConnections = 0;
 };
 
 // Called on an I/O thread or a handler thread, several at once: it must be thread-safe. It may

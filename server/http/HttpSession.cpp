@@ -33,6 +33,8 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kFailureBody = "1003";
 constexpr std::string_view kServerErrorBody = "1001";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
+// Room for a few dozen hops; only the right end, the hops nearest this server, ever counts.
+constexpr std::size_t kForwardedForLimit = 2048;
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -52,6 +54,22 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         if (x != b[i]) return false;
     }
     return true;
+}
+
+// The X-Forwarded-For lines as one list, in order. A list too long keeps its right-most whole
+// entries: the left ones are what the client wrote itself.
+template <class Fields>
+std::string ForwardedFor(const Fields& fields) {
+    std::string joined;
+    for (auto [line, end] = fields.equal_range("X-Forwarded-For"); line != end; ++line) {
+        if (!joined.empty()) joined += ", ";
+        joined.append(line->value());
+    }
+    if (joined.size() <= kForwardedForLimit) return joined;
+    const std::size_t cut = joined.find(',', joined.size() - kForwardedForLimit);
+    const std::size_t kept =
+        cut == std::string::npos ? cut : joined.find_first_not_of(" \t", cut + 1);
+    return kept == std::string::npos ? std::string() : joined.substr(kept);
 }
 
 }  // namespace
@@ -228,6 +246,7 @@ void HttpSession<Stream>::Handle() {
     request_.contentType.assign(message[http::field::content_type]);
     request_.body = std::move(message.body());
     request_.peer.assign(peer_);
+    request_.forwardedFor = ForwardedFor(message);
     clientHttp10_ = message.version() == 10;
     headRequest_ = message.method() == http::verb::head;
     const bool keepAlive = parser_->keep_alive() && !context_.stopping;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/http/HttpServer.h"
+#include "server/program/DescriptorLimit.h"
 #include "server/services/AccountService.h"
 #include "server/services/AvatarService.h"
 #include "server/services/CabinetPage.h"
@@ -15,6 +16,7 @@
 #include "server/services/ServerLog.h"
 #include "server/services/SocialService.h"
 #include "server/storage/Database.h"
+#include "server/storage/SqliteFileModes.h"
 #include "server/storage/TablePolls.h"
 
 namespace torva::server {
@@ -41,6 +43,7 @@ bool ServerApp::Start(std::string& error) {
     const std::string target = config_.database.find("://") != std::string::npos
                                    ? config_.database
                                    : config_.Path(config_.database).string();
+    LogTightenedFiles(target);
     db_ = OpenDatabase(target, error);
     if (!db_) return false;
     if (db_->dialect() == Dialect::Sqlite) {
@@ -72,6 +75,7 @@ bool ServerApp::Start(std::string& error) {
                                                          : 0;
     options.bodyLimit = config_.bodyLimit;
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
+    options.maxConnections = ConnectionCap(options.threads);
     http_ = std::make_unique<HttpServer>(
         options, [this](const HttpRequest& request) { return Handle(request); }, log_);
     // Polls answered from memory need no handler thread.
@@ -85,6 +89,34 @@ bool ServerApp::Start(std::string& error) {
     log_.Write("serving on " + config_.address + ":" + std::to_string(Port()) +
                (config_.tls ? " (TLS)" : " (plain HTTP, loopback only)"));
     return true;
+}
+
+void ServerApp::LogTightenedFiles(const std::string& target) const {
+    if (target.find("://") != std::string::npos) return;
+    for (const std::string& file : SqliteFileModes::MakePrivate(target)) {
+        log_.Write("database file " + file +
+                   " was readable by others (it holds addresses and password hashes): made "
+                   "owner-only");
+    }
+}
+
+int ServerApp::ConnectionCap(int ioThreads) const {
+    const long long soft = DescriptorLimit::Current().soft;
+    const std::string limit = soft < 0 ? "unlimited" : std::to_string(soft);
+    const int cap = DescriptorLimit::ConnectionCap(soft, ioThreads);
+    if (config_.maxConnections > 0) {
+        const bool above = config_.maxConnections > cap;
+        log_.Write("max_connections " + std::to_string(config_.maxConnections) +
+                   " (set; descriptor soft limit " + limit + ")" +
+                   (above ? ": above the " + std::to_string(cap) +
+                                " the limit leaves room for, so accepts may run out of descriptors"
+                          : ""));
+        return config_.maxConnections;
+    }
+    log_.Write("max_connections " + std::to_string(cap) + " (derived: descriptor soft limit " +
+               limit + " less " + std::to_string(DescriptorLimit::Reserve(ioThreads)) +
+               " kept for the database, log, certificate and letter files)");
+    return cap;
 }
 
 void ServerApp::RegisterHandlers() {

@@ -48,6 +48,10 @@ public:
 
 private:
     void RegisterHandlers();
+    // Owner-only modes for an SQLite target's files, with a log line for each one tightened.
+    void LogTightenedFiles(const std::string& target) const;
+    // The connections served at once: the setting, or what the descriptor limit leaves.
+    int ConnectionCap(int ioThreads) const;
 
     ServerConfig config_;
     ServerLog& log_;

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include "server/program/DescriptorLimit.h"
 #include "server/program/ServerApp.h"
 #include "server/program/ServerFolder.h"
 #include "server/services/ComplaintList.h"
@@ -28,9 +29,9 @@ struct Arguments {
 
 const std::map<std::string, bool>& KnownOptions() {  // name → takes a value
     static const std::map<std::string, bool> options = {
-        {"--db", true},         {"--address", true}, {"--port", true},
-        {"--public-url", true}, {"--threads", true}, {"--handler-threads", true},
-        {"--plain-http", false}};
+        {"--db", true},          {"--address", true}, {"--port", true},
+        {"--public-url", true},  {"--threads", true}, {"--handler-threads", true},
+        {"--plain-http", false}, {"--like", true}};
     return options;
 }
 
@@ -113,16 +114,22 @@ bool ApplyRunOptions(const Arguments& args, ServerConfig& config, std::ostream& 
 
 int Init(const Arguments& args, std::ostream& out, std::ostream& err) {
     ServerFolderOptions options;
-    if (const auto address = args.options.find("--address"); address != args.options.end()) {
-        options.address = address->second;
+    const auto given = [&args](const char* name) -> const std::string* {
+        const auto found = args.options.find(name);
+        return found == args.options.end() ? nullptr : &found->second;
+    };
+    if (const std::string* address = given("--address")) options.address = *address;
+    if (const std::string* port = given("--port")) {
+        unsigned short value = 0;
+        if (!ReadPort(*port, value)) {
+            err << "torva-server: --port needs a number from 0 to 65535\n";
+            return 2;
+        }
+        options.port = value;
     }
-    if (const auto port = args.options.find("--port");
-        port != args.options.end() && !ReadPort(port->second, options.port)) {
-        err << "torva-server: --port needs a number from 0 to 65535\n";
-        return 2;
-    }
-    if (const auto url = args.options.find("--public-url"); url != args.options.end())
-        options.publicUrl = url->second;
+    if (const std::string* url = given("--public-url")) options.publicUrl = *url;
+    if (const std::string* db = given("--db")) options.database = *db;
+    if (const std::string* like = given("--like")) options.like = *like;
     std::string report;
     std::string error;
     if (!ServerFolder::Init(args.folder, options, report, error)) {
@@ -145,6 +152,9 @@ int Serve(const Arguments& args, std::ostream& err) {
     signal(SIGPIPE, SIG_IGN);
 
     ServerLog log(true);
+    // Every connection holds a descriptor: the soft limit (often 1,024) is far below what a busy
+    // server needs, and the hard limit is the process's to take.
+    log.Write(DescriptorLimit::RaiseSoftToHard());
     ServerApp app(*config, log);
     std::string error;
     if (!app.Start(error)) {
@@ -183,14 +193,24 @@ std::string ServerCommand::HelpText() {
     return "torva-server: the game server of Torva's online play.\n"
            "\n"
            "Usage:\n"
-           "  torva-server init DIR [--address A] [--port P] [--public-url URL]\n"
+           "  torva-server init DIR [--address A] [--port P] [--public-url URL] [--db URL]\n"
            "      Makes a ready server folder DIR: the settings file torva-server.conf (with a "
            "new\n"
            "      random 37-character access code), a self-signed certificate and key, the SQLite\n"
-           "      database and the outbox folder for letters. Prints the client settings to use.\n"
+           "      database and the outbox folder for letters. Prints the client settings to use\n"
+           "      (host, game name, score name, access code, CA file) and writes them to\n"
+           "      DIR/client.conf.\n"
            "      --address   the address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
            "      --port      the port (default 8443)\n"
            "      --public-url the address clients and letter links use (default from the above)\n"
+           "      --db        the database setting: a postgresql://user@host:port/name address\n"
+           "                  (default the folder's own SQLite file)\n"
+           "  torva-server init DIR --like OTHERDIR [--address A] [--port P] [--public-url URL]\n"
+           "                    [--db URL]\n"
+           "      Makes DIR for another server process on the same PostgreSQL database as\n"
+           "      OTHERDIR: its settings with the same access code, a copy of its certificate and\n"
+           "      key (owner-only) and its database (or --db), which must be a postgresql://\n"
+           "      address. The port is OTHERDIR's plus one unless --port is given.\n"
            "  torva-server run DIR [--db URL] [--address A] [--port P] [--threads N]\n"
            "                   [--handler-threads N] [--plain-http]\n"
            "      Serves the folder until SIGTERM or SIGINT; then finishes the requests in "
@@ -204,13 +224,30 @@ std::string ServerCommand::HelpText() {
            "                  proxy in front)\n"
            "  torva-server complaints DIR [--db URL]\n"
            "      Lists the players' complaints, newest first.\n"
+           "  torva-server settings\n"
+           "      Lists the settings of torva-server.conf with their defaults and ranges.\n"
            "  torva-server --help\n"
            "      Shows this text.\n"
+           "\n"
+           "Connections: at start the server raises its soft limit on open files to the hard\n"
+           "limit (the log says both). Every connection holds one. Above max_connections a new\n"
+           "connection is closed at once, before its TLS handshake, and the longest-open\n"
+           "connection is asked to close when idle, so that a retry finds room; one log line a\n"
+           "second at most counts them. max_connections = 0 derives the cap from the soft limit,\n"
+           "less " +
+           std::to_string(DescriptorLimit::Reserve(0)) +
+           " descriptors and 2 per I/O thread kept for the database (up to 64 pooled\n"
+           "SQLite connections, each with the file and its write-ahead log), the log, the\n"
+           "certificate, letters and SMTP. Raise the hard limit (ulimit -Hn, LimitNOFILE= in a\n"
+           "systemd unit) to serve more.\n"
            "\n"
            "Letters (account confirmation, password reset) go to the SMTP server named by smtp_url "
            "in\n"
            "the settings; without one, each letter is a file in the outbox folder and the log "
-           "names it.\n";
+           "names it.\n"
+           "\n"
+           "Settings (torva-server.conf, \"key = value\" lines):\n" +
+           ServerConfig::Describe();
 }
 
 int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& out,
@@ -219,6 +256,14 @@ int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& 
         arguments[0] == "help") {
         out << HelpText();
         return arguments.empty() ? 2 : 0;
+    }
+    if (arguments[0] == "settings") {
+        if (arguments.size() > 1) {
+            err << "torva-server: settings takes no arguments\n";
+            return 2;
+        }
+        out << ServerConfig::Describe();
+        return 0;
     }
     std::string error;
     const auto args = Parse(arguments, error);

@@ -29,6 +29,11 @@ constexpr std::size_t kMinPasswordBytes = 6;
 constexpr std::size_t kMaxPasswordBytes = 128;
 constexpr int kRateWindowSeconds = 60;
 constexpr const char* kHtml = "text/html; charset=utf-8";
+// Over a rate limit: this status with the bare refusal, which an older client shows as any refusal
+// and a newer one as "too many attempts". Neither sends it again.
+constexpr int kTooManyRequests = 429;
+// Enough of the account's hash to tell accounts apart in the log, too little to look one up.
+constexpr std::size_t kLoggedHash = 12;
 
 bool PasswordFits(const std::string& password) {
     return password.size() >= kMinPasswordBytes && password.size() <= kMaxPasswordBytes;
@@ -56,10 +61,16 @@ std::string Guest(long long netindex) {
     return "Guest" + std::to_string(netindex);
 }
 
+HttpReply TooManyAttempts() {
+    return CodeReply(codes::kRefused, kTooManyRequests);
+}
+
 }  // namespace
 
 AccountService::AccountService(ServerContext& context)
-    : ctx_(context), mailer_(context.config, context.log) {}
+    : ctx_(context),
+      mailer_(context.config, context.log),
+      clientAddress_(context.config.trustedProxies) {}
 
 void AccountService::Register(Router& router) {
     const std::string dir(kLoginDirectory);
@@ -74,7 +85,7 @@ void AccountService::Register(Router& router) {
 
 HttpReply AccountService::Login(const Request& request) const {
     const auto address = EmailAddress::Normalize(request.form.Text("login"));
-    if (!WithinLimits(request, "login", address)) return CodeReply(codes::kRefused);
+    if (!WithinLimits(request, "login", address)) return TooManyAttempts();
     const std::string password = request.form.Text("password");
     if (!address || password.empty() || password.size() > kMaxPasswordBytes)
         return LoginReply(codes::kLoginRefused);
@@ -150,7 +161,7 @@ HttpReply AccountService::PlayerData(const Request& request) const {
 
 HttpReply AccountService::Registration(const Request& request) const {
     const auto address = EmailAddress::Normalize(request.form.Text("login"));
-    if (!WithinLimits(request, "register", address)) return CodeReply(codes::kRefused);
+    if (!WithinLimits(request, "register", address)) return TooManyAttempts();
     const std::string password = request.form.Text("password");
     const std::string name = PlayerRecords::CleanName(request.form.Text("playername"));
     if (!address || name.empty() || !PasswordFits(password))
@@ -176,7 +187,7 @@ HttpReply AccountService::PasswordDrop(const Request& request) const {
     const std::string login = request.form.Text("login");
     if (password.empty() || login.empty()) return LoginReply(codes::kResetIncomplete);
     const auto address = EmailAddress::Normalize(login);
-    if (!WithinLimits(request, "reset", address)) return CodeReply(codes::kRefused);
+    if (!WithinLimits(request, "reset", address)) return TooManyAttempts();
     // A password that could never be set is as good as none.
     if (!address || !PasswordFits(password)) return LoginReply(codes::kResetIncomplete);
     SendResetLetter(*address,
@@ -205,17 +216,23 @@ HttpReply AccountService::FollowLink(const Request& request) const {
 bool AccountService::WithinLimits(const Request& request, std::string_view action,
                                   const std::optional<std::string>& address) const {
     const long long now = ctx_.clock.Now();
-    const int limit = ctx_.config.rateLimitPerMinute;
     const std::string prefix(action);
-    bool allowed = RateLimiter::Allow(ctx_.db, prefix + ":ip:" + request.http.peer, limit,
-                                      kRateWindowSeconds, now);
-    // The account's bucket is named by a hash, so the table holds no address.
-    if (allowed && address) {
-        allowed = RateLimiter::Allow(ctx_.db, prefix + ":account:" + Secrets::TokenHash(*address),
-                                     limit, kRateWindowSeconds, now);
+    const std::string client = clientAddress_.Of(request.http.peer, request.http.forwardedFor);
+    // The account's bucket is named by a hash, so neither the table nor the log holds an address.
+    const std::string account = address ? Secrets::TokenHash(*address) : std::string();
+    const char* spent = nullptr;
+    if (!RateLimiter::Allow(ctx_.db, prefix + ":ip:" + client, ctx_.config.rateLimitPerAddress,
+                            kRateWindowSeconds, now)) {
+        spent = "address";
+    } else if (address &&
+               !RateLimiter::Allow(ctx_.db, prefix + ":account:" + account,
+                                   ctx_.config.rateLimitPerMinute, kRateWindowSeconds, now)) {
+        spent = "account";
     }
-    if (!allowed) ctx_.log.Write("rate limit reached: " + prefix);
-    return allowed;
+    if (spent == nullptr) return true;
+    ctx_.log.Write("rate limit reached: " + prefix + " per " + spent + ", from " + client +
+                   ", account " + (address ? account.substr(0, kLoggedHash) : "none"));
+    return false;
 }
 
 std::optional<AccountRow> AccountService::FindAccount(const std::string& address) const {

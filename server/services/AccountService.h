@@ -1,12 +1,14 @@
 // Accounts and signing in: login with an address and password, the guest sign-in every session
 // ends with, the player's own data, registration, the password reset and the letter links that
-// confirm both. Attempts that cost a password hash are rate-limited per address and per account.
+// confirm both. Attempts that cost a password hash are rate-limited per client address (generously:
+// behind a proxy many players share one) and per account (strictly).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "server/services/ClientAddress.h"
 #include "server/services/Mailer.h"
 #include "server/services/Router.h"
 
@@ -32,8 +34,8 @@ private:
     HttpReply PasswordDrop(const Request& request) const;
     HttpReply FollowLink(const Request& request) const;
 
-    // Counts the attempt for the sender's address and, when given, the account; false when either
-    // is over the limit.
+    // Counts the attempt for the client's address and, when given, the account; false, with a log
+    // line, when either is over its limit.
     bool WithinLimits(const Request& request, std::string_view action,
                       const std::optional<std::string>& address) const;
     std::optional<AccountRow> FindAccount(const std::string& address) const;
@@ -50,6 +52,7 @@ private:
 
     ServerContext& ctx_;
     Mailer mailer_;
+    ClientAddress clientAddress_;
 };
 
 }  // namespace torva::server

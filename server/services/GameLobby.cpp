@@ -43,6 +43,10 @@ std::optional<GameState> GameLobby::NewGameState(DbSession& db, GameState sent, 
     return sent;
 }
 
+bool GameLobby::Serves(const std::string& gamename) const {
+    return GameInputs::GameName(gamename) && gamename == ctx_.config.gameName;
+}
+
 HttpReply GameLobby::Make(const Request& request) const {
     const auto sent = ReadUntrusted<GameState>(request.form.Text("data"));
     if (!sent || sent->players.playerslist.empty()) return CodeReply(codes::kRefused);
@@ -50,8 +54,7 @@ HttpReply GameLobby::Make(const Request& request) const {
     const auto maker = ctx_.identity.Prove(login.netindex, login.regtoken, login.gametoken);
     if (!maker) return CodeReply(codes::kNotAllowed);
     const std::string gamename = request.form.Text("gamename");
-    if (!GameInputs::NewGame(*sent) || !GameInputs::GameName(gamename))
-        return CodeReply(codes::kRefused);
+    if (!GameInputs::NewGame(*sent) || !Serves(gamename)) return CodeReply(codes::kRefused);
     const long long now = ctx_.clock.Now();
     std::optional<long long> id;
     const bool made = ctx_.db.Transaction([&](DbSession& db) {
@@ -113,7 +116,9 @@ HttpReply GameLobby::List(const Request& request) const {
     }
     const auto variant = GameInputs::Variant(request.form.Text("indexfield"));
     const std::string gamename = request.form.Text("gamename");
-    if (!variant || !GameInputs::GameName(gamename)) return CodeReply(codes::kRefused);
+    // Another game's name is refused rather than answered with an empty lobby, which would look
+    // like a quiet server to a client set up for the wrong one.
+    if (!variant || !Serves(gamename)) return CodeReply(codes::kRefused);
     auto games = GameRows::Waiting(ctx_.db, gamename, *variant, kLobbyLimit);
     if (!games) return CodeReply(codes::kRefused);
     const long long now = ctx_.clock.Now();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "core/GameState.h"
 #include "core/NetRecords.h"
@@ -22,6 +23,8 @@ public:
     HttpReply List(const Request& request) const;
 
 private:
+    // Whether the name is the game this server serves (the gamename setting).
+    bool Serves(const std::string& gamename) const;
     // The state a new game is stored with: the maker's record in seat 0, free seats elsewhere.
     static std::optional<GameState> NewGameState(DbSession& db, GameState sent, long long maker);
     // The waiting game of one lobby row, or none when it has expired (it is ended then) or does not

@@ -13,6 +13,9 @@ struct HttpRequest {
     std::string contentType;  // the Content-Type header, as sent
     std::string body;
     std::string peer;  // the remote address as text ("127.0.0.1", "::1"), for rate limits
+    // Every X-Forwarded-For line joined by ", ", as sent (cut at its left end when very long);
+    // believed only from a trusted proxy (ClientAddress).
+    std::string forwardedFor;
 };
 
 struct HttpReply {

@@ -209,11 +209,22 @@ bool Mailer::SendBySmtp(const std::string& to, const std::string& message) const
     return true;
 }
 
+bool Mailer::MakePrivateFolder(const std::filesystem::path& folder, std::error_code& error) const {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder, error);
+    if (error) return false;
+    // Letters carry account links: the folder is the owner's alone, whatever the umask made it.
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    if ((fs::status(folder, error).permissions() & others) == fs::perms::none) return !error;
+    fs::permissions(folder, fs::perms::owner_all, error);
+    if (!error) log_.Write("outbox folder " + folder.string() + " made owner-only");
+    return !error;
+}
+
 bool Mailer::WriteToOutbox(const std::string& message) const {
     const std::filesystem::path folder = config_.Path(config_.outbox);
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+    if (!MakePrivateFolder(folder, error)) {
         log_.Write("letter not written: cannot make the outbox folder " + folder.string());
         return false;
     }

@@ -2,9 +2,11 @@
 // one file per letter in the outbox folder, for a local user or a test to read.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace torva::server {
 
@@ -31,6 +33,8 @@ public:
 private:
     bool SendBySmtp(const std::string& to, const std::string& message) const;
     bool WriteToOutbox(const std::string& message) const;
+    // Makes the folder with its parents, owner-only (an existing one is tightened).
+    bool MakePrivateFolder(const std::filesystem::path& folder, std::error_code& error) const;
 
     const ServerConfig& config_;
     ServerLog& log_;

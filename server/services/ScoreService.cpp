@@ -20,6 +20,7 @@
 #include "server/services/ReplyCodes.h"
 #include "server/services/Router.h"
 #include "server/services/ServerClock.h"
+#include "server/services/ServerConfig.h"
 #include "server/services/ServerContext.h"
 #include "server/services/ServerLog.h"
 #include "server/services/UntrustedJson.h"
@@ -84,10 +85,15 @@ void ScoreService::Register(Router& router) {
                 [this](const Request& request) { return GetTopScores(request); });
 }
 
+bool ScoreService::Serves(const Request& request) const {
+    return request.form.Text("scorename") == ctx_.config.scoreName;
+}
+
 HttpReply ScoreService::SendScore(const Request& request) const {
     const auto player =
         ctx_.identity.ProveGameToken(request.form.Text("netindex"), request.form.Text("gametoken"));
     if (!player) return CodeReply(codes::kNotAllowed);
+    if (!Serves(request)) return CodeReply(codes::kRefused);
     const auto sent = ReadUntrusted<Data>(request.form.Text("data"));
     if (!sent || !VariantTitle(sent->field)) return CodeReply(codes::kRefused);
     const SqlResult account =
@@ -177,6 +183,8 @@ bool ScoreService::Count(long long netindex, int variant, long long gameId, Scor
 }
 
 HttpReply ScoreService::GetTopScores(const Request& request) const {
+    // Another table's name is refused rather than answered with this server's table.
+    if (!Serves(request)) return CodeReply(codes::kRefused);
     const auto variant = ParseVariant(request.form.Text("field"));
     return RecordReply(TopScores(ctx_.db, variant.value_or(-1)), "0");
 }

@@ -35,6 +35,8 @@ private:
         GameState state;
     };
 
+    // Whether the request names the score table this server serves (the scorename setting).
+    bool Serves(const Request& request) const;
     HttpReply SendScore(const Request& request) const;
     HttpReply GetTopScores(const Request& request) const;
     // The most recent finished game of the variant that the player sat in and has not had counted.

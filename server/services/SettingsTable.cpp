@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 
+#include "server/services/ClientAddress.h"
 #include "server/services/GameInputs.h"
 #include "server/services/ServerConfig.h"
 
@@ -134,14 +135,14 @@ SettingRow Flag(std::string key, bool ServerConfig::*member, std::string descrip
 SettingRow Proxies() {
     SettingRow row;
     row.key = "trusted_proxies";
-    row.allowed = "IP addresses separated by commas, or nothing";
+    row.allowed = "IP addresses separated by commas (a network as 10.0.0.0/8), or nothing";
     row.description =
         "proxies whose X-Forwarded-For header names the player's address (none by default)";
     row.read = [](ServerConfig& config, const std::string& text) {
         std::vector<std::string> proxies;
         if (!text.empty()) {
             for (std::string& item : SplitList(text)) {
-                if (!IsAddress(item)) return false;
+                if (!ClientAddress::IsProxyEntry(item)) return false;
                 proxies.push_back(std::move(item));
             }
         }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torva::server {
@@ -17,6 +18,9 @@ bool ProcessLock::Take(const std::string& path, std::string& error) {
         error = "cannot open the lock file " + path;
         return false;
     }
+    // An older lock file made under a loose umask: it names nothing secret, but the database's
+    // files are kept owner-only and it belongs with them.
+    ::fchmod(fd, 0600);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         error = "another torva-server serves this database (" + path + " is locked)";

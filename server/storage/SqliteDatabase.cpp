@@ -1,6 +1,7 @@
 // The SQLite back end over a pool of connections to one file.
 #include "server/storage/SqliteDatabase.h"
 
+#include "server/storage/SqliteFileModes.h"
 #include "server/storage/TransactionSession.h"
 
 namespace torva::server {
@@ -19,6 +20,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path)
             kMaxConnections) {}
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, std::string& error) {
+    SqliteFileModes::MakePrivate(path);  // before SQLite makes its files: they copy its mode
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(path));
     if (!database->pool_.Acquire(error)) return nullptr;
     return database;

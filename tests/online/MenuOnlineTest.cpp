@@ -29,7 +29,9 @@
 #include "online/LoginPanel.h"
 #include "online/MenuOnline.h"
 #include "online/NetController.h"
+#include "online/NetTransport.h"
 #include "online/OnlinePanel.h"
+#include "server/services/ServerConfig.h"
 #include "table/GuiController.h"
 #include "table/PlayerIconGUI.h"
 #include "tests/online/support/OnlineScreenWorld.h"
@@ -276,6 +278,73 @@ TEST_F(MenuOnlineTest, TheServersAnswersToTheLoginPanelAreShown) {
     EXPECT_TRUE(login.ButEnter().GroupInteractable());
 }
 
+// A server that allows one attempt a minute per account, on a database of its own, with an
+// activated account that has spent its login and registration.
+class MenuOnlineLimitTest : public MenuOnlineTest {
+protected:
+    void SetUp() override {
+        MenuOnlineTest::SetUp();
+        if (HasFatalFailure()) return;
+        database_ = std::make_unique<server::TestDatabase>(server::Backend::Sqlite);
+        ASSERT_TRUE(database_->ok()) << database_->error();
+        limited_ = std::make_unique<LiveServer>(
+            database_->Target(),
+            [](server::ServerConfig& config) { config.rateLimitPerMinute = 1; });
+        ASSERT_TRUE(limited_->ok()) << limited_->error();
+        ASSERT_NE(limited_->NewAccount(kAccount, kAccountName), nullptr);
+    }
+
+    std::unique_ptr<server::TestDatabase> database_;
+    std::unique_ptr<LiveServer> limited_;
+};
+
+TEST_F(MenuOnlineLimitTest, ARateLimitedLoginOnOpeningThePanelIsShownAndAGuestSignsIn) {
+    OnlineScreenWorld world(*limited_, "QA-phone 7");
+    world.core().configSystem.login = kAccount;
+    world.core().configSystem.password = kPassword;
+    world.Click(world.world().menu().mainMenu().ButNet());
+    ASSERT_TRUE(Await(world, NetTransport::kTooManyAttempts)) << Joined(world.messages);
+    LoginPanel& login = Login(world);
+    EXPECT_TRUE(login.PanelLogin().activeInHierarchy());
+    EXPECT_EQ(login.Logininfo().text, world.world().labels().Get("login_too_many"));
+    EXPECT_EQ(login.LoginInput().text(), kAccount) << "the account stays as entered";
+    // The session goes on as a guest: the panel waits for nothing and can be used.
+    ASSERT_TRUE(Await(world, "reg_0")) << Joined(world.messages);
+    EXPECT_FALSE(Online(world).blockcontent().activeInHierarchy());
+    EXPECT_TRUE(login.ButEnter().GroupInteractable());
+    EXPECT_EQ(login.Logininfo().text, world.world().labels().Get("login_too_many"));
+    EXPECT_EQ(world.core().configSystem.password, kPassword);
+}
+
+TEST_F(MenuOnlineLimitTest, RateLimitedAnswersToTheLoginPanelsButtonsAreShown) {
+    ASSERT_TRUE(limited_->NewClient()->DropPassword("new-secret-1", kAccount).has_value());
+    OnlineScreenWorld world(*limited_, "QA-phone 7");
+    world.Click(world.world().menu().mainMenu().ButNet());
+    ASSERT_TRUE(Await(world, "reg_0")) << Joined(world.messages);
+    LoginPanel& login = Login(world);
+    world.Click(Online(world).panel().ButLogin());
+    const std::string tooMany = world.world().labels().Get("login_too_many");
+    for (Button* button : {&login.ButEnter(), &login.ButRegistration(), &login.ButDropPassword()}) {
+        SCOPED_TRACE(button->name());
+        login.ActionInputLogin("");
+        login.ActionInputPassword("");
+        TypeInto(world, login.LoginInput(), kAccount);
+        TypeInto(world, login.PasswordInput(), kPassword);
+        login.SetInfoLogin("");
+        world.messages.clear();
+        world.Click(*button);
+        ASSERT_TRUE(Await(world, NetTransport::kTooManyAttempts)) << Joined(world.messages);
+        EXPECT_EQ(login.Logininfo().text, tooMany);
+        EXPECT_TRUE(login.PanelLogin().activeInHierarchy());
+        EXPECT_FALSE(world.Heard("1003")) << Joined(world.messages);
+        if (button != &login.ButEnter()) continue;
+        // After a login the session goes on, and the panel keeps its message.
+        ASSERT_TRUE(Await(world, "reg_0")) << Joined(world.messages);
+        EXPECT_FALSE(Online(world).blockcontent().activeInHierarchy());
+        EXPECT_EQ(login.Logininfo().text, tooMany);
+    }
+}
+
 // The avatar comes late: only the answer for the local player still shown reaches the row, and
 // none after the panel is gone.
 TEST_F(MenuOnlineTest, TheRowTakesOnlyTheAvatarOfThePlayerItStillShows) {
@@ -423,6 +492,11 @@ const std::vector<CodeCase>& CodeCases() {
              s.connectionNote = true;
          }},
         {"1101", [](Screens&, T, L) {}},
+        {"1102",
+         [](Screens& s, T, L l) {
+             s.block = false;
+             s.info = l.Get("login_too_many");
+         }},
         {"reg_0", [guest](Screens& s, T, L) { guest(s); }},
         {"reg_1", [guest](Screens& s, T, L) { guest(s); }},
         {"reg_2",

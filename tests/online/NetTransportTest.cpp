@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Code1002WithAnErrorStatus", {500, "1002"}, {"1002"}, false, {}, 3},
         ReplyCase{"Code1001", {200, "1001"}, {"1001"}, false, {}, 3},
         ReplyCase{"Code1003", {200, "1003"}, {"1003"}, false, {}, 3},
+        // Too many attempts: the server's refusal under status 429, never sent again; another
+        // body under 429 (a proxy's page) stays a transport failure.
+        ReplyCase{"TooManyAttempts", {429, "1003"}, {"1102"}, false, {}, 3},
+        ReplyCase{"AProxysTooManyRequests", {429, "slow down"}, {"1100"}, false, {}, 4},
         // "1002 " is not a code: a reply, and not the record, so nothing follows "1101".
         ReplyCase{"CodeWithASpaceIsAReply", {200, "1002 "}, {"1101"}, false, {}, 0},
         ReplyCase{"NotAnObject", {200, "[1,2]"}, {"1101"}, false, {}, 0},
@@ -207,6 +211,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"AnErrorStatusIsATransportFailure", {500, "broken"}, {"1100"}, false, {}, 4},
         ReplyCase{"NotFound", {404, R"({"index":5})"}, {"1100"}, false, {}, 4}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(NetTransportTest, ALoginRefusedForTooManyAttemptsIsNotSentAgain) {
+    LoopbackServer server(Mode::Reply, {{429, "1003"}, {200, R"({"error":"3"})"}});
+    ASSERT_TRUE(server.ok());
+    Use(server.Url());
+    net_->StartNetActionRequestData<NetDataLogin>(net_->urllogin, FormWithPassword(), nullptr,
+                                                  Statuses(), true, true);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(statuses_, (std::vector<std::string>{NetTransport::kTooManyAttempts}));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(net_->maxsendcount, 0);
+}
 
 TEST_F(NetTransportTest, AnUnreachableServerGetsElevenAttemptsThenGiveUp) {
     UseRefusing();

@@ -635,6 +635,7 @@ TEST_P(AccountServiceTest, TheEleventhAttemptInAMinuteIsRefusedUntilTheMinuteEnd
 }
 
 TEST_P(AccountServiceTest, RegistrationAndResetAreLimitedPerAddressAndPerAccount) {
+    config_.rateLimitPerAddress = 10;
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(Register("r" + std::to_string(i) + "@example.org", "pass-word", "R"), "1");
     }
@@ -655,6 +656,77 @@ TEST_P(AccountServiceTest, RegistrationAndResetAreLimitedPerAddressAndPerAccount
         "1003")
         << "one account's count is shared by every address";
     EXPECT_EQ(Stored(), afterResets);
+}
+
+// Many players share an address behind a proxy or a carrier's gateway: by default one address
+// signs in many accounts a minute, while one account gets its few attempts whatever the address.
+TEST_P(AccountServiceTest, OneAddressServesManyAccountsButOneAccountFewAttempts) {
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(Code(kLogin, {{"login", "p" + std::to_string(i) + "@example.org"},
+                                {"password", "some-pass"},
+                                {"regtoken", ""}}),
+                  "103")
+            << i;
+    }
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(
+            Login("one@example.org", "some-pass", "", "198.51.100." + std::to_string(i)).error,
+            "103");
+    }
+    EXPECT_EQ(Post(kLogin, {{"login", "one@example.org"}, {"password", "some-pass"}}).status, 429);
+}
+
+// A refused attempt answers the bare refusal with status 429, so a client can tell it from other
+// refusals; the log says which limit was hit, from where and for which account, by its hash only.
+TEST_P(AccountServiceTest, AnAttemptOverALimitAnswers429AndTheLogNamesWhoWasLimited) {
+    config_.rateLimitPerAddress = 3;
+    config_.rateLimitPerMinute = 2;
+    struct Case {
+        std::string action;
+        std::string path;
+        Fields (*form)(const std::string& login);
+    };
+    const Case cases[] = {
+        {"login", kLogin,
+         [](const std::string& login) {
+             return Fields{{"login", login}, {"password", "some-pass"}, {"regtoken", ""}};
+         }},
+        {"register", kRegister,
+         [](const std::string& login) {
+             return Fields{{"login", login}, {"password", "some-pass"}, {"playername", "Val"}};
+         }},
+        {"reset", kReset,
+         [](const std::string& login) {
+             return Fields{{"password", "new-pass"}, {"login", login}};
+         }},
+    };
+    int peers = 0;
+    const auto newPeer = [&] { return "203.0.113." + std::to_string(++peers); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::string account = c.action + "@example.org";
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(Post(c.path, c.form(account), newPeer()).status, 200);
+        const std::string from = newPeer();
+        const HttpReply limited = Post(c.path, c.form(account), from);
+        EXPECT_EQ(limited.status, 429);
+        EXPECT_EQ(limited.body, "1003");
+        EXPECT_TRUE(log_.Contains("rate limit reached: " + c.action + " per account, from " + from +
+                                  ", account " + Secrets::TokenHash(account).substr(0, 12)));
+
+        const std::string shared = newPeer();
+        for (int i = 0; i < 3; ++i) {
+            const std::string other = c.action + std::to_string(i) + "@example.org";
+            ASSERT_EQ(Post(c.path, c.form(other), shared).status, 200);
+        }
+        const std::string last = "last-" + c.action + "@example.org";
+        const HttpReply crowded = Post(c.path, c.form(last), shared);
+        EXPECT_EQ(crowded.status, 429);
+        EXPECT_EQ(crowded.body, "1003");
+        EXPECT_TRUE(log_.Contains("rate limit reached: " + c.action + " per address, from " +
+                                  shared + ", account " + Secrets::TokenHash(last).substr(0, 12)));
+    }
+    for (const std::string& line : log_.Lines())
+        EXPECT_EQ(line.find("@example.org"), std::string::npos) << line;
 }
 
 TEST_P(AccountServiceTest, NoLetterOrLogLineHoldsATokenOrPassword) {

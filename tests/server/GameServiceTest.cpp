@@ -228,7 +228,15 @@ TEST_P(GameServiceTest, MadeGameIsListedJoinedAndBegins) {
     EXPECT_EQ(listed.players.playerslist[0].netdatalogin.gametoken, "");
     EXPECT_EQ(listed.players.playerslist[1].netdatalogin.netindex, "none");
     EXPECT_TRUE(Lobby(3, "1").netgameslist.empty());
-    EXPECT_TRUE(Lobby(3, "0", "otherGame").netgameslist.empty());
+    // Another game's name is refused rather than answered with an empty lobby.
+    EXPECT_EQ(Post("gamelist.php", {{"gamename", "otherGame"},
+                                    {"regtoken", P(3).regtoken},
+                                    {"netindex", P(3).netindexText},
+                                    {"lang", "0"},
+                                    {"indexfield", "0"},
+                                    {"ver", "1"}})
+                  .body,
+              "1003");
 
     const DataConnect first = Join(game, 1);
     EXPECT_EQ(first.dataconnect, "700");
@@ -443,6 +451,7 @@ TEST_P(GameServiceTest, MakeRefusesBadStatesAndSenders) {
         {"another's token", json::Write(forged), kGameName, "1002"},
         {"not a state", "null", kGameName, "1003"},
         {"no game name", json::Write(NewState(2)), "", "1003"},
+        {"another game's name", json::Write(NewState(2)), "otherGame", "1003"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MakeRaw(c.data, c.gamename).body, c.code) << c.what;

@@ -108,6 +108,36 @@ TEST_F(HttpServerTest, TheRequestFieldsReachTheHandler) {
     EXPECT_EQ(seen[1].body, "");
 }
 
+// Proxies may send the list on several lines; only its right end names the hops nearest the
+// server, so a list too long loses whole entries at its left. Nothing carries over to the next
+// request on the connection.
+TEST_F(HttpServerTest, TheForwardedForLinesReachTheHandlerAsOneList) {
+    Start(Options(false));
+    std::string crowd;
+    for (int i = 0; i < 300; ++i) crowd += "203.0.113." + std::to_string(i % 250) + ", ";
+    RawSocket socket(server_->Port());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(
+        socket.Send("GET /one HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 6.6.6.6, 198.51.100.1\r\n"
+                    "x-forwarded-for:  10.0.0.2 \r\n\r\n"
+                    "GET /two HTTP/1.1\r\nHost: x\r\n\r\n"
+                    "GET /three HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Forwarded-For: " +
+                    crowd + "198.51.100.9\r\n\r\n"));
+    bool closed = false;
+    socket.ReadToClose(closed);
+    EXPECT_TRUE(closed);
+    const std::vector<HttpRequest> seen = Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].forwardedFor, "6.6.6.6, 198.51.100.1, 10.0.0.2");
+    EXPECT_EQ(seen[1].forwardedFor, "");
+    const std::string& cut = seen[2].forwardedFor;
+    EXPECT_LE(cut.size(), 2048u);
+    EXPECT_GT(cut.size(), 1900u);
+    EXPECT_EQ(cut.substr(cut.size() - 14), ", 198.51.100.9");
+    EXPECT_NE(crowd.find(" " + cut.substr(0, cut.find(',')) + ","), std::string::npos)
+        << "a whole entry first: " << cut.substr(0, 40);
+}
+
 TEST_F(HttpServerTest, KeepAliveReusesTheConnection) {
     Start(Options());
     HttpsClient client = Client();

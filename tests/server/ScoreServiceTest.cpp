@@ -257,68 +257,77 @@ TEST_P(ScoreServiceTest, RefusalsChangeNothing) {
     const TestPlayer& anna = accounts[0];
     const TestPlayer& boris = accounts[1];
     const std::vector<Case> cases = {
+        {"another score table",
+         {{"scorename", "other"},
+          {"netindex", anna.netindexText},
+          {"data", data},
+          {"gametoken", anna.gametoken}},
+         codes::kRefused},
         {"guest",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", guest.netindexText},
           {"data", data},
           {"gametoken", guest.gametoken}},
          codes::kRefused},
         {"game not finished",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", boris.netindexText},
           {"data", data},
           {"gametoken", boris.gametoken}},
          codes::kRefused},
         {"no game at all",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", accounts[2].netindexText},
           {"data", SentData(GameName::Krevel)},
           {"gametoken", accounts[2].gametoken}},
          codes::kRefused},
         {"other variant",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", anna.netindexText},
           {"data", SentData(GameName::Krevel)},
           {"gametoken", anna.gametoken}},
          codes::kRefused},
         {"unknown variant",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", anna.netindexText},
           {"data", R"({"field":7})"},
           {"gametoken", anna.gametoken}},
          codes::kRefused},
         {"data not JSON",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", anna.netindexText},
           {"data", "{\"field\":"},
           {"gametoken", anna.gametoken}},
          codes::kRefused},
         {"data wrong type",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", anna.netindexText},
           {"data", R"({"field":"0"})"},
           {"gametoken", anna.gametoken}},
          codes::kRefused},
         {"data too deep",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", anna.netindexText},
           {"data", deep},
           {"gametoken", anna.gametoken}},
          codes::kRefused},
         {"no data",
-         {{"scorename", "t"}, {"netindex", anna.netindexText}, {"gametoken", anna.gametoken}},
+         {{"scorename", "torva"}, {"netindex", anna.netindexText}, {"gametoken", anna.gametoken}},
          codes::kRefused},
         {"no game token",
-         {{"scorename", "t"}, {"netindex", anna.netindexText}, {"data", data}},
+         {{"scorename", "torva"}, {"netindex", anna.netindexText}, {"data", data}},
          codes::kNotAllowed},
         {"another's token",
-         {{"scorename", "t"},
+         {{"scorename", "torva"},
           {"netindex", anna.netindexText},
           {"data", data},
           {"gametoken", boris.gametoken}},
          codes::kNotAllowed},
         {"net index not digits",
-         {{"scorename", "t"}, {"netindex", "1'--"}, {"data", data}, {"gametoken", anna.gametoken}},
+         {{"scorename", "torva"},
+          {"netindex", "1'--"},
+          {"data", data},
+          {"gametoken", anna.gametoken}},
          codes::kNotAllowed},
     };
     for (const Case& item : cases) {
@@ -337,7 +346,7 @@ TEST_P(ScoreServiceTest, TwoRacingSendsCountTheGameOnce) {
     ScoreService otherService(otherHarness.ctx());
     otherService.Register(otherHarness.router());
 
-    const FormFields fields = {{"scorename", "t"},
+    const FormFields fields = {{"scorename", "torva"},
                                {"netindex", accounts[0].netindexText},
                                {"data", SentData(GameName::Torva)},
                                {"gametoken", accounts[0].gametoken}};
@@ -379,7 +388,7 @@ TEST_P(ScoreServiceTest, TopScoresBestFirstAtMostAHundredWithoutTokens) {
               {players[0].netindex});
 
     const HttpReply reply =
-        harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", "0"}});
+        harness_->Post(kTop, {{"scorename", "torva"}, {"lang", "0"}, {"field", "0"}});
     const auto table = json::Read<BestPlayers>(reply.body);
     ASSERT_TRUE(table.has_value()) << reply.body;
     EXPECT_EQ(table->title, "Torva");
@@ -403,16 +412,19 @@ TEST_P(ScoreServiceTest, TopScoresBestFirstAtMostAHundredWithoutTokens) {
 
     for (const char* field : {"7", "abc", "", "-1", "00"}) {
         const auto none = json::Read<BestPlayers>(
-            harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", field}}).body);
+            harness_->Post(kTop, {{"scorename", "torva"}, {"lang", "0"}, {"field", field}}).body);
         ASSERT_TRUE(none.has_value()) << field;
         EXPECT_TRUE(none->players.empty()) << field;
     }
     const auto krevel = json::Read<BestPlayers>(
-        harness_->Post(kTop, {{"scorename", "t"}, {"lang", "0"}, {"field", "1"}}).body);
+        harness_->Post(kTop, {{"scorename", "torva"}, {"lang", "0"}, {"field", "1"}}).body);
     ASSERT_TRUE(krevel.has_value());
     EXPECT_EQ(krevel->title, "Krevel");
     ASSERT_EQ(krevel->players.size(), 1u);
     EXPECT_EQ(krevel->players[0].datatopscore.datalist.at(0).exp, 5);
+    EXPECT_EQ(harness_->Post(kTop, {{"scorename", "other"}, {"lang", "0"}, {"field", "0"}}).body,
+              "1003")
+        << "another score table";
 }
 
 TORVA_ON_EVERY_BACKEND(ScoreServiceTest);

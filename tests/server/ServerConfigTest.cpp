@@ -48,6 +48,7 @@ TEST_F(ServerConfigTest, RefusesEveryValueOutsideItsRangeNamingTheLineAndTheRang
         {"access_code = short", "16 characters or more"},
         {"address = localhost", "an IP address"},
         {"trusted_proxies = 10.0.0.1, proxy.example", "IP addresses separated by commas"},
+        {"trusted_proxies = 10.0.0.0/33", "IP addresses separated by commas"},
         {"public_url = ftp://example.org", "http:// or https://"},
         {"gamename = ", "a name of 1 to 64 characters"},
         {"tls = maybe", "true or false"},
@@ -71,13 +72,13 @@ TEST_F(ServerConfigTest, RefusesUnknownKeysAndLinesWithoutAValue) {
 TEST_F(ServerConfigTest, AcceptsTheEdgesOfEachRange) {
     const auto config = LoadText(
         "left_after = 5\nbody_limit = 65536\nport = 0\nthreads = 256\nheader_timeout = 2.5\n"
-        "trusted_proxies = 10.0.0.1, ::1\nmax_connections = 0\ngamename = Torva-2\n");
+        "trusted_proxies = 10.0.0.1, ::1, fd00::/8\nmax_connections = 0\ngamename = Torva-2\n");
     ASSERT_TRUE(config) << error_;
     EXPECT_EQ(config->leftAfterSeconds, 5);
     EXPECT_EQ(config->bodyLimit, 65536u);
     EXPECT_EQ(config->threads, 256);
     EXPECT_DOUBLE_EQ(config->headerTimeoutSeconds, 2.5);
-    EXPECT_EQ(config->trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1"}));
+    EXPECT_EQ(config->trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1", "fd00::/8"}));
     EXPECT_EQ(config->gameName, "Torva-2");
 }
 

@@ -6,6 +6,7 @@
 #include <barrier>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <thread>
@@ -20,6 +21,7 @@
 
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
+#include "server/services/SettingsTable.h"
 #include "tests/server/support/MadeOnline.h"
 #include "tests/server/support/OnlineMatch.h"
 #include "tests/server/support/ServerProcess.h"
@@ -286,6 +288,145 @@ TEST(ServerClientSettings, APublicUrlIsTheClientsHostWithoutATrailingSlash) {
               0)
         << report;
     EXPECT_EQ(SettingsOf(dir / "client.conf")["host"], "https://cards.example.org:9443");
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int ModeOf(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+}
+
+// `init --like` makes a folder for a second process on the same PostgreSQL database: the same
+// access code, certificate and key, the same settings but for the port, and never a second
+// process on one SQLite file.
+TEST(ServerFolderLike, CopiesTheSecretsAndSettingsOfAnotherFolder) {
+    TempFolder folder("torva-like");
+    const std::filesystem::path first = folder.path() / "first";
+    const std::string postgres = "postgresql://torva@127.0.0.1:5432/torva";
+    std::string report;
+    ASSERT_EQ(RunProgram(kProgram, {"init", first.string(), "--port", "9000"}, report), 0);
+    std::ofstream(first / "torva-server.conf", std::ios::app)
+        << "gamename = tarock\nscorename = tarock-scores\nleft_after = 30\n";
+
+    const std::filesystem::path refused = folder.path() / "refused";
+    EXPECT_EQ(RunProgram(kProgram, {"init", refused.string(), "--like", first.string()}, report),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(refused)) << "a refusal leaves nothing behind";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;  // after "init DIR --like"
+        std::string port;
+    };
+    const Case cases[] = {
+        {"second", {"first", "--db", postgres}, "9001"},
+        {"third", {"second", "--port", "7000"}, "7000"},  // the database comes with the folder
+    };
+    const auto code = SettingsOf(first / "torva-server.conf").at("access_code");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = folder.path() / c.name;
+        std::vector<std::string> arguments = {"init", dir.string(), "--like",
+                                              (folder.path() / c.options[0]).string()};
+        arguments.insert(arguments.end(), c.options.begin() + 1, c.options.end());
+        ASSERT_EQ(RunProgram(kProgram, arguments, report), 0) << report;
+        auto settings = SettingsOf(dir / "torva-server.conf");
+        EXPECT_EQ(settings["access_code"], code);
+        EXPECT_EQ(settings["database"], postgres);
+        EXPECT_EQ(settings["port"], c.port);
+        EXPECT_EQ(settings["left_after"], "30");
+        auto client = SettingsOf(dir / "client.conf");
+        EXPECT_EQ(client["gamename"], "tarock");
+        EXPECT_EQ(client["scorename"], "tarock-scores");
+        EXPECT_EQ(client["secret_code"], code);
+        EXPECT_EQ(client["host"], "https://127.0.0.1:" + c.port);
+        for (const char* name : {"server.crt", "server.key"}) {
+            EXPECT_EQ(FileText(dir / name), FileText(first / name)) << name;
+            EXPECT_EQ(ModeOf(dir / name), 0600) << name;
+        }
+        EXPECT_NE(report.find("gamename     = tarock\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("scorename    = tarock-scores\n"), std::string::npos) << report;
+        EXPECT_NE(report.find((dir / "client.conf").string()), std::string::npos) << report;
+    }
+}
+
+TEST_F(ServerProgramTest, TwoProcessesMadeLikeEachOtherServeOneClientSetting) {
+    TORVA_SKIP_UNLESS_AVAILABLE(server::Backend::Postgres);
+    server::TestDatabase database(server::Backend::Postgres);
+    ASSERT_TRUE(database.ok()) << database.error();
+    const std::string shared = (folder_.path() / "shared").string();
+    const std::string like = (folder_.path() / "like").string();
+    std::string report;
+    ASSERT_EQ(
+        RunProgram(kProgram, {"init", shared, "--port", "0", "--db", database.Target()}, report), 0)
+        << report;
+    ASSERT_EQ(RunProgram(kProgram, {"init", like, "--like", shared}, report), 0) << report;
+    dir_ = shared;
+    const auto client = SettingsOf(std::filesystem::path(shared) / "client.conf");
+    accessCode_ = client.at("secret_code");
+    caFile_ = client.at("ca_file");
+    ServerProcess first;
+    ASSERT_TRUE(Run(first)) << first.output();
+    dir_ = like;
+    ServerProcess second;
+    ASSERT_TRUE(Run(second)) << second.output();
+
+    // One client setting reaches both; a game made on one is joined on the other.
+    auto maker = Guest(first);
+    auto joiner = Guest(second);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(maker->Make(MadeOnline(GameName::Torva, 2, maker->Self(), 3)).has_value());
+    const auto joined = joiner->Join(maker->gameId);
+    EXPECT_TRUE(joined && joined->dataconnect == "700") << joiner->lastBody;
+}
+
+// The game and score names come from the settings: what the client file names is served, and a
+// client set up for another game is refused instead of shown an empty lobby.
+TEST_F(ServerProgramTest, OnlyTheGameAndScoreNamesOfTheSettingsAreServed) {
+    std::ofstream(std::filesystem::path(dir_) / "torva-server.conf", std::ios::app)
+        << "gamename = tarock\nscorename = tarock-scores\n";
+    ServerProcess server;
+    ASSERT_TRUE(Run(server)) << server.output();
+    auto served = Guest(server);
+    auto other = Guest(server);
+    ASSERT_FALSE(HasFailure());
+    served->gamename = "tarock";
+    served->scorename = "tarock-scores";
+    ASSERT_TRUE(served->Make(MadeOnline(GameName::Torva, 2, served->Self(), 3)).has_value())
+        << served->lastBody;
+    const auto lobby = served->Lobby(0);
+    ASSERT_TRUE(lobby.has_value()) << served->lastBody;
+    EXPECT_EQ(lobby->netgameslist.size(), 1u);
+    EXPECT_TRUE(served->TopScores(0).has_value()) << served->lastBody;
+
+    EXPECT_FALSE(other->Lobby(0).has_value());
+    EXPECT_EQ(other->lastBody, "1003");
+    EXPECT_FALSE(other->Make(MadeOnline(GameName::Torva, 2, other->Self(), 3)).has_value());
+    EXPECT_EQ(other->lastBody, "1003");
+    EXPECT_FALSE(other->TopScores(0).has_value());
+    EXPECT_EQ(other->lastBody, "1003");
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
+TEST(ServerHelp, ListsEverySettingWithItsRangeAndTheOperatorsCommands) {
+    std::string help;
+    ASSERT_EQ(RunProgram(kProgram, {"--help"}, help), 0);
+    std::string settings;
+    ASSERT_EQ(RunProgram(kProgram, {"settings"}, settings), 0);
+    for (const server::SettingRow& row : server::SettingsTable::Rows()) {
+        for (const std::string* text : {&help, &settings}) {
+            EXPECT_NE(text->find("  " + row.key + " = "), std::string::npos) << row.key;
+            EXPECT_NE(text->find(row.allowed), std::string::npos) << row.key;
+        }
+    }
+    for (const char* part : {"init DIR --like OTHERDIR", "max_connections = 0 derives the cap",
+                             "soft limit on open files to the hard", "torva-server settings"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
 }
 
 }  // namespace

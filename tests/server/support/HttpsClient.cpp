@@ -49,16 +49,10 @@ HttpsClient::Result HttpsClient::PostRaw(const std::string& pathAndQuery, const 
                                          const std::string& contentType) {
     CURL* curl = Handle(curl_);
     if (curl == nullptr) return {};
-    const std::string header = "Content-Type: " + contentType;
-    curl_slist* headers = curl_slist_append(nullptr, header.c_str());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    Result result = Perform(pathAndQuery);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
-    return result;
+    return Perform(pathAndQuery, contentType);
 }
 
 HttpsClient::Result HttpsClient::Get(const std::string& pathAndQuery) {
@@ -68,9 +62,15 @@ HttpsClient::Result HttpsClient::Get(const std::string& pathAndQuery) {
     return Perform(pathAndQuery);
 }
 
-HttpsClient::Result HttpsClient::Perform(const std::string& pathAndQuery) {
+HttpsClient::Result HttpsClient::Perform(const std::string& pathAndQuery,
+                                         const std::string& contentType) {
     CURL* curl = Handle(curl_);
     Result result;
+    curl_slist* headers = nullptr;
+    if (!contentType.empty())
+        headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    for (const std::string& line : headers_) headers = curl_slist_append(headers, line.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const std::string url = baseUrl_ + pathAndQuery;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -84,6 +84,8 @@ HttpsClient::Result HttpsClient::Perform(const std::string& pathAndQuery) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &result.connectsMade);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
     return result;
 }
 

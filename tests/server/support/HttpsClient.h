@@ -32,12 +32,15 @@ public:
 
     // The encoded form text that Post sends.
     std::string Encode(const Form& form);
+    // Header lines ("Name: value") every later request sends, as a proxy adds them.
+    void SetHeaders(std::vector<std::string> lines) { headers_ = std::move(lines); }
 
 private:
-    Result Perform(const std::string& pathAndQuery);
+    Result Perform(const std::string& pathAndQuery, const std::string& contentType = {});
 
     std::string baseUrl_;
     std::string caFile_;
+    std::vector<std::string> headers_;
     void* curl_;  // CURL*, kept out of this header
 };
 

@@ -20,11 +20,13 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-LiveServer::LiveServer(const std::string& databaseTarget) : folder_("torva-live") {
+LiveServer::LiveServer(const std::string& databaseTarget,
+                       const std::function<void(server::ServerConfig&)>& adjust)
+    : folder_("torva-live") {
     const auto dir = folder_.path() / "server";
     std::string report;
-    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, ""}, report,
-                                    error_))
+    if (!server::ServerFolder::Init(dir, server::ServerFolderOptions{"127.0.0.1", 0, "", "", {}},
+                                    report, error_))
         return;
     auto loaded = server::ServerConfig::Load(dir / server::ServerFolder::kSettingsFile, error_);
     if (!loaded) return;
@@ -34,6 +36,8 @@ LiveServer::LiveServer(const std::string& databaseTarget) : folder_("torva-live"
     // Argon2id at its cheapest: the tests sign many accounts in, and what is tested is the flow.
     config_.passwordCost = {1, 8192};
     config_.rateLimitPerMinute = 1000;
+    config_.rateLimitPerAddress = 1000;
+    if (adjust) adjust(config_);
     app_ = std::make_unique<server::ServerApp>(config_, log_);
     if (!app_->Start(error_) && error_.empty()) error_ = "the server did not start";
 }
@@ -71,21 +75,25 @@ std::vector<std::string> LiveServer::LetterKeys() const {
 std::unique_ptr<ProtocolClient> LiveServer::NewAccount(const std::string& email,
                                                        const std::string& name) {
     auto client = NewClient();
-    const auto before = LetterKeys();
-    const auto registered = client->Register(email, "secret-password", name);
-    if (!registered || registered->error.value_or("") != "1") return nullptr;
-    std::vector<std::string> fresh;
-    for (const std::string& key : LetterKeys()) {
-        if (std::find(before.begin(), before.end(), key) == before.end()) fresh.push_back(key);
-    }
-    if (fresh.size() != 1) return nullptr;
-    if (client->http().Get("/multiv4/multilogin/confirm.php?key=" + fresh[0]).status != 200)
-        return nullptr;
+    if (!ConfirmedAccount(*client, email, name)) return nullptr;
     const auto login = client->Login(email, "secret-password");
     if (!login || login->error.value_or("") != "3") return nullptr;
     const auto guest = client->LoginFree();
     if (!guest || guest->error.value_or("") != "2") return nullptr;
     return client;
+}
+
+bool LiveServer::ConfirmedAccount(ProtocolClient& client, const std::string& email,
+                                  const std::string& name) {
+    const auto before = LetterKeys();
+    const auto registered = client.Register(email, "secret-password", name);
+    if (!registered || registered->error.value_or("") != "1") return false;
+    std::vector<std::string> fresh;
+    for (const std::string& key : LetterKeys()) {
+        if (std::find(before.begin(), before.end(), key) == before.end()) fresh.push_back(key);
+    }
+    return fresh.size() == 1 &&
+           client.http().Get("/multiv4/multilogin/confirm.php?key=" + fresh[0]).status == 200;
 }
 
 }  // namespace torva::test

@@ -2,6 +2,7 @@
 // folder made as `torva-server init` makes one, on a database of either back end.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,9 @@ namespace torva::test {
 class LiveServer {
 public:
     // Starts it on `databaseTarget` (an SQLite path or a postgresql:// address); check ok().
-    explicit LiveServer(const std::string& databaseTarget);
+    // `adjust` may change the settings first.
+    explicit LiveServer(const std::string& databaseTarget,
+                        const std::function<void(server::ServerConfig&)>& adjust = {});
     ~LiveServer();
 
     bool ok() const { return error_.empty(); }
@@ -33,6 +36,10 @@ public:
     std::vector<std::string> LetterKeys() const;
     // Registers, confirms by the letter's link and logs in: an activated account, signed in.
     std::unique_ptr<ProtocolClient> NewAccount(const std::string& email, const std::string& name);
+    // Registers through `client` and confirms by the letter's link, without logging in; false
+    // when a step fails.
+    bool ConfirmedAccount(ProtocolClient& client, const std::string& email,
+                          const std::string& name);
 
 private:
     TempFolder folder_;

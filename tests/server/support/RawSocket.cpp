@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -84,6 +85,14 @@ std::string RawSocket::ReadReply() {
         }
         if (fd_ < 0 || ReadSome(pending_) <= 0) return {};
     }
+}
+
+bool RawSocket::ClosedByServer(double seconds) {
+    if (fd_ < 0) return true;
+    pollfd watched{fd_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&watched, 1, static_cast<int>(seconds * 1000)) <= 0) return false;
+    if ((watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return true;
+    return ReadSome(pending_) == 0;
 }
 
 }  // namespace torva::test

@@ -21,6 +21,9 @@ public:
     std::string ReadToClose(bool& closed);
     // Reads one reply whose length the Content-Length header gives; empty if none arrives whole.
     std::string ReadReply();
+    // Whether the server has closed (or reset) the connection, waiting up to `seconds` for it;
+    // bytes it sent meanwhile are kept for the reads.
+    bool ClosedByServer(double seconds);
 
 private:
     long ReadSome(std::string& into);
