@@ -84,6 +84,7 @@ struct HttpServer::Core {
 
     HttpServerOptions options;
     RequestHandler handler;
+    ReadyHandler ready;
     ServerLog& log;
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
@@ -260,6 +261,10 @@ HttpServer::~HttpServer() {
     Wait();
 }
 
+void HttpServer::SetReadyHandler(ReadyHandler ready) {
+    if (!core_->started) core_->ready = std::move(ready);
+}
+
 bool HttpServer::Start(std::string& error) {
     Core& core = *core_;
     if (core.started) return error = "the server was already started", false;
@@ -274,6 +279,7 @@ bool HttpServer::Start(std::string& error) {
         core.handlerPool = std::make_unique<net::thread_pool>(
             static_cast<std::size_t>(core.options.handlerThreads));
         core.context.handlers = core.handlerPool.get();
+        if (core.ready) core.context.ready = &core.ready;
     }
     core.started = true;
     core.Accept();

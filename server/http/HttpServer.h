@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/services/HttpMessage.h"
@@ -38,6 +39,10 @@ struct HttpServerOptions {
 // Called on an I/O thread or a handler thread, several at once: it must be thread-safe. It may
 // block briefly.
 using RequestHandler = std::function<HttpReply(const HttpRequest&)>;
+// Answers on the I/O thread a request whose reply is ready without waiting for anything (a table
+// poll answered from memory), sparing it the trip to a handler thread; none: the handler threads
+// answer it. Asked only when there are handler threads; thread-safe, never blocks.
+using ReadyHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
 
 class HttpServer {
 public:
@@ -46,6 +51,8 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
+    // Before Start.
+    void SetReadyHandler(ReadyHandler ready);
     // Binds, listens and starts the threads; false with `error` set when any step fails.
     bool Start(std::string& error);
     unsigned short Port() const;

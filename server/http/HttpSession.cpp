@@ -254,6 +254,10 @@ void HttpSession<Stream>::Handle() {
         reply_ = CallHandler();
         return WriteReply(keepAlive);
     }
+    if (auto ready = CallReadyHandler()) {
+        reply_ = std::move(*ready);
+        return WriteReply(keepAlive);
+    }
     // The connection does nothing else while it replies, so the handler thread has the request
     // and the reply to itself; the tracked executor keeps this connection's thread running until
     // the reply is back.
@@ -264,6 +268,16 @@ void HttpSession<Stream>::Handle() {
             if (self->phase_ != Phase::Closed) self->WriteReply(keepAlive);
         });
     });
+}
+
+template <class Stream>
+std::optional<HttpReply> HttpSession<Stream>::CallReadyHandler() {
+    if (context_.ready == nullptr) return std::nullopt;
+    try {
+        return (*context_.ready)(request_);
+    } catch (...) {
+        return std::nullopt;  // the handler threads answer it, and judge the failure
+    }
 }
 
 template <class Stream>

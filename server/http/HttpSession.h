@@ -55,6 +55,8 @@ private:
     void OnContinueWritten(boost::beast::error_code error, std::size_t size);
     void Handle();
     HttpReply CallHandler();
+    // The reply the ready handler gives at once, if any.
+    std::optional<HttpReply> CallReadyHandler();
     void Refuse(int status, bool requestLineKnown);
     void WriteReply(bool keepAlive);
     void OnHeadWritten(boost::beast::error_code error, std::size_t size);

@@ -21,6 +21,8 @@ struct HttpSessionContext {
     // Runs the handlers when the options ask for a pool; none: they run on the I/O threads. Set
     // before the first connection is accepted.
     boost::asio::thread_pool* handlers = nullptr;
+    // With the pool: answers on the I/O thread what is ready at once. Set with `handlers`.
+    const ReadyHandler* ready = nullptr;
 };
 
 }  // namespace torva::server

@@ -18,6 +18,7 @@
 #include "server/services/StorageWatch.h"
 #include "server/storage/Database.h"
 #include "server/storage/SqliteFileModes.h"
+#include "server/storage/TablePolls.h"
 
 namespace torva::server {
 
@@ -56,6 +57,12 @@ bool ServerApp::Start(std::string& error) {
     storageWatch_ = std::make_unique<StorageWatch>(db_->Health(), log_);
     router_.Watch(*storageWatch_);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);
+    if (db_->dialect() == Dialect::Postgres) {
+        // Other processes change the games too: polls are answered from memory only while this
+        // process hears of every change.
+        tablePolls_ = std::make_unique<TablePolls>(target, *db_);
+        context_->tablePolls = tablePolls_.get();
+    }
     RegisterHandlers();
 
     HttpServerOptions options;
@@ -74,6 +81,10 @@ bool ServerApp::Start(std::string& error) {
     options.maxConnections = ConnectionCap(options.threads);
     http_ = std::make_unique<HttpServer>(
         options, [this](const HttpRequest& request) { return Handle(request); }, log_);
+    // Polls answered from memory need no handler thread.
+    if (tablePolls_)
+        http_->SetReadyHandler(
+            [this](const HttpRequest& request) { return router_.HandleReady(request); });
     if (!http_->Start(error)) {
         http_.reset();
         return false;

@@ -22,6 +22,7 @@ class ScoreService;
 class ServerLog;
 class SocialService;
 class StorageWatch;
+class TablePolls;
 struct ServerContext;
 
 class ServerApp {
@@ -60,6 +61,7 @@ private:
     ProcessLock databaseLock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<StorageWatch> storageWatch_;
+    std::unique_ptr<TablePolls> tablePolls_;
     std::unique_ptr<ServerContext> context_;
     std::unique_ptr<AccountService> accounts_;
     std::unique_ptr<GameService> games_;

@@ -10,6 +10,7 @@
 #include "server/services/ServerContext.h"
 #include "server/storage/Database.h"
 #include "server/storage/GameRows.h"
+#include "server/storage/TablePolls.h"
 
 namespace torva::server {
 
@@ -19,12 +20,44 @@ bool Playing(int status) {
     return status == game_status::kWaiting || status == game_status::kRunning;
 }
 
+bool MaySweep(const std::optional<TableRow>& found, long long now) {
+    return found && Playing(found->status) && found->nextDeadline && *found->nextDeadline <= now;
+}
+
 }  // namespace
 
-std::optional<GameTable::Found> GameTable::Read(long long gameId, long long netindex) const {
+std::optional<GameTable::Found> GameTable::Read(long long gameId, long long netindex,
+                                                Source source) const {
+    TablePolls* polls = ctx_.tablePolls;
+    if (polls && polls->cache().Serving()) {
+        if (source == Source::Memory) {
+            if (const auto game = polls->cache().Find(gameId)) {
+                auto row = game->RowFor(netindex, ctx_.config.waitingExpirySeconds,
+                                        ctx_.config.leftAfterSeconds);
+                if (row) {
+                    row->remembered = true;
+                    return row;
+                }
+            }
+        }
+        if (auto row = ReadAndRemember(gameId, netindex)) return row;
+    }
+    // A sender that does not sit at the game (or no such game): the one read proves it too.
     return TableRows::Read(ctx_.db, gameId, netindex,
                            static_cast<long long>(ctx_.config.waitingExpirySeconds),
                            static_cast<long long>(ctx_.config.leftAfterSeconds));
+}
+
+std::optional<GameTable::Found> GameTable::ReadAndRemember(long long gameId,
+                                                           long long netindex) const {
+    TableCache& cache = ctx_.tablePolls->cache();
+    const TableCache::Ticket ticket = cache.Begin();
+    auto game = TableRows::ReadGame(ctx_.db, gameId);
+    if (!game) return std::nullopt;
+    auto row =
+        game->RowFor(netindex, ctx_.config.waitingExpirySeconds, ctx_.config.leftAfterSeconds);
+    cache.Store(gameId, ticket, std::move(*game));
+    return row;
 }
 
 std::optional<HttpReply> GameTable::Unproven(const Request& request,
@@ -39,7 +72,22 @@ std::optional<HttpReply> GameTable::Unproven(const Request& request,
     return CodeReply(codes::kNotAllowed);
 }
 
-GameMessage GameTable::Deliver(long long gameId, const Found& found, long long now) const {
+std::optional<GameTable::Found> GameTable::LeaveStaleSeats(long long gameId, long long netindex,
+                                                           std::optional<Found> found,
+                                                           long long now) const {
+    // A remembered game's marks are as old as the memory; only the database's count.
+    if (MaySweep(found, now) && found->remembered) found = Read(gameId, netindex, Source::Database);
+    if (!MaySweep(found, now)) return found;
+    // This process's own polls of the game count before its seats are judged.
+    if (ctx_.tablePolls) ctx_.tablePolls->batch().FlushGame(ctx_.db, gameId);
+    const PollLimits limits{ctx_.config.leftAfterSeconds, ctx_.config.waitingExpirySeconds};
+    ctx_.db.Transaction(
+        [&](DbSession& db) { return SeatChanges::LeaveStaleSeats(db, gameId, now, limits); });
+    return Read(gameId, netindex, Source::Database);
+}
+
+GameMessage GameTable::Deliver(long long gameId, long long netindex, const Found& found,
+                               long long now) const {
     const long long seat = found.seat.value_or(-1);
     if (found.chatId) {
         // Only the poll that moves the seat's mark past the line delivers it.
@@ -52,6 +100,10 @@ GameMessage GameTable::Deliver(long long gameId, const Found& found, long long n
         if (marked.ok && marked.affected == 1) return found.chat;
         return GameMessage{};
     }
+    if (ctx_.tablePolls) {
+        ctx_.tablePolls->batch().Note(gameId, seat, netindex, now);
+        return GameMessage{};
+    }
     // At most one write a second per seat, so polls stay reads.
     if (found.lastPoll < now) {
         ctx_.db.Exec(
@@ -61,27 +113,49 @@ GameMessage GameTable::Deliver(long long gameId, const Found& found, long long n
     return GameMessage{};
 }
 
+std::optional<HttpReply> GameTable::PollFromMemory(const Request& request) const {
+    if (!ctx_.tablePolls) return std::nullopt;
+    const auto player = Identity::ParseNetIndex(request.form.Text("netindex"));
+    const auto gameId = GameInputs::GameId(request.form.Text("game_id"));
+    if (!player || !gameId) return std::nullopt;
+    const auto game = ctx_.tablePolls->cache().Find(*gameId);
+    if (!game) return std::nullopt;
+    auto found =
+        game->RowFor(*player, ctx_.config.waitingExpirySeconds, ctx_.config.leftAfterSeconds);
+    const long long now = ctx_.clock.Now();
+    if (!found || found->chatId || MaySweep(found, now) ||
+        !Identity::Matches(request.form.Text("regtoken"), "", found->regtokenHash,
+                           found->gametokenHash)) {
+        return std::nullopt;
+    }
+    if (found->status == game_status::kEnded) return CodeReply(codes::kGameGone);
+    return StateReply(*gameId, *player, *found, now);
+}
+
+HttpReply GameTable::StateReply(long long gameId, long long netindex, const Found& found,
+                                long long now) const {
+    const GameMessage message = Deliver(gameId, netindex, found, now);
+    HttpReply reply;
+    reply.body = found.state->Reply(std::to_string(gameId), now - found.stepTime, message);
+    reply.code = "state";
+    return reply;
+}
+
 HttpReply GameTable::Poll(const Request& request) const {
     const auto player = Identity::ParseNetIndex(request.form.Text("netindex"));
     if (!player) return CodeReply(codes::kNotAllowed);
     const auto gameId = GameInputs::GameId(request.form.Text("game_id"));
-    auto found = gameId ? Read(*gameId, *player) : std::nullopt;
+    auto found = gameId ? Read(*gameId, *player, Source::Memory) : std::nullopt;
+    // A refusal is judged on what the database holds now, not on a memory of it.
+    if (found && found->remembered && Unproven(request, found))
+        found = Read(*gameId, *player, Source::Database);
     if (auto refused = Unproven(request, found)) return *refused;
     if (!gameId) return CodeReply(codes::kGameGone);
     const long long now = ctx_.clock.Now();
-    if (found && Playing(found->status) && found->nextDeadline && *found->nextDeadline <= now) {
-        const PollLimits limits{ctx_.config.leftAfterSeconds, ctx_.config.waitingExpirySeconds};
-        ctx_.db.Transaction(
-            [&](DbSession& db) { return SeatChanges::LeaveStaleSeats(db, *gameId, now, limits); });
-        found = Read(*gameId, *player);
-    }
+    found = LeaveStaleSeats(*gameId, *player, std::move(found), now);
     if (!found || found->status == game_status::kEnded) return CodeReply(codes::kGameGone);
     if (!found->seat) return CodeReply(codes::kRefused);
-    const GameMessage message = Deliver(*gameId, *found, now);
-    HttpReply reply;
-    reply.body = found->state.Reply(std::to_string(*gameId), now - found->stepTime, message);
-    reply.code = "state";
-    return reply;
+    return StateReply(*gameId, *player, *found, now);
 }
 
 }  // namespace torva::server

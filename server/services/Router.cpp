@@ -55,6 +55,24 @@ HttpReply Router::Route(const HttpRequest& request) const {
     }
 }
 
+std::optional<HttpReply> Router::HandleReady(const HttpRequest& request) const {
+    try {
+        const auto ready = readyForms_.find(request.path);
+        if (ready == readyForms_.end() || request.method != "POST" ||
+            !IsFormBody(request.contentType)) {
+            return std::nullopt;
+        }
+        const auto form = Form::Decode(request.body);
+        if (!form || accessCode_.empty() ||
+            !Secrets::SameText(form->Text("secret_code"), accessCode_)) {
+            return std::nullopt;
+        }
+        return ready->second(Request{request, *form});
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 HttpReply Router::HandleForm(const HttpRequest& request, const Handler& handler) const {
     if (request.method != "POST") return CodeReply(codes::kRefused, 405);
     if (!IsFormBody(request.contentType)) return CodeReply(codes::kRefused, 415);

@@ -26,6 +26,8 @@ struct Request {
 };
 
 using Handler = std::function<HttpReply(const Request&)>;
+// A reply ready without waiting for anything (no database), or none.
+using ReadyFormHandler = std::function<std::optional<HttpReply>(const Request&)>;
 
 class Router {
 public:
@@ -39,9 +41,16 @@ public:
     // From now on a request during which storage failed is answered 503 with an empty body: a
     // transport failure the client tries again, not a reply code it would act on.
     void Watch(StorageWatch& watch) { watch_ = &watch; }
+    // A form path's answer when it is ready at once (the path's Form handler answers otherwise).
+    void ReadyForm(const std::string& path, ReadyFormHandler handler) {
+        readyForms_[path] = std::move(handler);
+    }
 
     // Never throws: a handler's exception becomes a 500.
     HttpReply Handle(const HttpRequest& request) const;
+    // The reply of a request to a ready form path with the right access code, when it is ready
+    // at once; none for every other request, which Handle then answers. Never throws.
+    std::optional<HttpReply> HandleReady(const HttpRequest& request) const;
 
 private:
     HttpReply Route(const HttpRequest& request) const;
@@ -53,6 +62,7 @@ private:
     StorageWatch* watch_ = nullptr;
     std::map<std::string, Handler, std::less<>> forms_;
     std::map<std::string, Handler, std::less<>> pages_;
+    std::map<std::string, ReadyFormHandler, std::less<>> readyForms_;
 };
 
 // Reply helpers.

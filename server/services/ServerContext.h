@@ -9,6 +9,7 @@ namespace torva::server {
 class Database;
 class ServerClock;
 class ServerLog;
+class TablePolls;
 struct ServerConfig;
 
 struct ServerContext {
@@ -17,6 +18,8 @@ struct ServerContext {
     ServerLog& log;
     ServerClock& clock;
     Identity identity;
+    // Table polls answered mostly from memory (PostgreSQL); none: every poll reads.
+    TablePolls* tablePolls = nullptr;
 
     ServerContext(Database& database, const ServerConfig& settings, ServerLog& serverLog,
                   ServerClock& serverClock)

@@ -113,6 +113,61 @@ CREATE TABLE rate_limits (
 )
 )SQL";
 
+// Version 2 (PostgreSQL only): every committed change to what a table poll answers - a game's
+// state, status or step time, its seats, its chat, a seated player's tokens - notifies channel
+// torva_tables with the game's id, in the changing transaction itself, so that each server
+// process can drop what it remembers of that game. Triggers rather than calls in the handlers: no
+// statement path can forget it. A poll's own last_poll write does not notify.
+const char* const kVersion2 = R"SQL(
+CREATE FUNCTION torva_game_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'DELETE' THEN
+        PERFORM pg_notify('torva_tables', CAST(OLD.id AS TEXT));
+    ELSE
+        PERFORM pg_notify('torva_tables', CAST(NEW.id AS TEXT));
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE FUNCTION torva_game_part_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        PERFORM pg_notify('torva_tables', CAST(OLD.game_id AS TEXT));
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        PERFORM pg_notify('torva_tables', CAST(NEW.game_id AS TEXT));
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE FUNCTION torva_player_tokens_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify('torva_tables', CAST(s.game_id AS TEXT)) FROM seats s
+        WHERE s.netindex = OLD.netindex;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER games_notify AFTER INSERT OR DELETE OR UPDATE OF status, step, step_time, state,
+    state_at_id, state_at_seconds, state_at_message ON games
+    FOR EACH ROW EXECUTE FUNCTION torva_game_changed();
+CREATE TRIGGER seats_notify AFTER INSERT OR DELETE OR UPDATE OF game_id, seat, netindex,
+    left_game, chat_seen ON seats
+    FOR EACH ROW EXECUTE FUNCTION torva_game_part_changed();
+CREATE TRIGGER chat_notify AFTER INSERT OR UPDATE OR DELETE ON chat
+    FOR EACH ROW EXECUTE FUNCTION torva_game_part_changed();
+CREATE TRIGGER players_notify AFTER DELETE OR UPDATE OF netindex, regtoken_hash, gametoken_hash
+    ON players
+    FOR EACH ROW EXECUTE FUNCTION torva_player_tokens_changed()
+)SQL";
+
+// Whether a line opens or closes a $$ body: an odd count of "$$" on it.
+bool TogglesBody(const std::string& line) {
+    int marks = 0;
+    for (std::size_t at = line.find("$$"); at != std::string::npos; at = line.find("$$", at + 2))
+        ++marks;
+    return marks % 2 == 1;
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size())) {
@@ -123,11 +178,15 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }  // namespace
 
 const std::vector<Migration>& SchemaMigrations() {
-    static const std::vector<Migration> migrations = {{1, kVersion1}};
+    static const std::vector<Migration> migrations = {
+        {1, kVersion1, std::nullopt},
+        {2, kVersion2, Dialect::Postgres},
+    };
     return migrations;
 }
 
 std::vector<std::string> MigrationStatements(const Migration& migration, Dialect dialect) {
+    if (migration.only && *migration.only != dialect) return {};
     std::string text = migration.sql;
     const bool sqlite = dialect == Dialect::Sqlite;
     ReplaceAll(text, "$AUTOID",
@@ -135,10 +194,12 @@ std::vector<std::string> MigrationStatements(const Migration& migration, Dialect
     ReplaceAll(text, "$REAL", sqlite ? "REAL" : "DOUBLE PRECISION");
     std::vector<std::string> statements;
     std::string current;
+    bool inBody = false;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         current += line + "\n";
-        if (!line.empty() && line.back() == ';') {
+        if (TogglesBody(line)) inBody = !inBody;
+        if (!inBody && !line.empty() && line.back() == ';') {
             current.erase(current.rfind(';'));
             statements.push_back(current);
             current.clear();

@@ -2,6 +2,7 @@
 // schema_version. The text is the same for both back ends except for the tokens below.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,12 @@ namespace torva::server {
 
 struct Migration {
     int version = 0;
-    // Statements separated by ';' at line ends. "$AUTOID" stands for an auto-numbered primary key
-    // column type, "$REAL" for a double-precision number.
+    // Statements separated by ';' at line ends (not inside a $$ ... $$ body). "$AUTOID" stands for
+    // an auto-numbered primary key column type, "$REAL" for a double-precision number.
     std::string sql;
+    // The back end the statements are for alone; on the other the migration is recorded with no
+    // statements. None: for both.
+    std::optional<Dialect> only;
 };
 
 const std::vector<Migration>& SchemaMigrations();
