@@ -62,7 +62,7 @@ bool ServerApp::Start(std::string& error) {
     const bool postgres = db_->dialect() == Dialect::Postgres;
     options.handlerThreads = config_.handlerThreads >= 0 ? config_.handlerThreads
                              : postgres                  ? std::min(8 * config_.threads, 256)
-                                                         : 0;
+                                                         : std::min(16 * config_.threads, 256);
     options.bodyLimit = config_.bodyLimit;
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
     http_ = std::make_unique<HttpServer>(
