@@ -3,6 +3,7 @@
 # 127.0.0.1 at a free port, named to the command by TORVA_TEST_POSTGRES, stopped and removed when
 # the command ends, whatever happens. Returns the command's exit code.
 #   bash scripts/with-postgres.sh COMMAND [ARGS...]
+# TORVA_POSTGRES_OPTIONS adds server settings ("-c name=value ..."); tests leave it unset.
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -61,6 +62,8 @@ for attempt in 1 2 3 4 5; do
     options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder"
     options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
     options="$options -c max_connections=400 -c shared_buffers=32MB"
+    # More "-c name=value" settings, later ones winning (benchmarks turn syncing back on).
+    options="$options ${TORVA_POSTGRES_OPTIONS:-}"
     started=1
     if "${as_owner[@]}" "$bindir/pg_ctl" -D "$data" -l "$folder/server.log" -o "$options" \
         -w -t 60 start >/dev/null 2>&1; then

@@ -63,6 +63,13 @@ bool ServerApp::Start(std::string& error) {
     options.handlerThreads = config_.handlerThreads >= 0 ? config_.handlerThreads
                              : postgres                  ? std::min(8 * config_.threads, 256)
                                                          : std::min(16 * config_.threads, 256);
+    if (!postgres) {
+        // A table poll on SQLite reads the file (or a remembered answer) at once: handing it to
+        // another thread would only add to its time. Writes wait for their group's commit there.
+        options.onHandlerThreads = [table = GameService::TablePath()](const HttpRequest& request) {
+            return request.path != table;
+        };
+    }
     options.bodyLimit = config_.bodyLimit;
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
     http_ = std::make_unique<HttpServer>(
