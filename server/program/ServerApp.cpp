@@ -15,6 +15,7 @@
 #include "server/services/ServerLog.h"
 #include "server/services/SocialService.h"
 #include "server/storage/Database.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace torva::server {
 
@@ -63,11 +64,13 @@ bool ServerApp::Start(std::string& error) {
     options.handlerThreads = config_.handlerThreads >= 0 ? config_.handlerThreads
                              : postgres                  ? std::min(8 * config_.threads, 256)
                                                          : std::min(16 * config_.threads, 256);
-    if (!postgres) {
-        // A table poll on SQLite reads the file (or a remembered answer) at once: handing it to
-        // another thread would only add to its time. Writes wait for their group's commit there.
-        options.onHandlerThreads = [table = GameService::TablePath()](const HttpRequest& request) {
-            return request.path != table;
+    if (const auto* sqlite = dynamic_cast<const SqliteDatabase*>(db_.get())) {
+        // A table poll reads the file (or a remembered answer) at once, and so does any request
+        // while no commit is under way: handing them to another thread would only add to their
+        // time. Others would wait for a commit, holding up their I/O thread's connections.
+        options.onHandlerThreads = [sqlite,
+                                    table = GameService::TablePath()](const HttpRequest& request) {
+            return request.path != table && sqlite->Committing();
         };
     }
     options.bodyLimit = config_.bodyLimit;

@@ -28,6 +28,11 @@ std::size_t GroupCommit::Queued() const {
     return queue_.size();
 }
 
+bool GroupCommit::Busy() const {
+    std::lock_guard lock(mutex_);
+    return leading_ || !queue_.empty();
+}
+
 GroupCommit::Outcome GroupCommit::RunOnce(const Body& body) {
     Waiter waiter;
     waiter.member.body = &body;

@@ -42,6 +42,8 @@ public:
 
     // Bodies queued for the next group, not yet taken by a leader.
     std::size_t Queued() const;
+    // A group is running or queued: a body given now would wait for it.
+    bool Busy() const;
 
 private:
     // A caller waiting for its group, on the caller's stack.

@@ -33,6 +33,8 @@ public:
     bool Transaction(const std::function<bool(DbSession&)>& body) override;
     // Transactions waiting for the next group's commit, not yet begun.
     std::size_t QueuedTransactions() const { return group_.Queued(); }
+    // A transaction begun now would wait for a group's commit first.
+    bool Committing() const { return group_.Busy(); }
 
 private:
     using Pool = ConnectionPool<SqliteConnection>;
