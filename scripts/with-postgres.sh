@@ -6,7 +6,8 @@
 # TORVA_TEST_POSTGRES_CONTROL names a program that stops ("stop") and starts again ("start") the
 # cluster, for a test of an outage; such a test runs under a cluster of its own, as other tests
 # would lose theirs. With --if-available, where no cluster can be run the command runs without one
-# (no server named: its PostgreSQL cases skip).
+# (no server named: its PostgreSQL cases skip). TORVA_POSTGRES_OPTIONS adds server settings
+# ("-c name=value ..."); tests leave it unset.
 set -euo pipefail
 
 if_available=0
@@ -79,6 +80,8 @@ for attempt in 1 2 3 4 5; do
     options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder"
     options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
     options="$options -c max_connections=400 -c shared_buffers=32MB"
+    # More "-c name=value" settings, later ones winning (benchmarks turn syncing back on).
+    options="$options ${TORVA_POSTGRES_OPTIONS:-}"
     started=1
     if "${as_owner[@]}" "$bindir/pg_ctl" -D "$data" -l "$folder/server.log" -o "$options" \
         -w -t 60 start >/dev/null 2>&1; then

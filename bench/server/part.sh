@@ -7,7 +7,8 @@
 # For postgres, TORVA_TEST_POSTGRES names a throw-away server (scripts/with-postgres.sh).
 # Settings: TORVA_BENCH_THREADS (server threads and nginx workers, default 4),
 # TORVA_BENCH_SECONDS (each poll run, default 10), TORVA_BENCH_STEP_SECONDS (default 5),
-# TORVA_BENCH_CONNECTIONS (default "1 64 512").
+# TORVA_BENCH_CONNECTIONS (default "1 64 512"), TORVA_BENCH_HANDLER_THREADS (the server's
+# handler_threads; default: the server chooses).
 set -euo pipefail
 
 backend="$1"
@@ -52,10 +53,15 @@ settings="$work/server/torva-server.conf"
 # Only seat 0 polls, and no seat for long: the seats must not count as left during the run.
 sed -i -e "s/^threads = .*/threads = $threads/" -e 's/^left_after = .*/left_after = 86400/' \
     -e 's/^waiting_expiry = .*/waiting_expiry = 86400/' "$settings"
+if [ -n "${TORVA_BENCH_HANDLER_THREADS:-}" ]; then
+    sed -i "s/^handler_threads = .*/handler_threads = $TORVA_BENCH_HANDLER_THREADS/" "$settings"
+fi
 database=()
 if [ "$backend" = postgres ]; then
     : "${TORVA_TEST_POSTGRES:?run under scripts/with-postgres.sh}"
     psql -q "$TORVA_TEST_POSTGRES" -c "CREATE DATABASE torva_bench" >/dev/null
+    # Named in the table's notes: whether a commit waits for its log on the disk.
+    synchronous="$(psql -qAt "$TORVA_TEST_POSTGRES" -c "SHOW synchronous_commit")"
     database=(--db "${TORVA_TEST_POSTGRES%/*}/torva_bench")
 fi
 "$bin/server/torva-server" run "$work/server" "${database[@]}" 2>"$work/server.log" &
@@ -164,6 +170,7 @@ for c in "${connections[@]}"; do
     t="$(generator_threads_for "$c")"
     first=$((first + t * (c / t + spares)))
     notes="refused=$(field refused <<<"$torva")"
+    [ -n "${synchronous:-}" ] && notes="$notes synchronous_commit=$synchronous"
     [ "$(field other <<<"$torva")" != 0 ] && notes="$notes other=$(field other <<<"$torva")"
     printf '%s\taccepted step\t%s\t%s\t%s\t%s\n' "$backend" "$c" "$(field rate <<<"$torva")" \
         "$(field rate <<<"$static")" "$notes" >>"$results"

@@ -5,7 +5,7 @@
 # over TLS, with the same load generator (wrk). Everything listens on 127.0.0.1 only, and
 # everything started is stopped at the end. Prints one table.
 #   bash bench/server/run.sh
-# Settings (environment): see bench/server/part.sh.
+# Settings (environment): see bench/server/part.sh; TORVA_BENCH_POSTGRES_DURABLE=1 (see below).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -47,6 +47,11 @@ trap 'rm -f "$results"' EXIT
 
 echo "load before: $(uptime)"
 bash bench/server/part.sh sqlite "$results"
+# The test cluster neither syncs nor waits for its log: for the benchmark's steps to be durable as
+# SQLite's are, TORVA_BENCH_POSTGRES_DURABLE=1 runs it with both on.
+if [ "${TORVA_BENCH_POSTGRES_DURABLE:-0}" = 1 ]; then
+    export TORVA_POSTGRES_OPTIONS="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
+fi
 bash scripts/with-postgres.sh bash bench/server/part.sh postgres "$results"
 echo "load after:  $(uptime)"
 

@@ -25,6 +25,9 @@ struct HttpServerOptions {
     // requests can wait on a database than there are I/O threads, and a slow one holds up no other
     // connection.
     int handlerThreads = 0;
+    // With handler threads, whether a request goes to them; none: every request does. The others
+    // are handled on their I/O thread, without the hand-over's two thread wake-ups.
+    std::function<bool(const HttpRequest&)> onHandlerThreads;
     std::size_t bodyLimit = 256 * 1024;
     double headerTimeoutSeconds =
         10;  // from a request's first byte (or the connection) to its header's end

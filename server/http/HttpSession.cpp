@@ -250,7 +250,8 @@ void HttpSession<Stream>::Handle() {
     clientHttp10_ = message.version() == 10;
     headRequest_ = message.method() == http::verb::head;
     const bool keepAlive = parser_->keep_alive() && !context_.stopping;
-    if (context_.handlers == nullptr) {
+    const auto& onHandlerThreads = context_.options.onHandlerThreads;
+    if (context_.handlers == nullptr || (onHandlerThreads && !onHandlerThreads(request_))) {
         reply_ = CallHandler();
         return WriteReply(keepAlive);
     }

@@ -17,6 +17,7 @@
 #include "server/services/SocialService.h"
 #include "server/services/StorageWatch.h"
 #include "server/storage/Database.h"
+#include "server/storage/SqliteDatabase.h"
 #include "server/storage/SqliteFileModes.h"
 #include "server/storage/TablePolls.h"
 
@@ -75,7 +76,16 @@ bool ServerApp::Start(std::string& error) {
     const bool postgres = db_->dialect() == Dialect::Postgres;
     options.handlerThreads = config_.handlerThreads >= 0 ? config_.handlerThreads
                              : postgres                  ? std::min(8 * config_.threads, 256)
-                                                         : 0;
+                                                         : std::min(16 * config_.threads, 256);
+    if (const auto* sqlite = dynamic_cast<const SqliteDatabase*>(db_.get())) {
+        // A table poll reads the file (or a remembered answer) at once, and so does any request
+        // while no commit is under way: handing them to another thread would only add to their
+        // time. Others would wait for a commit, holding up their I/O thread's connections.
+        options.onHandlerThreads = [sqlite,
+                                    table = GameService::TablePath()](const HttpRequest& request) {
+            return request.path != table && sqlite->Committing();
+        };
+    }
     options.bodyLimit = config_.bodyLimit;
     options.headerTimeoutSeconds = config_.headerTimeoutSeconds;
     options.maxConnections = ConnectionCap(options.threads);

@@ -15,13 +15,16 @@ std::string GamePath(const char* file) {
 
 }  // namespace
 
+std::string GameService::TablePath() {
+    return GamePath("/gametable.php");
+}
+
 void GameService::Register(Router& router) const {
     router.Form(GamePath("/gamemake.php"), [this](const Request& r) { return lobby_.Make(r); });
     router.Form(GamePath("/gamejoin.php"), [this](const Request& r) { return lobby_.Join(r); });
     router.Form(GamePath("/gamelist.php"), [this](const Request& r) { return lobby_.List(r); });
-    router.Form(GamePath("/gametable.php"), [this](const Request& r) { return table_.Poll(r); });
-    router.ReadyForm(GamePath("/gametable.php"),
-                     [this](const Request& r) { return table_.PollFromMemory(r); });
+    router.Form(TablePath(), [this](const Request& r) { return table_.Poll(r); });
+    router.ReadyForm(TablePath(), [this](const Request& r) { return table_.PollFromMemory(r); });
     router.Form(GamePath("/gameturn.php"), [this](const Request& r) { return steps_.Step(r); });
     router.Form(GamePath("/gameclose.php"), [this](const Request& r) { return exits_.Leave(r); });
     router.Form(GamePath("/gamemessage.php"), [this](const Request& r) { return chat_.Send(r); });

@@ -3,6 +3,8 @@
 // decides a reply lives in the database.
 #pragma once
 
+#include <string>
+
 #include "server/services/GameChat.h"
 #include "server/services/GameExits.h"
 #include "server/services/GameLobby.h"
@@ -20,6 +22,8 @@ public:
         : lobby_(context), table_(context), steps_(context), exits_(context), chat_(context) {}
 
     void Register(Router& router) const;
+    // The table poll's path: the most frequent request, a read.
+    static std::string TablePath();
 
 private:
     GameLobby lobby_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "core/GameState.h"
 #include "server/services/Router.h"
@@ -25,10 +26,20 @@ public:
     static GameState Accepted(const GameState& stored, GameState sent, long long nextStep);
 
 private:
+    // The state to store worked out before the transaction, from the game as read then: the
+    // SQLite transactions of a group run one after another, so reading the stored state's text
+    // and checking the sent one happen outside; inside, the game only has to be found unchanged.
+    struct Prepared {
+        long long step = 0;
+        std::string storedText;
+        GameState next;
+    };
+
     // The running game the player sits in and its seat; none when there is none or it has left.
     std::optional<std::pair<long long, long long>> ActiveSeat(long long netindex) const;
+    std::optional<Prepared> Prepare(long long gameId, const GameState& sent) const;
     bool Store(DbSession& db, long long gameId, long long seat, long long netindex,
-               const GameState& sent) const;
+               const GameState& sent, const std::optional<Prepared>& prepared) const;
 
     ServerContext& ctx_;
 };

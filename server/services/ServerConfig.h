@@ -21,9 +21,11 @@ struct ServerConfig {
     std::string certFile = "server.crt";
     std::string keyFile = "server.key";
     int threads = 4;
-    // Threads that run the request handlers apart from the I/O threads; -1 chooses: none on SQLite
-    // (its reads are quick and local), 8 per I/O thread on PostgreSQL (every read waits on a
-    // round trip to the database).
+    // Threads that run the request handlers apart from the I/O threads; -1 chooses: 16 per I/O
+    // thread on SQLite (a write waits for the sync of its group's commit, and only the writes
+    // waiting at once can share one: 64 threads let 64 connections' steps share a sync; table
+    // polls, quick local reads, stay on the I/O threads), 8 per I/O thread on PostgreSQL (every
+    // read waits on a round trip to the database).
     int handlerThreads = -1;
     int maxConnections = 0;  // open connections at most; 0 derives it from the descriptor limit
 

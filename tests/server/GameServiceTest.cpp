@@ -19,6 +19,7 @@
 #include "server/services/ServerLog.h"
 #include "server/storage/Database.h"
 #include "server/storage/GameRows.h"
+#include "server/storage/SqliteDatabase.h"
 #include "server/storage/StateText.h"
 #include "tests/server/support/HandlerHarness.h"
 #include "tests/server/support/TestDatabases.h"
@@ -377,6 +378,38 @@ TEST_P(GameServiceTest, RefusedStepsChangeNothing) {
     const std::string afterClose = Snapshot();
     EXPECT_EQ(Step(step, 1).body, "1003");  // a player who left
     EXPECT_EQ(Snapshot(), afterClose);
+}
+
+// On SQLite a step reads the game before its transaction and waits for its group there: a change
+// of the game committed meanwhile (a seat's player, here) must be in what the step stores.
+TEST_P(GameServiceTest, AStepKeepsAChangeCommittedWhileItWaitedForItsCommit) {
+    auto* sqlite = dynamic_cast<SqliteDatabase*>(&db());
+    if (sqlite == nullptr) GTEST_SKIP() << "PostgreSQL transactions do not wait for a group";
+    const std::string game = RunningGame(2);
+    const long long id = std::stoll(game);
+    GameState step = *Table(game, 0);
+    step.gameTurn.playerturnindex = 1;
+    std::atomic<bool> changing = false;
+    std::thread change([&] {
+        EXPECT_TRUE(db().Transaction([&](DbSession& session) {
+            changing = true;
+            while (sqlite->QueuedTransactions() < 1) std::this_thread::yield();
+            const auto row = GameRows::Lock(session, id);
+            auto state = row ? row->state.Read() : std::nullopt;
+            if (!state) return false;
+            state->players.playerslist[1].dataplayer.playername = "Borya";
+            return GameRows::Store(session, id, *state, game_status::kRunning, std::nullopt);
+        }));
+    });
+    while (!changing) std::this_thread::yield();
+    EXPECT_EQ(Step(step, 0).status, 200);
+    change.join();
+
+    const auto after = Table(game, 1);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->gameTurn.gameturnindex, 2);
+    EXPECT_EQ(after->gameTurn.playerturnindex, 1);
+    EXPECT_EQ(after->players.playerslist[1].dataplayer.playername, "Borya");
 }
 
 TEST_P(GameServiceTest, FinishingStepKeepsTheFinalStateForTheSeated) {
