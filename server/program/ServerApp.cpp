@@ -58,12 +58,11 @@ bool ServerApp::Start(std::string& error) {
     storageWatch_ = std::make_unique<StorageWatch>(db_->Health(), log_);
     router_.Watch(*storageWatch_);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);
-    if (db_->dialect() == Dialect::Postgres) {
-        // Other processes change the games too: polls are answered from memory only while this
-        // process hears of every change.
-        tablePolls_ = std::make_unique<TablePolls>(target, *db_);
-        context_->tablePolls = tablePolls_.get();
-    }
+    // On PostgreSQL other processes change the games too: polls are answered from memory only
+    // while this process hears of every change.
+    tablePolls_ = db_->dialect() == Dialect::Postgres ? std::make_unique<TablePolls>(target, *db_)
+                                                      : std::make_unique<TablePolls>(*db_);
+    context_->tablePolls = tablePolls_.get();
     RegisterHandlers();
 
     HttpServerOptions options;
@@ -92,7 +91,7 @@ bool ServerApp::Start(std::string& error) {
     http_ = std::make_unique<HttpServer>(
         options, [this](const HttpRequest& request) { return Handle(request); }, log_);
     // Polls answered from memory need no handler thread.
-    if (tablePolls_)
+    if (db_->dialect() == Dialect::Postgres)
         http_->SetReadyHandler(
             [this](const HttpRequest& request) { return router_.HandleReady(request); });
     if (!http_->Start(error)) {

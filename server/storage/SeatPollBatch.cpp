@@ -89,10 +89,28 @@ bool SeatPollBatch::Write(Database& db, std::vector<Poll> polls) {
         players.push_back(poll.netindex);
         times.push_back(poll.when);
     }
-    const SqlResult written =
-        db.Exec(kWriteSql, {ArrayOf(games), ArrayOf(seats), ArrayOf(players), ArrayOf(times)});
-    if (!written.ok) Keep(polls);
-    return written.ok;
+    const bool written =
+        db.dialect() == Dialect::Sqlite
+            ? WriteEach(db, polls)
+            : db.Exec(kWriteSql, {ArrayOf(games), ArrayOf(seats), ArrayOf(players), ArrayOf(times)})
+                  .ok;
+    if (!written) Keep(polls);
+    return written;
+}
+
+bool SeatPollBatch::WriteEach(Database& db, const std::vector<Poll>& polls) {
+    // SQLite has no arrays; one transaction still makes it one commit for them all.
+    return db.Transaction([&](DbSession& session) {
+        for (const Poll& poll : polls) {
+            if (!session
+                     .Exec("UPDATE seats SET last_poll = $4 WHERE game_id = $1 AND seat = $2 "
+                           "AND netindex = $3 AND last_poll < $4",
+                           {poll.gameId, poll.seat, poll.netindex, poll.when})
+                     .ok)
+                return false;
+        }
+        return true;
+    });
 }
 
 void SeatPollBatch::Keep(const std::vector<Poll>& polls) {

@@ -1,6 +1,6 @@
 // The table polls' liveness marks (seats.last_poll) of one process, gathered and written together:
 // one statement for every seat that polled since the last write, instead of one per seat and
-// second. PostgreSQL only (the statement takes arrays).
+// second (on SQLite one transaction of one statement per seat).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +42,7 @@ private:
 
     Shard& ShardOf(long long gameId);
     bool Write(Database& db, std::vector<Poll> polls);
+    static bool WriteEach(Database& db, const std::vector<Poll>& polls);
     void Keep(const std::vector<Poll>& polls);
 
     Shard shards_[kShards];

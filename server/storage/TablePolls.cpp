@@ -8,6 +8,10 @@ TablePolls::TablePolls(const std::string& target, Database& db)
     writer_ = std::thread([this] { WriteEverySecond(); });
 }
 
+TablePolls::TablePolls(Database& db) : db_(db) {
+    writer_ = std::thread([this] { WriteEverySecond(); });
+}
+
 TablePolls::~TablePolls() {
     {
         std::lock_guard lock(mutex_);

@@ -1,7 +1,7 @@
-// What a server process on PostgreSQL keeps to answer table polls mostly from memory: the games its
-// polls read (TableCache), the connection that hears of their changes (TableListener), and the
-// liveness marks of its polls, written once a second in one statement (SeatPollBatch) by a thread
-// of its own.
+// What a server process keeps to answer table polls cheaply: the liveness marks of its polls,
+// written once a second together (SeatPollBatch) by a thread of its own, so that a poll never
+// waits for a write; and on PostgreSQL the games its polls read (TableCache) with the connection
+// that hears of their changes (TableListener), to answer polls from memory.
 #pragma once
 
 #include <chrono>
@@ -23,6 +23,9 @@ class TablePolls {
 public:
     // Listens on `target`, the address `db` was opened with; `db` must outlive this object.
     TablePolls(const std::string& target, Database& db);
+    // Batches the marks only: the cache never serves (a database this process alone writes has
+    // its own remembered reads).
+    explicit TablePolls(Database& db);
     // Writes the polls still gathered.
     ~TablePolls();
     TablePolls(const TablePolls&) = delete;
@@ -30,6 +33,7 @@ public:
 
     TableCache& cache() { return cache_; }
     SeatPollBatch& batch() { return batch_; }
+    // Only for an object that listens.
     TableListener& listener() { return *listener_; }
 
 private:
