@@ -4,6 +4,7 @@
 // database hand out a seat and a step exactly once.
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,10 +182,25 @@ TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
         if (joiner->seat == 1) other = joiner.get();
     }
     ASSERT_NE(other, nullptr);
+    // A poll may answer the step before the last for a moment after its commit (each process
+    // hears of the other's changes through the database): wait for the step to show.
+    const auto tableFrom = [](ProtocolClient& client, int atLeast) {
+        std::optional<GameState> table = client.Table();
+        for (int tries = 0; tries < 100 && table && table->gameTurn.gameturnindex < atLeast;
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            table = client.Table();
+        }
+        return table;
+    };
+    int shown = 0;
     for (int round = 0; round < 10; ++round) {
-        const auto polled = maker->Table();
+        const auto polled = tableFrom(*maker, shown);
         ASSERT_TRUE(polled.has_value()) << maker->lastBody;
         const int index = polled->gameTurn.gameturnindex;
+        if (round > 0) {
+            ASSERT_EQ(index, shown) << "round " << round;
+        }
         std::atomic<int> taken{0};
         std::barrier both(2);
         std::thread a([&] {
@@ -198,9 +214,10 @@ TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
         a.join();
         b.join();
         EXPECT_EQ(taken.load(), 1) << "round " << round;
-        const auto after = other->Table();
+        const auto after = tableFrom(*other, index + 1);
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(after->gameTurn.gameturnindex, index + 1);
+        shown = index + 1;
     }
 }
 
