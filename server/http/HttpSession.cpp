@@ -317,10 +317,11 @@ void HttpSession<Stream>::WriteReply(bool keepAlive) {
     keepAlive_ = keepAlive;
     reply_.status = UsableStatus(reply_.status);
     if (StatusHasNoBody(reply_.status)) reply_.body.clear();
-    // Logged before the write, so the line is there by the time the client has its reply.
+    // Kept before the write (and written out within the log's flush time), so a kept line is
+    // there by the time the client has its reply.
     const std::chrono::duration<double, std::milli> taken = Clock::now() - requestStart_;
-    context_.log.Write(FormatAccessLogLine(request_.method, request_.path, reply_.status,
-                                           reply_.code, taken.count()));
+    context_.log.WriteSoon(FormatAccessLogLine(request_.method, request_.path, reply_.status,
+                                               reply_.code, taken.count()));
     FormatReplyHead(
         {reply_.status, reply_.contentType, reply_.body.size(), keepAlive, clientHttp10_}, head_);
     const std::size_t bodySize = headRequest_ ? 0 : reply_.body.size();
