@@ -11,6 +11,11 @@ constexpr const char* kReturnedColumns =
     " RETURNING status, step, seats, maker, onlyfriends, variant, created, state, state_at_id, "
     "state_at_seconds, state_at_message";
 
+// The player still sits in the seat: for the WHERE of a change of games, $1 the game's id.
+constexpr const char* kStillSeated =
+    " AND EXISTS (SELECT 1 FROM seats WHERE game_id = $1 AND seat = $4 AND netindex = $5 "
+    "AND left_game = $6)";
+
 std::optional<GameRow> RowOf(const SqlResult& result, long long id) {
     if (!result.ok || result.Empty()) return std::nullopt;
     auto state =
@@ -38,12 +43,32 @@ std::optional<GameRow> GameRows::Lock(DbSession& db, long long id) {
     return RowOf(db.Exec(sql, {id}), id);
 }
 
-std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long long step) {
+std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long long step,
+                                            long long seat, long long netindex) {
     const std::string sql =
         std::string(
             "UPDATE games SET version = version + 1 WHERE id = $1 AND status = $3 AND step = $2") +
-        kReturnedColumns;
-    return RowOf(db.Exec(sql, {id, step, game_status::kRunning}), id);
+        kStillSeated + kReturnedColumns;
+    return RowOf(
+        db.Exec(sql, {id, step, game_status::kRunning, seat, netindex, left_game::kNotLeft}), id);
+}
+
+bool GameRows::StoreAtVersion(DbSession& db, long long id, long long version, long long seat,
+                              long long netindex, const GameState& state, int status,
+                              long long stepTime) {
+    const auto text = StateText::FromState(state);
+    if (!text) return false;
+    const std::string sql =
+        std::string(
+            "UPDATE games SET version = version + 1, state = $7, state_at_id = $8, "
+            "state_at_seconds = $9, state_at_message = $10, status = $11, step = $12, "
+            "step_time = $3 WHERE id = $1 AND version = $2") +
+        kStillSeated;
+    const SqlResult stored = db.Exec(
+        sql, {id, version, stepTime, seat, netindex, left_game::kNotLeft, text->text(),
+              text->atId(), text->atSeconds(), text->atMessage(), static_cast<long long>(status),
+              static_cast<long long>(state.gameTurn.gameturnindex)});
+    return stored.ok && stored.affected == 1;
 }
 
 std::optional<long long> GameRows::Insert(DbSession& db, const std::string& gamename,
