@@ -4,10 +4,12 @@
 // database hand out a seat and a step exactly once.
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -181,10 +183,23 @@ TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
         if (joiner->seat == 1) other = joiner.get();
     }
     ASSERT_NE(other, nullptr);
-    for (int round = 0; round < 10; ++round) {
-        const auto polled = maker->Table();
+    // A process may answer a poll from memory until it hears of the other's step, for less than a
+    // poll interval: a poll until the step shows, for several intervals at most.
+    const auto pollUntil = [](ProtocolClient& client, int index) {
+        std::optional<GameState> polled;
+        for (int poll = 0; poll < 100; ++poll) {
+            polled = client.Table();
+            if (!polled || polled->gameTurn.gameturnindex == index) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return polled;
+    };
+    const auto opening = maker->Table();
+    ASSERT_TRUE(opening.has_value()) << maker->lastBody;
+    for (int round = 0, index = opening->gameTurn.gameturnindex; round < 10; ++round, ++index) {
+        const auto polled = pollUntil(*maker, index);
         ASSERT_TRUE(polled.has_value()) << maker->lastBody;
-        const int index = polled->gameTurn.gameturnindex;
+        ASSERT_EQ(polled->gameTurn.gameturnindex, index) << "round " << round;
         std::atomic<int> taken{0};
         std::barrier both(2);
         std::thread a([&] {
@@ -198,9 +213,9 @@ TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
         a.join();
         b.join();
         EXPECT_EQ(taken.load(), 1) << "round " << round;
-        const auto after = other->Table();
+        const auto after = pollUntil(*other, index + 1);
         ASSERT_TRUE(after.has_value());
-        EXPECT_EQ(after->gameTurn.gameturnindex, index + 1);
+        EXPECT_EQ(after->gameTurn.gameturnindex, index + 1) << "round " << round;
     }
 }
 
