@@ -17,6 +17,11 @@ constexpr std::size_t kMaxConnections = 16;
 // Bodies in one group at most: enough for every handler thread, and a bound on what one body
 // that cannot share the group's transaction sends back to transactions of their own.
 constexpr std::size_t kMaxGroup = 256;
+// Groups running at once: while one commits, others run their bodies, each on a connection of
+// its own; a quarter of the pool, so that reads outside the groups still find connections.
+constexpr std::size_t kGroupsAtOnce = kMaxConnections / 4;
+// Bodies waiting before another group starts beside running ones.
+constexpr std::size_t kCrowd = 8;
 
 // A member's statements in the group's transaction; notes whether one changed a row, which only a
 // rollback of the whole group could undo.
@@ -51,7 +56,8 @@ private:
 PostgresDatabase::PostgresDatabase(const std::string& target)
     : pool_([target](std::string& error) { return PostgresConnection::Open(target, error); },
             kMaxConnections),
-      group_([this](Members members) { RunGroup(members); }, kAttempts, kMaxGroup) {}
+      group_([this](Members members) { RunGroup(members); }, kAttempts, kMaxGroup, kGroupsAtOnce,
+             kCrowd) {}
 
 std::unique_ptr<PostgresDatabase> PostgresDatabase::Open(const std::string& target,
                                                          std::string& error) {
