@@ -51,29 +51,12 @@ GameState GameSteps::Accepted(const GameState& stored, GameState sent, long long
     return sent;
 }
 
-std::optional<std::pair<long long, long long>> GameSteps::ActiveSeat(long long netindex) const {
-    const auto seat = GameRows::RunningSeat(ctx_.db, netindex);
-    if (!seat || seat->left) return std::nullopt;
-    return std::make_pair(seat->gameId, seat->seat);
-}
-
-std::optional<GameSteps::Prepared> GameSteps::Prepare(long long gameId,
-                                                      const GameState& sent) const {
-    const SqlResult found = ctx_.db.Exec(
-        "SELECT step, version, state, state_at_id, state_at_seconds, state_at_message FROM games "
-        "WHERE id = $1 AND status = $2",
-        {gameId, game_status::kRunning});
-    const auto step = found.Int(0, 0);
-    const auto version = found.Int(0, 1);
-    if (!found.ok || !step || !version || *step != sent.gameTurn.gameturnindex) {
-        return std::nullopt;
-    }
-    const auto text =
-        StateText::FromParts(found.Text(0, 2).value_or(""), found.Int(0, 3).value_or(-1),
-                             found.Int(0, 4).value_or(-1), found.Int(0, 5).value_or(-1));
-    const auto stored = text ? text->Read() : std::nullopt;
+std::optional<GameSteps::Prepared> GameSteps::Prepare(const RunningSeatRow& seat,
+                                                      const GameState& sent) {
+    if (seat.step != sent.gameTurn.gameturnindex || !seat.state) return std::nullopt;
+    const auto stored = seat.state->Read();
     if (!stored || !KeepsShape(*stored, sent)) return std::nullopt;
-    return Prepared{*version, Accepted(*stored, sent, *step + 1)};
+    return Prepared{seat.version, Accepted(*stored, sent, seat.step + 1)};
 }
 
 int GameSteps::StatusAfter(const GameState& next) {
@@ -103,19 +86,20 @@ HttpReply GameSteps::Step(const Request& request) const {
     if (!login) return CodeReply(codes::kNotAllowed);
     const auto player = ctx_.identity.Prove(login->netindex, login->regtoken, login->gametoken);
     if (!player) return CodeReply(codes::kNotAllowed);
-    const auto seat = ActiveSeat(*player);
+    // The seat and its game in one read.
+    const auto seat = GameRows::RunningSeat(ctx_.db, *player);
     const auto sent = ReadUntrusted<GameState>(request.form.Text("data"));
-    if (!seat || !sent) return CodeReply(codes::kRefused);
+    if (!seat || seat->left || !sent) return CodeReply(codes::kRefused);
     // Steps arriving together share one transaction, their bodies run one after another: the
     // game is read and the sent state checked before, so that inside, a step whose game is
     // unchanged costs one statement.
-    const auto prepared = Prepare(seat->first, *sent);
+    const auto prepared = Prepare(*seat, *sent);
     const bool stored = ctx_.db.GroupedTransaction([&](DbSession& db) {
-        return Store(db, seat->first, seat->second, *player, *sent, prepared);
+        return Store(db, seat->gameId, seat->seat, *player, *sent, prepared);
     });
     if (!stored) return CodeReply(codes::kRefused);
     DataConnect reply;
-    reply.dataconnect = std::to_string(seat->first);
+    reply.dataconnect = std::to_string(seat->gameId);
     reply.index = sent->gameTurn.gameturnindex + 1;
     return RecordReply(reply, "step");
 }

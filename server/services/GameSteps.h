@@ -11,6 +11,7 @@
 namespace torva::server {
 
 class DbSession;
+struct RunningSeatRow;
 struct ServerContext;
 
 class GameSteps {
@@ -33,9 +34,9 @@ private:
         GameState next;
     };
 
-    // The running game the player sits in and its seat; none when there is none or it has left.
-    std::optional<std::pair<long long, long long>> ActiveSeat(long long netindex) const;
-    std::optional<Prepared> Prepare(long long gameId, const GameState& sent) const;
+    // The state to store, worked out from the game as read with the seat; none when the sent
+    // step is not the game's or does not fit it.
+    static std::optional<Prepared> Prepare(const RunningSeatRow& seat, const GameState& sent);
     // The game's status once `next` is stored.
     static int StatusAfter(const GameState& next);
     bool Store(DbSession& db, long long gameId, long long seat, long long netindex,

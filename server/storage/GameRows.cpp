@@ -153,14 +153,22 @@ std::optional<std::vector<WaitingGameRow>> GameRows::Waiting(DbSession& db,
 
 std::optional<RunningSeatRow> GameRows::RunningSeat(DbSession& db, long long netindex) {
     const SqlResult found = db.Exec(
-        "SELECT s.game_id, s.seat, s.left_game FROM seats s JOIN games g ON g.id = s.game_id "
+        "SELECT s.game_id, s.seat, s.left_game, g.step, g.version, g.state, g.state_at_id, "
+        "g.state_at_seconds, g.state_at_message FROM seats s JOIN games g ON g.id = s.game_id "
         "WHERE s.netindex = $1 AND g.status = $2 ORDER BY s.game_id DESC LIMIT 1",
         {netindex, game_status::kRunning});
     const auto game = found.Int(0, 0);
     const auto seat = found.Int(0, 1);
     if (!found.ok || !game || !seat) return std::nullopt;
-    const bool left = found.Int(0, 2).value_or(left_game::kLeft) != left_game::kNotLeft;
-    return RunningSeatRow{*game, *seat, left};
+    RunningSeatRow row;
+    row.gameId = *game;
+    row.seat = *seat;
+    row.left = found.Int(0, 2).value_or(left_game::kLeft) != left_game::kNotLeft;
+    row.step = found.Int(0, 3).value_or(-1);
+    row.version = found.Int(0, 4).value_or(-1);
+    row.state = StateText::FromParts(found.Text(0, 5).value_or(""), found.Int(0, 6).value_or(-1),
+                                     found.Int(0, 7).value_or(-1), found.Int(0, 8).value_or(-1));
+    return row;
 }
 
 std::optional<std::vector<SeatPollRow>> GameRows::SeatPolls(DbSession& db, long long id) {

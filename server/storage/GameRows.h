@@ -49,11 +49,14 @@ struct WaitingGameRow {
     StateText state;
 };
 
-// A running game a player sits in, and its seat there.
+// A running game a player sits in, its seat there, and the game as read then.
 struct RunningSeatRow {
     long long gameId = 0;
     long long seat = 0;
     bool left = true;  // the player has left the game
+    long long step = 0;
+    long long version = 0;
+    std::optional<StateText> state;  // none when it does not read
 };
 
 // A taken seat that has not left its game, and its last poll.
