@@ -51,53 +51,34 @@ GameState GameSteps::Accepted(const GameState& stored, GameState sent, long long
     return sent;
 }
 
-std::optional<std::pair<long long, long long>> GameSteps::ActiveSeat(long long netindex) const {
-    const auto seat = GameRows::RunningSeat(ctx_.db, netindex);
-    if (!seat || seat->left) return std::nullopt;
-    return std::make_pair(seat->gameId, seat->seat);
+std::optional<GameSteps::Prepared> GameSteps::Prepare(const RunningSeatRow& seat,
+                                                      const GameState& sent) {
+    if (seat.step != sent.gameTurn.gameturnindex || !seat.state) return std::nullopt;
+    const auto stored = seat.state->Read();
+    if (!stored || !KeepsShape(*stored, sent)) return std::nullopt;
+    return Prepared{seat.version, Accepted(*stored, sent, seat.step + 1)};
 }
 
-std::optional<GameSteps::Prepared> GameSteps::Prepare(long long gameId,
-                                                      const GameState& sent) const {
-    const SqlResult found = ctx_.db.Exec(
-        "SELECT step, state, state_at_id, state_at_seconds, state_at_message FROM games "
-        "WHERE id = $1 AND status = $2",
-        {gameId, game_status::kRunning});
-    const auto step = found.Int(0, 0);
-    if (!found.ok || !step || *step != sent.gameTurn.gameturnindex) return std::nullopt;
-    const auto text =
-        StateText::FromParts(found.Text(0, 1).value_or(""), found.Int(0, 2).value_or(-1),
-                             found.Int(0, 3).value_or(-1), found.Int(0, 4).value_or(-1));
-    const auto stored = text ? text->Read() : std::nullopt;
-    if (!stored || !KeepsShape(*stored, sent)) return std::nullopt;
-    return Prepared{*step, text->text(), Accepted(*stored, sent, *step + 1)};
+int GameSteps::StatusAfter(const GameState& next) {
+    return next.gameTurn.gameFinishStatus.finishgame != 0 ? game_status::kFinished
+                                                          : game_status::kRunning;
 }
 
 bool GameSteps::Store(DbSession& db, long long gameId, long long seat, long long netindex,
                       const GameState& sent, const std::optional<Prepared>& prepared) const {
-    const auto row = GameRows::LockAtStep(db, gameId, sent.gameTurn.gameturnindex);
-    if (!row) return false;
-    // The seat may have been left between the first look and the lock.
-    const SqlResult still = db.Exec(
-        "SELECT 1 FROM seats WHERE game_id = $1 AND seat = $2 AND netindex = $3 "
-        "AND left_game = $4",
-        {gameId, seat, netindex, left_game::kNotLeft});
-    if (!still.ok || still.Empty()) return false;
-    std::optional<GameState> worked;
-    const GameState* next = nullptr;
-    if (prepared && prepared->step == row->step && prepared->storedText == row->state.text()) {
-        next = &prepared->next;
-    } else {
-        // The game changed since it was read: work the state out again from the locked row.
-        const auto stored = row->state.Read();
-        if (!stored || !KeepsShape(*stored, sent)) return false;
-        worked = Accepted(*stored, sent, row->step + 1);
-        next = &*worked;
+    const long long now = ctx_.clock.Now();
+    if (prepared && GameRows::StoreAtVersion(db, gameId, prepared->version, seat, netindex,
+                                             prepared->next, StatusAfter(prepared->next), now)) {
+        return true;
     }
-    const bool finished = next->gameTurn.gameFinishStatus.finishgame != 0;
-    return GameRows::Store(db, gameId, *next,
-                           finished ? game_status::kFinished : game_status::kRunning,
-                           ctx_.clock.Now());
+    // The game changed since it was read (or the seat was left): lock the row at the step and
+    // work the state out again from it. Changes nothing when the step or the seat is gone.
+    const auto row = GameRows::LockAtStep(db, gameId, sent.gameTurn.gameturnindex, seat, netindex);
+    if (!row) return false;
+    const auto stored = row->state.Read();
+    if (!stored || !KeepsShape(*stored, sent)) return false;
+    const GameState next = Accepted(*stored, sent, row->step + 1);
+    return GameRows::Store(db, gameId, next, StatusAfter(next), now);
 }
 
 HttpReply GameSteps::Step(const Request& request) const {
@@ -105,19 +86,20 @@ HttpReply GameSteps::Step(const Request& request) const {
     if (!login) return CodeReply(codes::kNotAllowed);
     const auto player = ctx_.identity.Prove(login->netindex, login->regtoken, login->gametoken);
     if (!player) return CodeReply(codes::kNotAllowed);
-    const auto seat = ActiveSeat(*player);
+    // The seat and its game in one read.
+    const auto seat = GameRows::RunningSeat(ctx_.db, *player);
     const auto sent = ReadUntrusted<GameState>(request.form.Text("data"));
-    if (!seat || !sent) return CodeReply(codes::kRefused);
-    // On SQLite the bodies of a group of transactions run one after another; elsewhere each runs
-    // on its own connection, and reading the game first would only cost a round trip.
-    const auto prepared =
-        ctx_.db.dialect() == Dialect::Sqlite ? Prepare(seat->first, *sent) : std::nullopt;
-    const bool stored = ctx_.db.Transaction([&](DbSession& db) {
-        return Store(db, seat->first, seat->second, *player, *sent, prepared);
+    if (!seat || seat->left || !sent) return CodeReply(codes::kRefused);
+    // Steps arriving together share one transaction, their bodies run one after another: the
+    // game is read and the sent state checked before, so that inside, a step whose game is
+    // unchanged costs one statement.
+    const auto prepared = Prepare(*seat, *sent);
+    const bool stored = ctx_.db.GroupedTransaction([&](DbSession& db) {
+        return Store(db, seat->gameId, seat->seat, *player, *sent, prepared);
     });
     if (!stored) return CodeReply(codes::kRefused);
     DataConnect reply;
-    reply.dataconnect = std::to_string(seat->first);
+    reply.dataconnect = std::to_string(seat->gameId);
     reply.index = sent->gameTurn.gameturnindex + 1;
     return RecordReply(reply, "step");
 }

@@ -11,6 +11,7 @@
 namespace torva::server {
 
 class DbSession;
+struct RunningSeatRow;
 struct ServerContext;
 
 class GameSteps {
@@ -26,18 +27,18 @@ public:
     static GameState Accepted(const GameState& stored, GameState sent, long long nextStep);
 
 private:
-    // The state to store worked out before the transaction, from the game as read then: the
-    // SQLite transactions of a group run one after another, so reading the stored state's text
-    // and checking the sent one happen outside; inside, the game only has to be found unchanged.
+    // The state to store worked out before the transaction, from the game as read then at
+    // `version`: inside, the game only has to be found at that version still.
     struct Prepared {
-        long long step = 0;
-        std::string storedText;
+        long long version = 0;
         GameState next;
     };
 
-    // The running game the player sits in and its seat; none when there is none or it has left.
-    std::optional<std::pair<long long, long long>> ActiveSeat(long long netindex) const;
-    std::optional<Prepared> Prepare(long long gameId, const GameState& sent) const;
+    // The state to store, worked out from the game as read with the seat; none when the sent
+    // step is not the game's or does not fit it.
+    static std::optional<Prepared> Prepare(const RunningSeatRow& seat, const GameState& sent);
+    // The game's status once `next` is stored.
+    static int StatusAfter(const GameState& next);
     bool Store(DbSession& db, long long gameId, long long seat, long long netindex,
                const GameState& sent, const std::optional<Prepared>& prepared) const;
 

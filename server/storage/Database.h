@@ -71,6 +71,13 @@ public:
     // serialization failure or deadlock) the whole body runs again, a few times at most. Returns
     // true only when the body returned true and the commit succeeded. Safe from every thread.
     virtual bool Transaction(const std::function<bool(DbSession&)>& body) = 0;
+    // The same, for a short body that changes nothing before its last check, so that refusing
+    // leaves nothing to undo: a back end may run it with others that arrive together in one
+    // transaction, one commit for all. A body that does change something and then refuses still
+    // leaves nothing behind, only at a higher cost.
+    virtual bool GroupedTransaction(const std::function<bool(DbSession&)>& body) {
+        return Transaction(body);
+    }
 
     // What the back end has seen of its storage: failures of the storage itself (no connection,
     // a lost one, an I/O error), never a statement's own (a constraint, a conflict retried).

@@ -11,6 +11,11 @@ constexpr const char* kReturnedColumns =
     " RETURNING status, step, seats, maker, onlyfriends, variant, created, state, state_at_id, "
     "state_at_seconds, state_at_message";
 
+// The player still sits in the seat: for the WHERE of a change of games, $1 the game's id.
+constexpr const char* kStillSeated =
+    " AND EXISTS (SELECT 1 FROM seats WHERE game_id = $1 AND seat = $4 AND netindex = $5 "
+    "AND left_game = $6)";
+
 std::optional<GameRow> RowOf(const SqlResult& result, long long id) {
     if (!result.ok || result.Empty()) return std::nullopt;
     auto state =
@@ -38,12 +43,32 @@ std::optional<GameRow> GameRows::Lock(DbSession& db, long long id) {
     return RowOf(db.Exec(sql, {id}), id);
 }
 
-std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long long step) {
+std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long long step,
+                                            long long seat, long long netindex) {
     const std::string sql =
         std::string(
             "UPDATE games SET version = version + 1 WHERE id = $1 AND status = $3 AND step = $2") +
-        kReturnedColumns;
-    return RowOf(db.Exec(sql, {id, step, game_status::kRunning}), id);
+        kStillSeated + kReturnedColumns;
+    return RowOf(
+        db.Exec(sql, {id, step, game_status::kRunning, seat, netindex, left_game::kNotLeft}), id);
+}
+
+bool GameRows::StoreAtVersion(DbSession& db, long long id, long long version, long long seat,
+                              long long netindex, const GameState& state, int status,
+                              long long stepTime) {
+    const auto text = StateText::FromState(state);
+    if (!text) return false;
+    const std::string sql =
+        std::string(
+            "UPDATE games SET version = version + 1, state = $7, state_at_id = $8, "
+            "state_at_seconds = $9, state_at_message = $10, status = $11, step = $12, "
+            "step_time = $3 WHERE id = $1 AND version = $2") +
+        kStillSeated;
+    const SqlResult stored = db.Exec(
+        sql, {id, version, stepTime, seat, netindex, left_game::kNotLeft, text->text(),
+              text->atId(), text->atSeconds(), text->atMessage(), static_cast<long long>(status),
+              static_cast<long long>(state.gameTurn.gameturnindex)});
+    return stored.ok && stored.affected == 1;
 }
 
 std::optional<long long> GameRows::Insert(DbSession& db, const std::string& gamename,
@@ -128,14 +153,22 @@ std::optional<std::vector<WaitingGameRow>> GameRows::Waiting(DbSession& db,
 
 std::optional<RunningSeatRow> GameRows::RunningSeat(DbSession& db, long long netindex) {
     const SqlResult found = db.Exec(
-        "SELECT s.game_id, s.seat, s.left_game FROM seats s JOIN games g ON g.id = s.game_id "
+        "SELECT s.game_id, s.seat, s.left_game, g.step, g.version, g.state, g.state_at_id, "
+        "g.state_at_seconds, g.state_at_message FROM seats s JOIN games g ON g.id = s.game_id "
         "WHERE s.netindex = $1 AND g.status = $2 ORDER BY s.game_id DESC LIMIT 1",
         {netindex, game_status::kRunning});
     const auto game = found.Int(0, 0);
     const auto seat = found.Int(0, 1);
     if (!found.ok || !game || !seat) return std::nullopt;
-    const bool left = found.Int(0, 2).value_or(left_game::kLeft) != left_game::kNotLeft;
-    return RunningSeatRow{*game, *seat, left};
+    RunningSeatRow row;
+    row.gameId = *game;
+    row.seat = *seat;
+    row.left = found.Int(0, 2).value_or(left_game::kLeft) != left_game::kNotLeft;
+    row.step = found.Int(0, 3).value_or(-1);
+    row.version = found.Int(0, 4).value_or(-1);
+    row.state = StateText::FromParts(found.Text(0, 5).value_or(""), found.Int(0, 6).value_or(-1),
+                                     found.Int(0, 7).value_or(-1), found.Int(0, 8).value_or(-1));
+    return row;
 }
 
 std::optional<std::vector<SeatPollRow>> GameRows::SeatPolls(DbSession& db, long long id) {

@@ -49,11 +49,14 @@ struct WaitingGameRow {
     StateText state;
 };
 
-// A running game a player sits in, and its seat there.
+// A running game a player sits in, its seat there, and the game as read then.
 struct RunningSeatRow {
     long long gameId = 0;
     long long seat = 0;
     bool left = true;  // the player has left the game
+    long long step = 0;
+    long long version = 0;
+    std::optional<StateText> state;  // none when it does not read
 };
 
 // A taken seat that has not left its game, and its last poll.
@@ -67,9 +70,16 @@ public:
     // Locks the game's row for the rest of the caller's transaction and reads it; none when there
     // is no such game (or the database fails).
     static std::optional<GameRow> Lock(DbSession& db, long long id);
-    // The same, only when the game is running at step `step`: the one statement that decides
-    // which of several senders of one step wins.
-    static std::optional<GameRow> LockAtStep(DbSession& db, long long id, long long step);
+    // The same, only when the game is running at step `step` and the player still sits in
+    // `seat`: the one statement that decides which of several senders of one step wins.
+    static std::optional<GameRow> LockAtStep(DbSession& db, long long id, long long step,
+                                             long long seat, long long netindex);
+    // Stores an accepted step's state (its step index from gameTurn.gameturnindex) in one
+    // statement, only while the game is still at `version` (nothing changed it since it was read
+    // at that version) and the player still sits in `seat`; false otherwise.
+    static bool StoreAtVersion(DbSession& db, long long id, long long version, long long seat,
+                               long long netindex, const GameState& state, int status,
+                               long long stepTime);
 
     // A new waiting game with its seats (seat 0 the maker, the others free); its id.
     static std::optional<long long> Insert(DbSession& db, const std::string& gamename,

@@ -9,10 +9,13 @@
 
 namespace torva::server {
 
-GroupCommit::GroupCommit(Runner runner, int attempts, std::size_t maxMembers)
+GroupCommit::GroupCommit(Runner runner, int attempts, std::size_t maxMembers, std::size_t maxGroups,
+                         std::size_t crowd)
     : runner_(std::move(runner)),
       attempts_(std::max(attempts, 1)),
-      maxMembers_(std::max<std::size_t>(maxMembers, 1)) {}
+      maxMembers_(std::max<std::size_t>(maxMembers, 1)),
+      maxGroups_(std::max<std::size_t>(maxGroups, 1)),
+      crowd_(std::max<std::size_t>(crowd, 1)) {}
 
 bool GroupCommit::Run(const Body& body) {
     for (int attempt = 0; attempt < attempts_; ++attempt) {
@@ -30,17 +33,17 @@ std::size_t GroupCommit::Queued() const {
 
 bool GroupCommit::Busy() const {
     std::lock_guard lock(mutex_);
-    return leading_ || !queue_.empty();
+    return !leaders_.empty() || !queue_.empty();
 }
 
 GroupCommit::Outcome GroupCommit::RunOnce(const Body& body) {
     Waiter waiter;
     waiter.member.body = &body;
     std::unique_lock lock(mutex_);
-    if (leading_ && leader_ == std::this_thread::get_id()) return Outcome::RolledBack;
+    if (Leading(std::this_thread::get_id())) return Outcome::RolledBack;
     queue_.push_back(&waiter);
     while (!waiter.done) {
-        if (!leading_) {
+        if (MayLead()) {
             Lead(lock);
         } else {
             waiter.woken.wait(lock);
@@ -49,9 +52,18 @@ GroupCommit::Outcome GroupCommit::RunOnce(const Body& body) {
     return waiter.member.outcome;
 }
 
+bool GroupCommit::MayLead() const {
+    if (queue_.empty()) return false;
+    return leaders_.empty() || (leaders_.size() < maxGroups_ && queue_.size() >= crowd_);
+}
+
+bool GroupCommit::Leading(std::thread::id thread) const {
+    return std::find(leaders_.begin(), leaders_.end(), thread) != leaders_.end();
+}
+
 void GroupCommit::Lead(std::unique_lock<std::mutex>& lock) {
-    leading_ = true;
-    leader_ = std::this_thread::get_id();
+    const std::thread::id self = std::this_thread::get_id();
+    leaders_.push_back(self);
     const auto end =
         queue_.begin() + static_cast<std::ptrdiff_t>(std::min(queue_.size(), maxMembers_));
     const std::vector<Waiter*> group(queue_.begin(), end);
@@ -66,7 +78,7 @@ void GroupCommit::Lead(std::unique_lock<std::mutex>& lock) {
         waiter->done = true;
         waiter->woken.notify_one();
     }
-    leading_ = false;
+    leaders_.erase(std::find(leaders_.begin(), leaders_.end(), self));
     // Bodies that came meanwhile are the next group: their first caller leads it.
     if (!queue_.empty()) queue_.front()->woken.notify_one();
 }

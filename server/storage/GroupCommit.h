@@ -12,6 +12,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 namespace torva::server {
 
@@ -30,8 +31,12 @@ public:
     // Committed only when its body asked to commit and the shared commit succeeded.
     using Runner = std::function<void(std::span<Member* const> members)>;
 
-    // `attempts`: runs of one body at most; `maxMembers`: bodies in one group at most.
-    GroupCommit(Runner runner, int attempts, std::size_t maxMembers);
+    // `attempts`: runs of one body at most; `maxMembers`: bodies in one group at most;
+    // `maxGroups`: groups running at once at most (a database that commits one transaction at a
+    // time has no use for more than one). A group starts beside running ones only once
+    // `crowd` bodies wait: fewer are better off waiting for the next commit.
+    GroupCommit(Runner runner, int attempts, std::size_t maxMembers, std::size_t maxGroups = 1,
+                std::size_t crowd = 8);
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -54,16 +59,20 @@ private:
     };
 
     Outcome RunOnce(const Body& body);
+    // Whether the caller should lead a group now.
+    bool MayLead() const;
+    bool Leading(std::thread::id thread) const;
     void Lead(std::unique_lock<std::mutex>& lock);
     void RunGroup(std::span<Member* const> members);
 
     const Runner runner_;
     const int attempts_;
     const std::size_t maxMembers_;
+    const std::size_t maxGroups_;
+    const std::size_t crowd_;
     mutable std::mutex mutex_;
     std::deque<Waiter*> queue_;
-    bool leading_ = false;
-    std::thread::id leader_;  // the thread running the group, while leading_
+    std::vector<std::thread::id> leaders_;  // the threads running a group now
 };
 
 }  // namespace torva::server

@@ -19,6 +19,7 @@
 #include "server/services/ServerLog.h"
 #include "server/storage/Database.h"
 #include "server/storage/GameRows.h"
+#include "server/storage/PostgresDatabase.h"
 #include "server/storage/SqliteDatabase.h"
 #include "server/storage/StateText.h"
 #include "tests/server/support/HandlerHarness.h"
@@ -380,20 +381,24 @@ TEST_P(GameServiceTest, RefusedStepsChangeNothing) {
     EXPECT_EQ(Snapshot(), afterClose);
 }
 
-// On SQLite a step reads the game before its transaction and waits for its group there: a change
-// of the game committed meanwhile (a seat's player, here) must be in what the step stores.
+// A step reads the game before its transaction and waits for its group there: a change of the
+// game committed meanwhile (a seat's player, here) must be in what the step stores.
 TEST_P(GameServiceTest, AStepKeepsAChangeCommittedWhileItWaitedForItsCommit) {
     auto* sqlite = dynamic_cast<SqliteDatabase*>(&db());
-    if (sqlite == nullptr) GTEST_SKIP() << "PostgreSQL transactions do not wait for a group";
+    auto* postgres = dynamic_cast<PostgresDatabase*>(&db());
+    ASSERT_TRUE(sqlite != nullptr || postgres != nullptr);
+    const auto queued = [&] {
+        return sqlite != nullptr ? sqlite->QueuedTransactions() : postgres->QueuedTransactions();
+    };
     const std::string game = RunningGame(2);
     const long long id = std::stoll(game);
     GameState step = *Table(game, 0);
     step.gameTurn.playerturnindex = 1;
     std::atomic<bool> changing = false;
     std::thread change([&] {
-        EXPECT_TRUE(db().Transaction([&](DbSession& session) {
+        EXPECT_TRUE(db().GroupedTransaction([&](DbSession& session) {
             changing = true;
-            while (sqlite->QueuedTransactions() < 1) std::this_thread::yield();
+            while (queued() < 1) std::this_thread::yield();
             const auto row = GameRows::Lock(session, id);
             auto state = row ? row->state.Read() : std::nullopt;
             if (!state) return false;

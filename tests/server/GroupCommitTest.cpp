@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -18,14 +19,42 @@
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
 #include "server/storage/GroupCommit.h"
+#include "server/storage/PostgresDatabase.h"
 #include "server/storage/SqliteDatabase.h"
 #include "tests/server/support/ProtocolClient.h"
 #include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TestDatabases.h"
 
 namespace torva::server {
 namespace {
 
 using Body = std::function<bool(DbSession&)>;
+
+// Runs bodies[0] alone through `run`; while it runs, every other body is queued (`queued` counts
+// the bodies waiting), so they all share the next group. Each thread calls `afterwards` with its
+// index right after its run returns. What each run returned, in the bodies' order.
+std::vector<bool> RunInOneGroup(const std::vector<Body>& bodies,
+                                const std::function<bool(const Body&)>& run,
+                                const std::function<std::size_t()>& queued,
+                                const std::function<void(std::size_t, bool)>& afterwards = {}) {
+    std::vector<char> committed(bodies.size(), 0);
+    const auto runOne = [&](std::size_t i, const Body& body) {
+        committed[i] = run(body);
+        if (afterwards) afterwards(i, committed[i] != 0);
+    };
+    std::atomic<bool> leading = false;
+    std::vector<std::thread> threads;
+    threads.emplace_back(runOne, 0, [&](DbSession& session) {
+        leading = true;
+        const bool kept = bodies[0](session);
+        while (queued() < bodies.size() - 1) std::this_thread::yield();
+        return kept;
+    });
+    while (!leading) std::this_thread::yield();
+    for (std::size_t i = 1; i < bodies.size(); ++i) threads.emplace_back(runOne, i, bodies[i]);
+    for (std::thread& thread : threads) thread.join();
+    return std::vector<bool>(committed.begin(), committed.end());
+}
 
 class GroupCommitTest : public ::testing::Test {
 protected:
@@ -36,28 +65,11 @@ protected:
         ASSERT_TRUE(db_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)").ok);
     }
 
-    // Runs bodies[0] alone; while it runs, every other body is queued, so they all share the next
-    // group. Each thread calls `afterwards` with its index right after its Transaction returns.
-    // What each Transaction returned, in the bodies' order.
     std::vector<bool> RunTogether(const std::vector<Body>& bodies,
                                   const std::function<void(std::size_t, bool)>& afterwards = {}) {
-        std::vector<char> committed(bodies.size(), 0);
-        const auto run = [&](std::size_t i, const Body& body) {
-            committed[i] = db_->Transaction(body);
-            if (afterwards) afterwards(i, committed[i] != 0);
-        };
-        std::atomic<bool> leading = false;
-        std::vector<std::thread> threads;
-        threads.emplace_back(run, 0, [&](DbSession& session) {
-            leading = true;
-            const bool kept = bodies[0](session);
-            while (db_->QueuedTransactions() < bodies.size() - 1) std::this_thread::yield();
-            return kept;
-        });
-        while (!leading) std::this_thread::yield();
-        for (std::size_t i = 1; i < bodies.size(); ++i) threads.emplace_back(run, i, bodies[i]);
-        for (std::thread& thread : threads) thread.join();
-        return std::vector<bool>(committed.begin(), committed.end());
+        return RunInOneGroup(
+            bodies, [&](const Body& body) { return db_->Transaction(body); },
+            [&] { return db_->QueuedTransactions(); }, afterwards);
     }
 
     static bool Insert(DbSession& session, long long id, const std::string& value = "v") {
@@ -223,6 +235,114 @@ TEST(GroupCommitQueueTest, ABodyWhoseRunMetAConflictRunsAgainInALaterGroup) {
         EXPECT_EQ(bodyRuns, c.runs) << c.name;
         EXPECT_EQ(group.Queued(), 0u) << c.name;
     }
+}
+
+// Grouped transactions on PostgreSQL: one transaction for the whole group and no savepoints, so a
+// body that cannot share it sends the group back to a transaction per body.
+class PostgresGroupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TORVA_SKIP_UNLESS_AVAILABLE(Backend::Postgres);
+        database_ = std::make_unique<TestDatabase>(Backend::Postgres);
+        ASSERT_TRUE(database_->ok()) << database_->error();
+        db_ = dynamic_cast<PostgresDatabase*>(&database_->db());
+        ASSERT_NE(db_, nullptr);
+        // A deferred reference is checked only at the commit: a way to make one fail.
+        ASSERT_TRUE(db_->Exec("CREATE TABLE t (id BIGINT PRIMARY KEY, v TEXT NOT NULL, ref BIGINT "
+                              "REFERENCES t (id) DEFERRABLE INITIALLY DEFERRED)")
+                        .ok);
+    }
+
+    std::vector<bool> Grouped(const std::vector<Body>& bodies) {
+        return RunInOneGroup(
+            bodies, [&](const Body& body) { return db_->GroupedTransaction(body); },
+            [&] { return db_->QueuedTransactions(); });
+    }
+
+    // `dangling`: refers to a row no one makes.
+    static bool Insert(DbSession& session, long long id, bool dangling = false) {
+        const char* sql = dangling ? "INSERT INTO t (id, v, ref) VALUES ($1, 'v', 999)"
+                                   : "INSERT INTO t (id, v) VALUES ($1, 'v')";
+        return session.Exec(sql, {id}).ok;
+    }
+    static long long TransactionId(DbSession& session) {
+        return session.Exec("SELECT txid_current()").Int(0, 0).value_or(-1);
+    }
+    bool Stored(long long id) { return !db_->Exec("SELECT 1 FROM t WHERE id = $1", {id}).Empty(); }
+
+    std::unique_ptr<TestDatabase> database_;
+    PostgresDatabase* db_ = nullptr;
+};
+
+// How a body of a group ends; those after a change cannot share the group's transaction.
+enum class GroupEnding { Commit, Refuse, RefuseAfterChange, FailedStatement, ThrowAfterChange };
+
+TEST_F(PostgresGroupTest, EachBodyIsKeptOrRefusedAloneAndCleanOnesShareOneTransaction) {
+    using enum GroupEnding;
+    struct Case {
+        const char* name;
+        std::vector<GroupEnding> closes;  // the first runs alone, the others as one group
+        bool shared;                      // the group's committed bodies ran in one transaction
+    };
+    const std::vector<Case> cases = {
+        {"commits and clean refusals", {Commit, Commit, Refuse, Commit, Refuse, Commit}, true},
+        {"a failed statement", {Commit, Commit, FailedStatement, Commit}, false},
+        {"a refusal after a change", {Commit, Commit, RefuseAfterChange, Commit}, false},
+        {"a throw after a change", {Commit, ThrowAfterChange, Commit, Commit}, false},
+    };
+    long long next = 0;
+    for (const Case& c : cases) {
+        const long long first = next;
+        std::vector<long long> transactions(c.closes.size(), -1);
+        std::vector<Body> bodies;
+        for (std::size_t i = 0; i < c.closes.size(); ++i) {
+            bodies.push_back([&, i, close = c.closes[i], id = next++](DbSession& session) {
+                transactions[i] = TransactionId(session);
+                if (close == Refuse) return false;
+                if (!Insert(session, id)) return false;
+                if (close == FailedStatement) Insert(session, id);  // the same key again
+                if (close == ThrowAfterChange) throw std::runtime_error("the body gave up");
+                return close != RefuseAfterChange;
+            });
+        }
+        const std::vector<bool> committed = Grouped(bodies);
+        std::set<long long> groupTransactions;
+        int groupCommits = 0;
+        for (std::size_t i = 0; i < c.closes.size(); ++i) {
+            const bool commits = c.closes[i] == Commit;
+            EXPECT_EQ(committed[i], commits) << c.name << ", body " << i;
+            EXPECT_EQ(Stored(first + static_cast<long long>(i)), commits) << c.name << ", " << i;
+            if (i > 0 && commits) {
+                groupTransactions.insert(transactions[i]);
+                ++groupCommits;
+            }
+        }
+        EXPECT_EQ(groupTransactions.size(), c.shared ? 1u : static_cast<std::size_t>(groupCommits))
+            << c.name;
+    }
+}
+
+TEST_F(PostgresGroupTest, AFailedCommitFailsEveryMemberAndKeepsNothing) {
+    constexpr long long kBodies = 6;
+    std::atomic<int> ran = 0;
+    std::vector<Body> bodies = {[](DbSession& session) { return Insert(session, 0); }};
+    for (long long id = 1; id < kBodies; ++id) {
+        bodies.push_back([&, id](DbSession& session) {
+            ++ran;
+            // One member refers to a row no one makes: its own statements pass, the commit fails.
+            return Insert(session, id, id == 3);
+        });
+    }
+    const std::vector<bool> committed = Grouped(bodies);
+    EXPECT_TRUE(committed[0]);
+    EXPECT_EQ(ran, kBodies - 1) << "each body runs once: a refused commit is no conflict";
+    for (long long id = 1; id < kBodies; ++id) {
+        EXPECT_FALSE(committed[static_cast<std::size_t>(id)]) << id;
+        EXPECT_FALSE(Stored(id)) << id;
+    }
+    // The connection takes the next group.
+    EXPECT_TRUE(db_->GroupedTransaction([](DbSession& session) { return Insert(session, 100); }));
+    EXPECT_TRUE(Stored(100));
 }
 
 }  // namespace
