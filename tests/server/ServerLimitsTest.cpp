@@ -185,6 +185,11 @@ TEST_F(ServerLimitsTest, HeldConnectionsPastTheCapAreClosedAndAFreshPlayerIsStil
 }
 
 TEST_F(ServerLimitsTest, AnAcceptOutOfDescriptorsPausesWithoutFloodingTheLog) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers test whether memory is readable through a pipe of their own: with no
+    // descriptor left they take every object for an invalid one and stop the server.
+    GTEST_SKIP() << "a server out of descriptors cannot run under the sanitizers";
+#endif
     // A cap above what the limit allows: the accepts themselves run out of descriptors.
     MakeFolder("server");
     AddSettings("max_connections = 100000\n");
