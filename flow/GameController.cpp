@@ -14,27 +14,14 @@
 
 namespace torva {
 
-namespace {
-
-// A damaged settings record can make every deal hold a combination; past this many deals the
-// game goes on with the last one rather than hang.
-constexpr int kRedealLimit = 10000;
-// Only the first few redeals are announced: such a record would otherwise flood the notices.
-constexpr int kAnnouncedRedeals = 5;
-
-bool HoldsCards(const CardsOnField& field) {
-    return !field.fieldlist.empty() && !field.fieldlist.front().cardslist.empty();
-}
-
-}  // namespace
-
 GameController::GameController(CoreController& core, ServerController& server, Scheduler& scheduler,
                                FlowObserver& observer)
     : coreController(core),
       server_(server),
       scheduler_(scheduler),
       observer_(observer),
-      timer_(core, scheduler) {
+      timer_(core, scheduler),
+      rules_(core) {
     timeListener_ = server_.ServerDataOnceTime.Subscribe([this] { UpdateServerDataOnceTime(); });
     turnListener_ = server_.ServerDataOnceTurn.Subscribe([this] { UpdateServerDataOnceTurn(); });
     // The timer is a member: it and its listener go together.
@@ -143,128 +130,34 @@ void GameController::PlayForDepartedPlayer() {
 }
 
 bool GameController::RunStageStep() {
-    switch (coreController.gameState.gameTurn.gameturnevent) {
-        case GameTurnEvent::firstturn:
-            StepFirstTurn();
-            return true;
-        case GameTurnEvent::preparecards:
-            StepPrepareCards();
-            return true;
-        case GameTurnEvent::preturn:
-            StepPreTurn();
-            return true;
-        case GameTurnEvent::endcircle:
-            StepEndCircle();
-            return true;
-        case GameTurnEvent::trick:
-            StepTrick();
-            return true;
-        case GameTurnEvent::dealcards:
-            StepDealCards();
-            return true;
-        default:
-            return false;  // turnplayers opens a turn; an unknown stage does nothing
+    const StageStep step = rules_.RunStage();
+    if (!step.ran) return false;  // turnplayers opens a turn; an unknown stage does nothing
+    if (step.stage == GameTurnEvent::firstturn) dealCombos_.clear();
+    for (const DealSummary::Combo& redeal : step.redeals) {
+        observer_.ComboRedealt(redeal.seat, redeal.combo);
     }
-}
-
-void GameController::StepFirstTurn() {
-    coreController.log().Write("0 подготовка колоды карт");
-    dealCombos_.clear();
-    SetStage(GameTurnEvent::preparecards);
-    PrepareFirstDeck();
-    delayServerSendTurn();
-}
-
-void GameController::DealWithoutCombination() {
-    CardsController& cards = coreController.cardsController;
-    cards.GiveCardsToAll();
-    cards.SetTrump();
-    for (int redeal = 0; redeal < kRedealLimit; ++redeal) {
-        const auto combo = coreController.logic.PlayerWithCombo();
-        if (!combo) break;
-        coreController.log().Write("комбинация при раздаче... пересдача");
-        const Player* holder = combo->player;
-        const auto& seats = coreController.gameState.players.playerslist;
-        if (redeal < kAnnouncedRedeals && holder != nullptr) {
-            observer_.ComboRedealt(static_cast<int>(holder - seats.data()), combo->comboname);
+    if (step.seatsBefore) {
+        // Display only: the summary is told and the game goes on without waiting for it.
+        if (const auto summary =
+                DealSummary::Of(*step.seatsBefore, coreController.gameState, dealCombos_)) {
+            dealCombos_.clear();
+            observer_.ShowDealSummary(*summary);
         }
-        PrepareFirstDeck();
-        cards.GiveCardsToAll();
-        cards.SetTrump();
     }
-}
-
-void GameController::StepPrepareCards() {
-    coreController.log().Write("1 подготовка первого хода");
-    DealWithoutCombination();
-    PlayersController& players = coreController.playersController;
-    players.FirstTurn();
-    players.SetTurntypePlayers();
-    players.DropStatusPlayers();
-    SetStage(GameTurnEvent::turnplayers);
-    coreController.gameState.gameTurn.gameHistory.anyeventcards = GameHistoryEnyEvent::prepare;
-    delayServerSendTurn();
-}
-
-void GameController::StepPreTurn() {
-    coreController.log().Write("2 перед ходом ");
-    SetStage(GameTurnEvent::turnplayers);
-    GameState& state = coreController.gameState;
-    const auto combo = coreController.logic.PlayerWithCombo();
-    if (!combo || combo->player == nullptr) {
-        coreController.log().Write("комбо ");
+    if (step.combo) {
+        dealCombos_.push_back(*step.combo);
+        observer_.ComboPlayed(step.combo->seat, step.combo->combo, step.comboCards);
+        // The combination was the holder's move.
+        ActionSetTurn(true);
+        return true;
+    }
+    if (step.wait == StageWait::TrickShown) {
+        // The next redraw gathers the trick: until then the table still shows it whole.
+        delayServerSendTurn(pace().trickshown);
+    } else {
         delayServerSendTurn();
-        return;
     }
-    const int seat = static_cast<int>(combo->player - state.players.playerslist.data());
-    coreController.log().Write("комбо " + std::to_string(ToInt(combo->comboname)) + " " +
-                               std::to_string(seat));
-    GameTurn& turn = state.gameTurn;
-    turn.playerturnindex = turn.playertrickindex = turn.gameHistory.playerindex = seat;
-    turn.gameHistory.anyevent = combo->comboname;
-    PlayersController& players = coreController.playersController;
-    players.SetTurntypePlayers();
-    coreController.cardsController.SetThrowCardsByTurnType(*combo->player, combo->combocardslist);
-    players.DropStatusPlayers();
-    combo->player->datagamescore.messageevent = combo->comboname;
-    ++combo->player->datagamescore.combocount;
-    dealCombos_.push_back({seat, combo->comboname});
-    observer_.ComboPlayed(seat, combo->comboname, combo->combocardslist);
-    ActionSetTurn(true);
-}
-
-void GameController::StepEndCircle() {
-    coreController.log().Write("4 круг закончен ");
-    SetStage(GameTurnEvent::trick);
-    coreController.cardsController.SetCardsToPlayerTrickFromFieldList();
-    coreController.scoreController.CalculateScorePlayerTrick();
-    // The next redraw gathers the trick: until then the table still shows it whole.
-    delayServerSendTurn(pace().trickshown);
-}
-
-void GameController::StepTrick() {
-    coreController.log().Write("5 взятка ");
-    SetStage(GameTurnEvent::dealcards);
-    const std::vector<Player> before = coreController.gameState.players.playerslist;
-    coreController.scoreController.CheckConditionScorePlayers();
-    // Display only: the summary is told and the game goes on without waiting for it.
-    if (const auto summary = DealSummary::Of(before, coreController.gameState, dealCombos_)) {
-        dealCombos_.clear();
-        observer_.ShowDealSummary(*summary);
-    }
-    coreController.playersController.SetTurnPlayerByTrick();
-    coreController.playersController.DropEventPlayers();
-    delayServerSendTurn();
-}
-
-void GameController::StepDealCards() {
-    coreController.log().Write("6 дораздача карт ");
-    SetStage(GameTurnEvent::preturn);
-    coreController.cardsController.GiveCardsToAll();
-    coreController.cardsController.CheckTrump();
-    coreController.playersController.SetTurntypePlayers();
-    coreController.playersController.DropStatusPlayers();
-    delayServerSendTurn();
+    return true;
 }
 
 void GameController::delayServerSendTurn() {
@@ -280,11 +173,6 @@ void GameController::HoldFirstMoveForNotice() {
     // The start notice is shown in games against robots only.
     const bool notice = coreController.gameState.gameSettings.indexgametype == GameType::Single;
     firstMoveAt_ = notice ? scheduler_.Now() + pace().startnotice : 0;
-}
-
-void GameController::PrepareFirstDeck() {
-    coreController.cardsController.PrepareDeck();
-    coreController.cardsController.PrepareCardsPlayers();
 }
 
 // --- opening a turn ---------------------------------------------------------------------------
@@ -329,12 +217,7 @@ void GameController::SetOpenPlayer() {
 }
 
 void GameController::ForcePassIfNothingToPlay(int seat) {
-    const Player* player = coreController.gameState.players.At(seat);
-    TurnPlayers* entry = coreController.gameState.gameTurn.Turn(seat);
-    if (player == nullptr || entry == nullptr) return;
-    if (coreController.logic.GetThrowCardsByTurnType(*player).empty()) {
-        entry->turnevent = PlayerTurnEvent::Pass;
-    }
+    rules_.ForcePassIfNothingToPlay(seat);
 }
 
 void GameController::PassIfNeededAndOpenInput(int seat) {
@@ -392,36 +275,12 @@ void GameController::ActionSetTurn(bool delay) {
     observer_.SetTapActive(false);
     observer_.PrepareAction();
     timer_.StopTimer();
+    FinishMove(rules_.EndMove(), delay);
+}
 
-    GameState& state = coreController.gameState;
-    GameTurn& turn = state.gameTurn;
-    CardsOnField& field = state.cardsonfield;
-    const int mover = turn.playerturnindex;
-    TurnPlayers* entry = turn.Turn(mover);
-    if (entry != nullptr) entry->isturn = false;
-    if (HoldsCards(field)) {
-        if (entry != nullptr && entry->turnevent == PlayerTurnEvent::Pass) {
-            if (Cards* cover = field.Line(field.coverline)) cover->MarkDrop();
-        } else {
-            field.throwline = static_cast<int>(field.fieldlist.size()) - 1;
-            turn.playertrickindex = mover;
-        }
-    }
-    PlayersController& players = coreController.playersController;
-    players.MoveToNextPlayer();
-    const bool circleOver = players.CheckMovePlayersIsEndTurn();
-    if (circleOver) {
-        coreController.log().Write("конец круга ходов игроков");
-        SetStage(GameTurnEvent::endcircle);
-    } else {
-        SetStage(GameTurnEvent::turnplayers);
-        if (HoldsCards(field)) {
-            field.AddFieldlistLine();
-            field.coverline = static_cast<int>(field.fieldlist.size()) - 1;
-        }
-    }
+void GameController::FinishMove(const MoveEnd& end, bool delay) {
     // Told at the commit, not at the next step: the table shows the move as made at once.
-    observer_.TurnPassed(circleOver ? -1 : turn.playerturnindex);
+    observer_.TurnPassed(end.circleOver ? -1 : end.nextSeat);
     if (delay) {
         delayServerSendTurn();
     } else {

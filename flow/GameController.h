@@ -7,6 +7,7 @@
 
 #include "core/DealSummary.h"
 #include "core/Enums.h"
+#include "core/StageRules.h"
 #include "engine/Scheduler.h"
 #include "engine/Subscription.h"
 #include "flow/GamePace.h"
@@ -38,7 +39,6 @@ public:
     // Commits after `speednext` seconds (or `seconds`); replaces a commit still waiting.
     void delayServerSendTurn();
     void delayServerSendTurn(float seconds);
-    void PrepareFirstDeck();
     void SetCalculateEndGame();
     // Asks whether to leave the running game; the answer "Yes" runs LeaveGame.
     void ActionEndGame();
@@ -75,14 +75,8 @@ public:
 private:
     // Runs the step of the current stage; false when the stage has none (`turnplayers`).
     bool RunStageStep();
-    void StepFirstTurn();
-    void StepPrepareCards();
-    void StepPreTurn();
-    void StepEndCircle();
-    void StepTrick();
-    void StepDealCards();
-    // Deals and turns up the trump, dealing again while any hand holds a combination.
-    void DealWithoutCombination();
+    // Tells the move's end and commits it (after `speednext` when `delay`).
+    void FinishMove(const MoveEnd& end, bool delay);
     void ForcePassIfNothingToPlay(int seat);
     // Forces a pass when there is nothing to play and opens the input; at a slow pace a forced
     // pass waits a moment first, as a move would.
@@ -107,6 +101,7 @@ private:
     Scheduler& scheduler_;
     FlowObserver& observer_;
     TimerController timer_;
+    StageRules rules_;
     // The combinations laid in the running deal, for its summary.
     std::vector<DealSummary::Combo> dealCombos_;
     TaskHandle pendingSend_;

@@ -31,7 +31,7 @@ class ProxyLimitTest : public ::testing::TestWithParam<Backend> {
 protected:
     // A server trusting `trusted`, ten logins a minute per address and per account, and
     // `accounts` confirmed accounts, each registered with a forwarded address of its own. Check
-    // HasFatalFailure().
+    // IsSkipped() and HasFatalFailure().
     void Start(std::vector<std::string> trusted, int accounts) {
         TORVA_SKIP_UNLESS_AVAILABLE(GetParam());
         database_ = std::make_unique<TestDatabase>(GetParam());
@@ -77,6 +77,7 @@ protected:
 
 TEST_P(ProxyLimitTest, ThroughATrustedProxyEachPlayerHasTheirOwnCount) {
     Start({"127.0.0.1"}, kAccounts);
+    if (IsSkipped()) return;
     ASSERT_FALSE(HasFatalFailure());
     // A client's own entry stands left of the proxy's and is passed over.
     for (int i = 0; i < kAccounts; ++i) {
@@ -100,6 +101,7 @@ TEST_P(ProxyLimitTest, ThroughATrustedProxyEachPlayerHasTheirOwnCount) {
 
 TEST_P(ProxyLimitTest, ThroughAProxyNotTrustedTheForwardedAddressIsIgnored) {
     Start({"192.0.2.10"}, 10);
+    if (IsSkipped()) return;
     ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 10; ++i) {
         auto client = From(Forwarded(i));
