@@ -2,10 +2,13 @@
 // and a forced pass made as a client makes them are accepted as the state the rules give; a table
 // of forged steps is refused, the stored state untouched.
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,17 +140,24 @@ public:
         EXPECT_TRUE(LayCandidates(cards));
         return End();
     }
-    // Covers with the first card offered each time, as many as the lead holds.
-    Move Cover(const GameState& stored) {
+    // Covers with the lowest (or the highest) card offered each time, as many as the lead holds.
+    Move Cover(const GameState& stored, bool highestFirst = false) {
         Take(stored);
         const size_t led = core().cardsController.GetThrowline().size();
         for (size_t i = 0; i < led; ++i) {
             const auto offered = core().logic.GetThrowCardsByTurnType(Mover());
             EXPECT_FALSE(offered.empty());
             if (offered.empty()) break;
-            core().cardsController.SetThrowCardsByTurnType(Mover(), {offered.front()});
+            const Card card = highestFirst ? offered.back() : offered.front();
+            core().cardsController.SetThrowCardsByTurnType(Mover(), {card});
         }
         return End();
+    }
+    // The move a person would make: a cover when the rules offer one, else the forced pass.
+    Move Answer(const GameState& stored) {
+        Take(stored);
+        const bool covers = !core().logic.GetThrowCardsByTurnType(Mover()).empty();
+        return covers ? Cover(stored) : Pass(stored, true);
     }
     // The Pass button (or the rules' forced pass) and then the Discard button.
     Move Pass(const GameState& stored, bool forced) {
@@ -233,14 +243,77 @@ TEST_P(MoveJudgeTest, LeadsOfOneSuitAreAccepted) {
     }
 }
 
-TEST_P(MoveJudgeTest, WholeCoversArePassedOnToTheNextSeat) {
+TEST_P(MoveJudgeTest, WholeCoversLaidInAnyOrderArePassedOnToTheNextSeat) {
     for (const Position position : {Position::Cover, Position::CoverOfTwo}) {
+        for (const bool highestFirst : {false, true}) {
+            SCOPED_TRACE(highestFirst);
+            Restart();
+            Reach(position);
+            const Move move = client.Cover(game().state(), highestFirst);
+            ExpectAccepted(move, coverer);
+            EXPECT_EQ(move.full.gameTurn.playertrickindex, coverer);
+            EXPECT_EQ(move.full.gameTurn.playerturnindex, third);
+        }
+    }
+}
+
+TEST_P(MoveJudgeTest, TheLastMoveOfTheCircleEndsIt) {
+    Reach(Position::Cover);
+    const auto passed =
+        judge.Judge(game().state(), client.Pass(game().state(), false).sent, coverer);
+    ASSERT_TRUE(passed.has_value());
+    game().state() = *passed;
+    const Move last = client.Answer(game().state());
+    ExpectAccepted(last, third);
+    EXPECT_EQ(last.full.gameTurn.gameturnevent, GameTurnEvent::endcircle);
+}
+
+TEST_P(MoveJudgeTest, WhatTheServerOwnsIsNeitherJudgedNorTaken) {
+    Reach(Position::Cover);
+    const Move move = client.Cover(game().state());
+    GameState sent = move.sent;
+    sent.players.playerslist[0].dataplayer.playername = "forged";
+    sent.players.playerslist[1].netdatalogin.netindex = "forged";
+    sent.gameTurn.gameMessage.text = "forged";
+    sent.gameTurn.timestreamsecond = 99999;
+    sent.gameTurn.gameHistory.card = 5;
+    const auto judged = judge.Judge(game().state(), sent, coverer);
+    ASSERT_TRUE(judged.has_value());
+    EXPECT_EQ(json::Write(*judged), json::Write(move.full));
+}
+
+// The stored position itself allows no move of the seat: the legal step of a moment before is
+// refused.
+TEST_P(MoveJudgeTest, NoMoveIsJudgedWhereNoTurnIsOpen) {
+    const std::vector<std::pair<const char*, std::function<void(GameState&, int)>>> cases = {
+        {"a finished game", [](GameState& s, int) { s.gameTurn.gameFinishStatus.finishgame = 2; }},
+        {"an automatic stage",
+         [](GameState& s, int) { s.gameTurn.gameturnevent = GameTurnEvent::endcircle; }},
+        {"a seat that left",
+         [](GameState& s, int seat) {
+             s.players.playerslist.at(static_cast<size_t>(seat)).netdatalogin.status =
+                 PlayerNetStatus::leftgame;
+         }},
+        {"a seat out of the game",
+         [](GameState& s, int seat) {
+             s.players.playerslist.at(static_cast<size_t>(seat)).datagamescore.resultat =
+                 ScoreResultat::outgame;
+         }},
+        {"a state play cannot reach",
+         [](GameState& s, int) {
+             s.cardsonfield.deck.cardslist.push_back(s.cardsonfield.deck.cardslist.front());
+         }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
         Restart();
-        Reach(position);
+        Reach(Position::Cover);
         const Move move = client.Cover(game().state());
-        ExpectAccepted(move, coverer);
-        EXPECT_EQ(move.full.gameTurn.playertrickindex, coverer);
-        EXPECT_EQ(move.full.gameTurn.playerturnindex, third);
+        GameState stored = game().state();
+        spoil(stored, coverer);
+        std::string why;
+        EXPECT_FALSE(judge.Judge(stored, move.sent, coverer, &why).has_value());
+        EXPECT_FALSE(why.empty());
     }
 }
 
@@ -421,6 +494,67 @@ TEST_P(MoveJudgeTest, ForgedStepsAreRefusedAndChangeNothing) {
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(json::Write(game().state()), before);
     }
+}
+
+// Hostile values anywhere in the sent step: the judge neither crashes nor loops, and whatever it
+// accepts is the legal move's own result.
+TEST_P(MoveJudgeTest, AnyTamperedValueIsRefusedOrChangesNothingJudged) {
+    Reach(Position::CoverOfTwo);
+    const Move move = client.Cover(game().state());
+    const std::string expected = json::Write(move.full);
+    std::mt19937 draw(5);
+    const auto any = [&] {
+        const int values[] = {-1, 0, 1, 2, 3, 1000, INT_MIN, INT_MAX};
+        return values[draw() % std::size(values)];
+    };
+    const auto pick = [&](auto& list) -> decltype(&list[0]) {
+        return list.empty() ? nullptr : &list[draw() % list.size()];
+    };
+    const std::vector<std::function<void(GameState&)>> tamperings = {
+        [&](GameState& s) { s.cardsonfield.throwline = any(); },
+        [&](GameState& s) { s.cardsonfield.coverline = any(); },
+        [&](GameState& s) { s.gameTurn.playerturnindex = any(); },
+        [&](GameState& s) { s.gameTurn.playertrickindex = any(); },
+        [&](GameState& s) { s.gameTurn.gameturnevent = static_cast<GameTurnEvent>(any()); },
+        [&](GameState& s) {
+            if (TurnPlayers* e = pick(s.gameTurn.turnPlayers))
+                e->turnevent = PlayerTurnEvent{any()};
+        },
+        [&](GameState& s) {
+            if (TurnPlayers* e = pick(s.gameTurn.turnPlayers)) e->turntype = PlayerTurnType{any()};
+        },
+        [&](GameState& s) {
+            if (Cards* pile = pick(s.cardsonfield.cardshandlist)) {
+                if (Card* card = pick(pile->cardslist)) card->cardindex = any();
+            }
+        },
+        [&](GameState& s) {
+            if (Cards* line = pick(s.cardsonfield.fieldlist)) line->flag = any();
+        },
+        [&](GameState& s) { s.cardsonfield.fieldlist.resize(draw() % 5); },
+        [&](GameState& s) { s.cardsonfield.cardshandlist.resize(draw() % 5); },
+        [&](GameState& s) { s.gameTurn.turnPlayers.resize(draw() % 5); },
+        [&](GameState& s) { s.players.playerslist.resize(draw() % 5); },
+        [&](GameState& s) {
+            if (Cards* pile = pick(s.cardsonfield.cardshandlist))
+                pile->cardslist.push_back(Card{any(), any(), any(), any()});
+        },
+        [&](GameState& s) { s.gameTurn.gameMessage.text = "forged"; },  // not judged
+    };
+    int accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        GameState sent = move.sent;
+        for (int change = 0; change < 1 + round % 3; ++change) {
+            tamperings[draw() % tamperings.size()](sent);
+        }
+        const auto judged = judge.Judge(game().state(), sent, coverer);
+        if (judged) {
+            ++accepted;
+            EXPECT_EQ(json::Write(*judged), expected);
+        }
+    }
+    // Some tamperings leave the step legal (a value set to what it was, the chat line).
+    EXPECT_GT(accepted, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVariants, MoveJudgeTest,
