@@ -144,6 +144,10 @@ bool MoveJudge::MayMove(const GameState& stored, const GameState& sent, int seat
     if (player == nullptr || player->HasLeftGame() || player->IsOutGame()) {
         return Refuse(why, "the seat is not in the game");
     }
+    // The rules find a player's hand and turn entry by the player's own index.
+    if (player->dataplayer.playerindex != seat) {
+        return Refuse(why, "the seat's record is another's");
+    }
     if (sent.gameTurn.gameturnindex != turn.gameturnindex) {
         return Refuse(why, "the step index is not the stored one");
     }
@@ -229,7 +233,8 @@ bool MoveJudge::LayOneByOne(int seat, const std::vector<Card>& cards) {
 
 bool MoveJudge::LayFrom(int seat, const std::vector<Card>& cards, std::uint32_t laid,
                         std::vector<bool>& failed) {
-    if (laid + 1 == (std::uint32_t{1} << cards.size())) return true;
+    const std::uint32_t all = (std::uint32_t{1} << cards.size()) - 1;
+    if (laid == all) return true;
     if (failed[laid]) return false;
     const GameState before = world_.gameState;
     const Player* player = world_.gameState.players.At(seat);

@@ -299,6 +299,10 @@ TEST_P(MoveJudgeTest, NoMoveIsJudgedWhereNoTurnIsOpen) {
              s.players.playerslist.at(static_cast<size_t>(seat)).datagamescore.resultat =
                  ScoreResultat::outgame;
          }},
+        {"a seat whose record names another",
+         [](GameState& s, int seat) {
+             s.players.playerslist.at(static_cast<size_t>(seat)).dataplayer.playerindex = seat + 1;
+         }},
         {"a state play cannot reach",
          [](GameState& s, int) {
              s.cardsonfield.deck.cardslist.push_back(s.cardsonfield.deck.cardslist.front());
