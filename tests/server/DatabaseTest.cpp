@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_P(DatabaseTest, MigrationsMakeEveryTableOnceAndKeepData) {
-    for (const char* table : {"players", "games", "seats", "chat", "likes", "friend_requests",
-                              "complaints", "scores", "scores_sent", "links", "rate_limits"}) {
+    for (const char* table :
+         {"players", "games", "seats", "chat", "likes", "friend_requests", "complaints", "scores",
+          "scores_sent", "links", "rate_limits", "game_steps"}) {
         EXPECT_EQ(Count(table), 0) << table;
     }
     EXPECT_EQ(Count("schema_version"), static_cast<long long>(SchemaMigrations().size()));
