@@ -4,7 +4,7 @@
 // all work on one; it is current on its thread while it lives.
 #pragma once
 
-#include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "core/CoreController.h"
@@ -19,8 +19,22 @@ namespace torva::server {
 
 class RulesWorld {
 public:
-    // The world holds `state`, its variant also set as the configuration's.
+    // What a world runs on besides its records. Opening the in-memory preference store costs far
+    // more than building the world itself, so a pool (RulesWorldPool) keeps these between worlds;
+    // the rules the server runs neither read nor write the store.
+    struct Services {
+        Services();
+        Random random;
+        Clock clock;
+        Log log;
+        PreferenceStore store;
+        CredentialStore credentials;
+    };
+
+    // The world holds `state`, its variant also set as the configuration's; on services of its own.
     explicit RulesWorld(const GameState& state);
+    // The same on borrowed services, which must outlive it.
+    RulesWorld(const GameState& state, Services& services);
     RulesWorld(const RulesWorld&) = delete;
     RulesWorld& operator=(const RulesWorld&) = delete;
 
@@ -35,11 +49,8 @@ private:
         std::optional<CoreController::Scope> scope;
     };
     Before before_;
-    Random random_;
-    Clock clock_;
-    Log log_;
-    PreferenceStore store_;
-    CredentialStore credentials_;
+    std::unique_ptr<Services> own_;
+    Services& services_;
     CoreController core_;  // current on this thread from its making
 };
 
