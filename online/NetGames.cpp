@@ -9,6 +9,7 @@
 #include "core/CoreController.h"
 #include "core/NetRecordTexts.h"
 #include "core/NewGame.h"
+#include "core/SeatView.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "online/NetEvents.h"
@@ -239,14 +240,26 @@ void NetGames::OnTable(GameState state, const std::string& sentFor, int epoch) {
 void NetGames::Turn() {
     const int epoch = epoch_;
     FormFields form = transport_.Form();
-    form.emplace_back("data", json::Write(core_.gameState));
+    // Only what the seat may see: the cards this client imagines elsewhere stay here.
+    const int seat = core_.localplayer.dataplayer.playerindex;
+    form.emplace_back("data", json::Write(SeatView::Of(core_.gameState, seat)));
     form.emplace_back("turnnetdatalogin", json::Write(core_.localplayer.netdatalogin));
-    transport_.StartNetActionRequestData<DataConnect>(
-        transport_.urlgameturn, std::move(form), [](std::optional<DataConnect>) {},
+    transport_.StartNetActionRequestData<GameState>(
+        transport_.urlgameturn, std::move(form),
+        [this, sentFor = game_id, epoch](std::optional<GameState> state) {
+            if (state) OnStepReply(std::move(*state), sentFor, epoch);
+        },
         [this, epoch](const std::string& code) {
             if (epoch == epoch_) Relay(code);
         },
         false, true);
+}
+
+void NetGames::OnStepReply(GameState state, const std::string& sentFor, int epoch) {
+    // A receipt naming no game (a server that answers a step with its number only) carries no
+    // state: the next poll brings it.
+    if (!state.gameTurn.netindex) return;
+    OnTable(std::move(state), sentFor, epoch);
 }
 
 void NetGames::SendClose() {
