@@ -65,7 +65,6 @@ void GameController::UpdateServerDataOnceTurn() {
     const bool online = IsOnline();
     std::optional<StepChanges::Changes> changes;
     if (online) {
-        if (settingUp) changes_.Forget();
         // Before the redraw: it announces the event marks that are news.
         changes = changes_.Take(coreController.gameState);
     }

@@ -70,6 +70,8 @@ std::optional<DealSummary> StepChanges::DealEnded(const GameState& now) {
 }
 
 StepChanges::Changes StepChanges::Take(GameState& now) {
+    const GameTurn& turn = now.gameTurn;
+    if (last_ && (last_->game != turn.netindex || last_->step >= turn.gameturnindex)) Forget();
     Changes changes;
     FindCombos(now, changes);
     // A combination seen with the end of a deal was laid at the start of the next one.
@@ -83,8 +85,8 @@ StepChanges::Changes StepChanges::Take(GameState& now) {
         (IsDealEnd(history.anyevent) && !changes.summary)) {
         history.anyevent = GameHistoryEnyEvent::none;
     }
-    last_ = Shown{now.players.playerslist, now.gameTurn.gameturnevent,
-                  now.gameTurn.gameFinishStatus.finishgame};
+    last_ = Shown{turn.netindex, turn.gameturnindex, now.players.playerslist, turn.gameturnevent,
+                  turn.gameFinishStatus.finishgame};
     return changes;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/DealSummary.h"
@@ -23,15 +24,18 @@ public:
         std::optional<DealSummary> summary;
     };
 
-    // Compares `now` with the state shown last and remembers it for the next time. The game's
-    // event marks, which the server keeps in every state until the next event, are cleared in
-    // `now` unless they are news: the table announces what they say again at every redraw.
+    // Compares `now` with the state shown last and remembers it for the next time; a state of
+    // another game, or of no later step, is compared with nothing. The game's event marks, which
+    // the server keeps in every state until the next event, are cleared in `now` unless they are
+    // news: the table announces what they say again at every redraw.
     Changes Take(GameState& now);
-    // A new game: nothing shown yet.
+    // Nothing shown yet.
     void Forget();
 
 private:
     struct Shown {
+        std::optional<std::string> game;
+        int step = 0;
         std::vector<Player> seats;
         GameTurnEvent stage = GameTurnEvent::firstturn;
         int finishgame = 0;

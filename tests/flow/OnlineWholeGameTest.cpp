@@ -90,6 +90,11 @@ TEST(OnlineWholeGame, ThreeClientsPlayToOneEndThroughTheRelay) {
             EXPECT_TRUE(StateValidator::IsPlayable(client.state(), &why))
                 << "the imagined cards make a whole deck: " << why;
             EXPECT_EQ(client.observer.Count("ShowChatMessage:1:" + line), 1);
+            // The stages the server ran are told from what each state changed.
+            EXPECT_EQ(client.observer.Count("ShowDealSummary"), table.relay.dealsEnded);
+            EXPECT_EQ(client.observer.CountPrefix("ComboPlayed:"), table.relay.combos);
+            EXPECT_GT(client.observer.Count("SwapCardViews"), 0)
+                << "cards played from hands imagined otherwise";
             const auto& seats = client.state().players.playerslist;
             EXPECT_EQ(std::count_if(seats.begin(), seats.end(), IsWinner), 1);
             EXPECT_EQ(client.core().localplayer.datagamescore.resultat,

@@ -184,7 +184,14 @@ public:
         if (StageRules::IsAutomatic(turn.gameturnevent)) {
             if (waited < wait_ + 1) return;
             const StageStep step = rules_.RunStage();
-            if (step.combo) rules_.EndMove();  // the combination was the holder's move
+            if (step.combo) {
+                rules_.EndMove();  // the combination was the holder's move
+                ++combos;
+            }
+            if (step.seatsBefore && (turn.gameturnevent == GameTurnEvent::firstturn ||
+                                     turn.gameFinishStatus.finishgame != 0)) {
+                ++dealsEnded;
+            }
             Commit(state, step.wait == StageWait::TrickShown ? 2 : 1);
             return;
         }
@@ -230,6 +237,8 @@ public:
     int accepted = 0;
     int refused = 0;
     int robotMoves = 0;
+    int combos = 0;      // combinations laid at the start of a turn
+    int dealsEnded = 0;  // deals that came to their end
     // Whether a current player whose time is up gets the robot's move.
     bool robotForTimeOut = true;
     std::string fault;  // the first step sent by the wrong client, or an unplayable one
