@@ -244,15 +244,27 @@ void NetGames::Turn() {
     const int seat = core_.localplayer.dataplayer.playerindex;
     form.emplace_back("data", json::Write(SeatView::Of(core_.gameState, seat)));
     form.emplace_back("turnnetdatalogin", json::Write(core_.localplayer.netdatalogin));
+    const int step = core_.gameState.gameTurn.gameturnindex;
     transport_.StartNetActionRequestData<GameState>(
         transport_.urlgameturn, std::move(form),
         [this, sentFor = game_id, epoch](std::optional<GameState> state) {
             if (state) OnStepReply(std::move(*state), sentFor, epoch);
         },
-        [this, epoch](const std::string& code) {
-            if (epoch == epoch_) Relay(code);
+        [this, epoch, step](const std::string& code) {
+            if (epoch != epoch_) return;
+            if (code == "1003") TakeStepAgain(step);
+            Relay(code);
         },
-        false, true);
+        true, true);
+}
+
+void NetGames::TakeStepAgain(int step) {
+    // The move stays on this table only; the next poll's state of the same step is applied as
+    // new, so the turn opens again instead of waiting for a step the server never took.
+    FlagsLocal& flags = core_.flagslocal;
+    if (step < 2 || flags.turnscount != step) return;
+    flags.turnscount = step - 1;
+    core_.log().Write("step " + std::to_string(step) + " refused: its state is taken again");
 }
 
 void NetGames::OnStepReply(GameState state, const std::string& sentFor, int epoch) {

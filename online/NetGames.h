@@ -49,6 +49,8 @@ private:
     void OnTable(GameState state, const std::string& sentFor, int epoch);
     // The server's answer to a step: the seat's view of the state after it, applied as a poll's.
     void OnStepReply(GameState state, const std::string& sentFor, int epoch);
+    // A move of step `step` refused: that step's state from the server is to be applied again.
+    void TakeStepAgain(int step);
     // The seats of the game `joinId` as the last lobby list showed them; 0 when it was not listed.
     int ListedSeats(const std::string& joinId) const;
     // A status code of make or join: a refusal or a failure sends the player back to the lobby.
