@@ -26,6 +26,7 @@ packages=(
     dbus
     gnome-keyring
     libpng-dev
+    zlib1g-dev
     postgresql
     openssl
     curl

@@ -8,6 +8,7 @@
 #include "server/services/AccountService.h"
 #include "server/services/AvatarService.h"
 #include "server/services/CabinetPage.h"
+#include "server/services/GameLogPurge.h"
 #include "server/services/GameService.h"
 #include "server/services/RateLimiter.h"
 #include "server/services/ScoreService.h"
@@ -55,6 +56,9 @@ bool ServerApp::Start(std::string& error) {
     }
     // Counters of windows long past would start afresh anyway; without this they pile up.
     RateLimiter::Prune(*db_, clock_.Now() - 3600);
+    gameLogPurge_ = std::make_unique<GameLogPurge>(*db_, log_, clock_, config_.gameLogDays);
+    gameLogPurge_->PurgeNow();
+    gameLogPurge_->Start();
     storageWatch_ = std::make_unique<StorageWatch>(db_->Health(), log_);
     router_.Watch(*storageWatch_);
     context_ = std::make_unique<ServerContext>(*db_, config_, log_, clock_);

@@ -16,6 +16,7 @@ class AccountService;
 class AvatarService;
 class CabinetPage;
 class Database;
+class GameLogPurge;
 class GameService;
 class HttpServer;
 class ScoreService;
@@ -60,6 +61,8 @@ private:
     Router router_;
     ProcessLock databaseLock_;
     std::unique_ptr<Database> db_;
+    // After db_: its timer ends before the database closes.
+    std::unique_ptr<GameLogPurge> gameLogPurge_;
     std::unique_ptr<StorageWatch> storageWatch_;
     std::unique_ptr<TablePolls> tablePolls_;
     std::unique_ptr<ServerContext> context_;

@@ -4,11 +4,13 @@
 
 #include <charconv>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 
 #include <signal.h>
 
+#include "engine/Json.h"
 #include "server/program/DescriptorLimit.h"
 #include "server/program/ServerApp.h"
 #include "server/program/ServerFolder.h"
@@ -16,6 +18,7 @@
 #include "server/services/ServerConfig.h"
 #include "server/services/ServerLog.h"
 #include "server/storage/Database.h"
+#include "server/storage/GameLog.h"
 
 namespace torva::server {
 
@@ -24,6 +27,7 @@ namespace {
 struct Arguments {
     std::string command;
     std::string folder;
+    std::vector<std::string> rest;               // the words after the folder
     std::map<std::string, std::string> options;  // "--db" → value; flags map to ""
 };
 
@@ -51,7 +55,7 @@ std::optional<Arguments> Parse(const std::vector<std::string>& list, std::string
         } else if (parsed.folder.empty()) {
             parsed.folder = word;
         } else {
-            return error = "unexpected argument " + word, std::nullopt;
+            parsed.rest.push_back(word);
         }
     }
     return parsed;
@@ -171,20 +175,77 @@ int Serve(const Arguments& args, std::ostream& err) {
     return 0;
 }
 
+// The folder's database as its settings (or --db) name it; none, with the error written, when it
+// does not open.
+std::unique_ptr<Database> OpenFolderDatabase(const ServerConfig& config, std::ostream& err) {
+    const std::string target = config.database.find("://") != std::string::npos
+                                   ? config.database
+                                   : config.Path(config.database).string();
+    std::string error;
+    auto db = OpenDatabase(target, error);
+    if (!db) err << "torva-server: " << error << "\n";
+    return db;
+}
+
 int Complaints(const Arguments& args, std::ostream& out, std::ostream& err) {
     auto config = LoadFolder(args, err);
     if (!config) return 2;
-    const std::string target = config->database.find("://") != std::string::npos
-                                   ? config->database
-                                   : config->Path(config->database).string();
+    const auto db = OpenFolderDatabase(*config, err);
+    if (!db) return 1;
+    out << ComplaintList::ComplaintsText(*db);
+    return 0;
+}
+
+std::optional<long long> ReadGameId(const std::string& text) {
+    long long id = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (failure != std::errc() || end != text.data() + text.size() || id < 1) return std::nullopt;
+    return id;
+}
+
+// Whether the games table holds the game; none when the database fails.
+std::optional<bool> GameExists(Database& db, long long id) {
+    const SqlResult found = db.Exec("SELECT 1 FROM games WHERE id = $1", {id});
+    if (!found.ok) return std::nullopt;
+    return !found.Empty();
+}
+
+// Every logged step of one game as a JSON line, in step order. A game with no logged step is an
+// error too: an empty output must not pass for a record.
+int WriteGameLog(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.rest.size() != 1) {
+        err << "torva-server: game-log needs a folder and a game id. Try torva-server --help\n";
+        return 2;
+    }
+    const std::optional<long long> id = ReadGameId(args.rest[0]);
+    if (!id) {
+        err << "torva-server: the game id must be a whole number from 1, not " << args.rest[0]
+            << "\n";
+        return 2;
+    }
+    auto config = LoadFolder(args, err);
+    if (!config) return 2;
+    const auto db = OpenFolderDatabase(*config, err);
+    if (!db) return 1;
     std::string error;
-    const auto db = OpenDatabase(target, error);
-    if (!db) {
+    const auto steps = GameLog::Steps(*db, *id, &error);
+    if (!steps) {
         err << "torva-server: " << error << "\n";
         return 1;
     }
-    out << ComplaintList::ComplaintsText(*db);
-    return 0;
+    if (steps->empty()) {
+        const std::optional<bool> exists = GameExists(*db, *id);
+        err << "torva-server: "
+            << (!exists   ? "the games do not read"
+                : *exists ? "game " + args.rest[0] + " has no steps in the game log (kept " +
+                                std::to_string(config->gameLogDays) + " days)"
+                          : "no game " + args.rest[0])
+            << "\n";
+        return 1;
+    }
+    for (const GameState& state : *steps) out << json::Write(state) << "\n";
+    out.flush();
+    return out ? 0 : 1;
 }
 
 }  // namespace
@@ -224,6 +285,10 @@ std::string ServerCommand::HelpText() {
            "                  proxy in front)\n"
            "  torva-server complaints DIR [--db URL]\n"
            "      Lists the players' complaints, newest first.\n"
+           "  torva-server game-log DIR GAME_ID [--db URL]\n"
+           "      Writes the game's logged steps to standard output, one line of JSON (the full\n"
+           "      state) per step in step order. Steps are kept game_log_days days (7 by "
+           "default).\n"
            "  torva-server settings\n"
            "      Lists the settings of torva-server.conf with their defaults and ranges.\n"
            "  torva-server --help\n"
@@ -274,6 +339,12 @@ int ServerCommand::Run(const std::vector<std::string>& arguments, std::ostream& 
     }
     if (args->folder.empty()) {
         err << "torva-server: " << args->command << " needs a folder. Try torva-server --help\n";
+        return 2;
+    }
+    if (args->command == "game-log") return WriteGameLog(*args, out, err);
+    if (!args->rest.empty()) {
+        err << "torva-server: unexpected argument " << args->rest[0] << "\n"
+            << "Try torva-server --help\n";
         return 2;
     }
     if (args->command == "init") return Init(*args, out, err);

@@ -1,4 +1,4 @@
-// The torva-server command line: init, run, complaints and help.
+// The torva-server command line: init, run, complaints, game-log and help.
 #pragma once
 
 #include <iosfwd>

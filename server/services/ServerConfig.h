@@ -49,6 +49,7 @@ struct ServerConfig {
     int leftAfterSeconds = 15;      // a seated player whose polls stopped this long has left
     int waitingExpirySeconds = 60;  // a waiting game whose maker stopped polling this long ends
     int linkExpirySeconds = 24 * 3600;
+    int gameLogDays = 7;  // days every stored step of a game is kept for review
     // Login, registration and reset: strict per account, generous per client address (behind a
     // proxy many players share one).
     int rateLimitPerMinute = 10;

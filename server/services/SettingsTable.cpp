@@ -248,6 +248,8 @@ std::vector<SettingRow> MakeRows() {
               "seconds without its maker's polls after which a waiting game ends"),
         Whole("link_expiry", &ServerConfig::linkExpirySeconds, 600, 30 * 86400,
               "seconds a confirmation or reset link stays valid"),
+        Whole("game_log_days", &ServerConfig::gameLogDays, 1, 3650,
+              "days every step of a game is kept for review (torva-server game-log)"),
         Whole("rate_limit_per_minute", &ServerConfig::rateLimitPerMinute, 1, 10000,
               "logins, registrations and resets per account per minute"),
         Whole("rate_limit_per_address", &ServerConfig::rateLimitPerAddress, 1, 1000000,

@@ -4,6 +4,9 @@
 //
 // Statements are written once for both: parameters are $1, $2, ... in both back ends; what differs
 // between the two (only column types in the schema) is handled by the migrations.
+//
+// Binary values (BLOB on SQLite, BYTEA on PostgreSQL) are bound as SqlBlob and arrive in a row as
+// their bytes, on both back ends alike.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +22,15 @@
 
 namespace torva::server {
 
-// A bound parameter: NULL, a whole number, or text.
-using SqlParam = std::variant<std::nullptr_t, long long, std::string>;
-// One result row; a NULL column is none. Every value arrives as its text.
+// Bytes bound as a binary value; unlike text they may hold any byte, NUL included.
+struct SqlBlob {
+    std::string bytes;
+};
+
+// A bound parameter: NULL, a whole number, text, or bytes.
+using SqlParam = std::variant<std::nullptr_t, long long, std::string, SqlBlob>;
+// One result row; a NULL column is none. Every value arrives as its text, a binary one as its
+// bytes.
 using SqlRow = std::vector<std::optional<std::string>>;
 
 struct SqlResult {

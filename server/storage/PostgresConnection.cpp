@@ -2,6 +2,7 @@
 #include "server/storage/PostgresConnection.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 
 #include <libpq-fe.h>
@@ -14,13 +15,15 @@ namespace {
 
 // Statements are fixed texts in the handlers; more than this means texts are being built.
 constexpr std::size_t kMaxCachedStatements = 256;
-// The type sent for a whole-number parameter (bigint); text and NULL are left to the server to
-// infer from where they stand.
+// The types sent for a whole-number parameter (bigint) and a binary one (bytea); text and NULL are
+// left to the server to infer from where they stand.
 constexpr Oid kBigintOid = 20;
+constexpr Oid kByteaOid = 17;
 
 void IgnoreNotice(void*, const char*) {}
 
-// The parameters as libpq takes them: texts that live as long as this object.
+// The parameters as libpq takes them: texts, and bytes sent in binary form (no escaping, any
+// byte), that live as long as this object.
 class ParamTexts {
 public:
     explicit ParamTexts(const std::vector<SqlParam>& params) {
@@ -30,6 +33,8 @@ public:
                 texts_.push_back(std::to_string(*number));
             } else if (const auto* text = std::get_if<std::string>(&param)) {
                 texts_.push_back(*text);
+            } else if (const auto* blob = std::get_if<SqlBlob>(&param)) {
+                texts_.push_back(blob->bytes);
             } else {
                 texts_.emplace_back();
             }
@@ -37,33 +42,55 @@ public:
         for (std::size_t i = 0; i < params.size(); ++i) {
             values_.push_back(
                 std::holds_alternative<std::nullptr_t>(params[i]) ? nullptr : texts_[i].c_str());
+            lengths_.push_back(static_cast<int>(texts_[i].size()));
+            formats_.push_back(std::holds_alternative<SqlBlob>(params[i]) ? 1 : 0);
         }
     }
     int Count() const { return static_cast<int>(values_.size()); }
     const char* const* Values() const { return values_.data(); }
+    const int* Lengths() const { return lengths_.data(); }
+    const int* Formats() const { return formats_.data(); }
 
 private:
     std::vector<std::string> texts_;
     std::vector<const char*> values_;
+    std::vector<int> lengths_;
+    std::vector<int> formats_;
 };
 
 std::vector<Oid> ParamTypes(const std::vector<SqlParam>& params) {
     std::vector<Oid> types;
     for (const SqlParam& param : params) {
-        types.push_back(std::holds_alternative<long long>(param) ? kBigintOid : 0);
+        types.push_back(std::holds_alternative<long long>(param) ? kBigintOid
+                        : std::holds_alternative<SqlBlob>(param) ? kByteaOid
+                                                                 : 0);
     }
     return types;
 }
 
 bool StorableParams(const std::vector<SqlParam>& params, std::string& error) {
+    constexpr std::size_t kMaxLength = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < params.size(); ++i) {
         const auto* text = std::get_if<std::string>(&params[i]);
-        if (text && text->find('\0') != std::string::npos) {
-            error = "parameter $" + std::to_string(i + 1) + " is not storable text";
+        const auto* blob = std::get_if<SqlBlob>(&params[i]);
+        if ((text && (text->find('\0') != std::string::npos || text->size() > kMaxLength)) ||
+            (blob && blob->bytes.size() > kMaxLength)) {
+            error = "parameter $" + std::to_string(i + 1) + " is not storable";
             return false;
         }
     }
     return true;
+}
+
+// A bytea column's value: the text form the server sends ("\x" and hex digits) turned back into
+// its bytes. None when it does not read.
+std::optional<std::string> ByteaValue(const char* text) {
+    std::size_t size = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+    if (!bytes) return std::nullopt;
+    std::string value(reinterpret_cast<const char*>(bytes), size);
+    PQfreemem(bytes);
+    return value;
 }
 
 bool ParamsMatch(std::string_view sql, const std::vector<SqlParam>& params, std::string& error) {
@@ -104,6 +131,14 @@ SqlResult Read(PGresult* raw, std::string& state) {
         for (int c = 0; c < columns; ++c) {
             if (PQgetisnull(raw, r, c)) {
                 row.emplace_back();
+            } else if (PQftype(raw, c) == kByteaOid) {
+                std::optional<std::string> bytes = ByteaValue(PQgetvalue(raw, r, c));
+                if (!bytes) {
+                    SqlResult failed;
+                    failed.error = "a binary value of the result does not read";
+                    return failed;
+                }
+                row.emplace_back(std::move(*bytes));
             } else {
                 row.emplace_back(std::string(PQgetvalue(raw, r, c),
                                              static_cast<std::size_t>(PQgetlength(raw, r, c))));
@@ -166,13 +201,13 @@ SqlResult PostgresConnection::Run(std::string_view sql, const std::vector<SqlPar
     const ParamTexts texts(params);
     if (name) {
         return Read(PQexecPrepared(connection_, name->c_str(), texts.Count(), texts.Values(),
-                                   nullptr, nullptr, 0),
+                                   texts.Lengths(), texts.Formats(), 0),
                     state_);
     }
     const std::string text(sql);
     const std::vector<Oid> types = ParamTypes(params);
     return Read(PQexecParams(connection_, text.c_str(), texts.Count(), types.data(), texts.Values(),
-                             nullptr, nullptr, 0),
+                             texts.Lengths(), texts.Formats(), 0),
                 state_);
 }
 

@@ -35,6 +35,8 @@ std::string ReadCache::Key(std::string_view sql, const std::vector<SqlParam>& pa
             key += "\x01n";
         } else if (const auto* number = std::get_if<long long>(&param)) {
             key += "\x01i" + std::to_string(*number);
+        } else if (const auto* blob = std::get_if<SqlBlob>(&param)) {
+            key += "\x01b" + std::to_string(blob->bytes.size()) + ":" + blob->bytes;
         } else {
             const std::string& text = std::get<std::string>(param);
             key += "\x01s" + std::to_string(text.size()) + ":" + text;

@@ -160,6 +160,19 @@ CREATE TRIGGER players_notify AFTER DELETE OR UPDATE OF netindex, regtoken_hash,
     FOR EACH ROW EXECUTE FUNCTION torva_player_tokens_changed()
 )SQL";
 
+// Version 3: the game log, every stored step of a game as its compressed full state, kept for
+// review for a number of days (by `created`).
+const char* const kVersion3 = R"SQL(
+CREATE TABLE game_steps (
+    game_id BIGINT NOT NULL,
+    step INTEGER NOT NULL,
+    state $BLOB NOT NULL,
+    created BIGINT NOT NULL,
+    PRIMARY KEY (game_id, step)
+);
+CREATE INDEX game_steps_created ON game_steps (created)
+)SQL";
+
 // Whether a line opens or closes a $$ body: an odd count of "$$" on it.
 bool TogglesBody(const std::string& line) {
     int marks = 0;
@@ -181,6 +194,7 @@ const std::vector<Migration>& SchemaMigrations() {
     static const std::vector<Migration> migrations = {
         {1, kVersion1, std::nullopt},
         {2, kVersion2, Dialect::Postgres},
+        {3, kVersion3, std::nullopt},
     };
     return migrations;
 }
@@ -192,6 +206,7 @@ std::vector<std::string> MigrationStatements(const Migration& migration, Dialect
     ReplaceAll(text, "$AUTOID",
                sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY");
     ReplaceAll(text, "$REAL", sqlite ? "REAL" : "DOUBLE PRECISION");
+    ReplaceAll(text, "$BLOB", sqlite ? "BLOB" : "BYTEA");
     std::vector<std::string> statements;
     std::string current;
     bool inBody = false;

@@ -13,7 +13,8 @@ namespace torva::server {
 struct Migration {
     int version = 0;
     // Statements separated by ';' at line ends (not inside a $$ ... $$ body). "$AUTOID" stands for
-    // an auto-numbered primary key column type, "$REAL" for a double-precision number.
+    // an auto-numbered primary key column type, "$REAL" for a double-precision number, "$BLOB" for
+    // bytes.
     std::string sql;
     // The back end the statements are for alone; on the other the migration is recorded with no
     // statements. None: for both.

@@ -158,6 +158,13 @@ bool SqliteConnection::Bind(sqlite3_stmt* statement, const std::vector<SqlParam>
             }
             bound = sqlite3_bind_text(statement, index, text->data(),
                                       static_cast<int>(text->size()), SQLITE_STATIC);
+        } else if (const auto* blob = std::get_if<SqlBlob>(&params[i])) {
+            if (blob->bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+                error = "parameter " + name + " is too large";
+                return false;
+            }
+            bound = sqlite3_bind_blob(statement, index, blob->bytes.data(),
+                                      static_cast<int>(blob->bytes.size()), SQLITE_STATIC);
         } else {
             bound = sqlite3_bind_null(statement, index);
         }
@@ -182,7 +189,11 @@ SqlResult SqliteConnection::Step(sqlite3_stmt* statement) {
                 row.emplace_back();
                 continue;
             }
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+            // A blob is read as it is; asking for its text could add a conversion of its bytes.
+            const auto* text =
+                sqlite3_column_type(statement, c) == SQLITE_BLOB
+                    ? static_cast<const char*>(sqlite3_column_blob(statement, c))
+                    : reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
             const int size = sqlite3_column_bytes(statement, c);
             row.emplace_back(text ? std::string(text, static_cast<std::size_t>(size))
                                   : std::string());

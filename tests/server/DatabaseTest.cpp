@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_P(DatabaseTest, MigrationsMakeEveryTableOnceAndKeepData) {
-    for (const char* table : {"players", "games", "seats", "chat", "likes", "friend_requests",
-                              "complaints", "scores", "scores_sent", "links", "rate_limits"}) {
+    for (const char* table :
+         {"players", "games", "seats", "chat", "likes", "friend_requests", "complaints", "scores",
+          "scores_sent", "links", "rate_limits", "game_steps"}) {
         EXPECT_EQ(Count(table), 0) << table;
     }
     EXPECT_EQ(Count("schema_version"), static_cast<long long>(SchemaMigrations().size()));
@@ -145,6 +146,31 @@ TEST_P(DatabaseTest, ParametersRoundTrip) {
             EXPECT_EQ(back.Text(0, 0), std::nullopt);
             EXPECT_EQ(back.Text(0, 1), std::nullopt);
         }
+    }
+}
+
+// Bytes of every value, NUL included, stored and matched as they are, and read back as bytes
+// whatever form the back end sends them in.
+TEST_P(DatabaseTest, BinaryParametersRoundTrip) {
+    MakeTable(std::string("CREATE TABLE bytes (id INTEGER NOT NULL, b ") +
+              (db().dialect() == Dialect::Sqlite ? "BLOB" : "BYTEA") + ")");
+    std::string every;
+    for (int i = 0; i < 256; ++i) every += static_cast<char>(i);
+    const std::vector<std::string> values = {every, std::string(), std::string("\0", 1),
+                                             "\\x41 not hex", std::string(200000, '\0') + every};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SqlResult stored = db().Exec("INSERT INTO bytes (id, b) VALUES ($1, $2)",
+                                     {static_cast<long long>(i), SqlBlob{values[i]}});
+        ASSERT_TRUE(stored.ok) << i << ": " << stored.error;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SqlResult back =
+            db().Exec("SELECT b FROM bytes WHERE id = $1", {static_cast<long long>(i)});
+        ASSERT_EQ(back.rows.size(), 1u) << i << ": " << back.error;
+        EXPECT_EQ(back.Text(0, 0), values[i]) << i;
+        SqlResult found = db().Exec("SELECT id FROM bytes WHERE b = $1", {SqlBlob{values[i]}});
+        ASSERT_EQ(found.rows.size(), 1u) << i << ": " << found.error;
+        EXPECT_EQ(found.Int(0, 0), static_cast<long long>(i));
     }
 }
 

@@ -1,12 +1,14 @@
 // Starting, reading and stopping server processes for tests.
 #include "tests/server/support/ServerProcess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,56 @@ int ExitStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+// Reads both pipes to their ends: a full one of the two must not stall the program.
+void ReadBoth(int outFd, int errFd, std::string& out, std::string* err) {
+    char buffer[4096];
+    std::vector<pollfd> fds = {{outFd, POLLIN, 0}};
+    if (errFd >= 0) fds.push_back({errFd, POLLIN, 0});
+    while (!fds.empty()) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        for (std::size_t i = fds.size(); i-- > 0;) {
+            if (fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (fds[i].fd == outFd ? out : *err).append(buffer, static_cast<size_t>(n));
+            } else {
+                fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+}
+
+int RunWithPipes(const std::string& program, const std::vector<std::string>& arguments,
+                 std::string& out, std::string* err) {
+    int outPipe[2];
+    int errPipe[2] = {-1, -1};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return -1;
+    if (err && ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        return -1;
+    }
+    std::vector<char*> argv = Argv(program, arguments);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        if (err) ::dup2(errPipe[1], STDERR_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    if (err) ::close(errPipe[1]);
+    ReadBoth(outPipe[0], errPipe[0], out, err);
+    ::close(outPipe[0]);
+    if (err) ::close(errPipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return ExitStatus(status);
 }
 
 }  // namespace
@@ -87,23 +139,12 @@ int ServerProcess::Stop(int signal) {
 
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                std::string& out) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    std::vector<char*> argv = Argv(program, arguments);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return ExitStatus(status);
+    return RunWithPipes(program, arguments, out, nullptr);
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& out, std::string& err) {
+    return RunWithPipes(program, arguments, out, &err);
 }
 
 }  // namespace torva::test

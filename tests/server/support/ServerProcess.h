@@ -39,5 +39,8 @@ private:
 // Runs a program to its end; its exit status, with standard output in `out`.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                std::string& out);
+// The same, with standard error in `err` too.
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& out, std::string& err);
 
 }  // namespace torva::test
