@@ -1,8 +1,8 @@
 // Online games in one process: headless clients (a real store, the authority, the stage machine on
 // a scheduler the test advances) and a tiny relay standing in for the game server, which referees
-// the game as the server does: it runs the stages, takes only the current player's move at the
-// step index it holds, numbers each step one higher, keeps who sits where (and who has left), and
-// hands every client its own seat's view of the latest state when it polls, once a second.
+// the game as the server does: it runs the stages, takes only a move of the current player that
+// the move judge accepts at the step index it holds, numbers each step one higher, keeps who sits
+// where (and who has left), and hands every client its own seat's view when it polls.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "core/CoreController.h"
 #include "core/GameVariant.h"
-#include "core/ImaginedCards.h"
+#include "core/MoveJudge.h"
 #include "core/NewGame.h"
 #include "core/SeatView.h"
 #include "core/StageRules.h"
@@ -104,7 +104,10 @@ public:
 // than two players are left, and hands every client its own seat's view when it polls.
 class Relay {
 public:
-    Relay() : world_(std::make_unique<TestWorld>(99)), rules_(world_->core()) {}
+    Relay()
+        : world_(std::make_unique<TestWorld>(99)),
+          scratch_(std::make_unique<TestWorld>(98)),
+          rules_(world_->core()) {}
 
     // The made game waits for players; the maker holds seat 0.
     void Make(const GameState& made) {
@@ -153,19 +156,19 @@ public:
             ++refused;
             return false;
         }
-        // The cards the view hides are the server's own: the move only laid the mover's cards.
+        // The server's own judge: the step stored is its computed state, never the one sent.
         std::string why;
-        const auto whole = ImaginedCards::Fill(sent, state, sender, &why);
-        if (!whole || SeatView::HiddenCount(sent) == 0) {
-            if (fault.empty()) fault = "a move that is not a view: " + why;
+        MoveJudge judge(scratch_->core());
+        const std::optional<GameState> next = judge.Judge(state, sent, sender, &why);
+        if (!next) {
+            if (fault.empty()) {
+                fault = "step " + std::to_string(turn.gameturnindex) + " of seat " +
+                        std::to_string(sender) + " refused by the judge: " + why;
+            }
             ++refused;
             return false;
         }
-        std::vector<Player> seats = state.players.playerslist;
-        GameState next = sent;
-        next.cardsonfield = whole->state.cardsonfield;
-        next.players.playerslist = seats;
-        Commit(next);
+        Commit(*next);
         return true;
     }
 
@@ -264,6 +267,7 @@ private:
     }
 
     std::unique_ptr<TestWorld> world_;
+    std::unique_ptr<TestWorld> scratch_;  // the judge's world
     StageRules rules_;
     double stepAt_ = 0;
     int wait_ = 1;
