@@ -81,6 +81,13 @@ TEST(OnlineWholeGame, ThreeClientsPlayToOneEndThroughTheRelay) {
                 continue;
             }
             EXPECT_EQ(client.ended, 1);
+            const auto& log = client.world.log().Lines();
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [](const std::string& l) {
+                                        return l.rfind("board state refused", 0) == 0;
+                                    }),
+                      0)
+                << "every view the server sent could be filled";
             EXPECT_LE(client.steps, final.gameTurn.gameturnindex) << "no step ran twice";
             EXPECT_EQ(client.state().gameTurn.gameturnindex, final.gameTurn.gameturnindex);
             EXPECT_EQ(json::Write(SeatView::Of(client.state(), seat).cardsonfield),
