@@ -31,19 +31,21 @@ void SeatView::Hide(Cards& pile) {
     std::fill(pile.cardslist.begin(), pile.cardslist.end(), kHiddenCard);
 }
 
-void SeatView::HideDeck(CardsOnField& field) {
-    for (Card& card : field.deck.cardslist) {
-        // The trump card turned up lies in the deck face up for everyone.
-        if (field.trumplist.Find(card) < 0) card = kHiddenCard;
+void SeatView::HideAllButTrumps(Cards& pile, const Cards& trumps) {
+    for (Card& card : pile.cardslist) {
+        if (trumps.Find(card) < 0) card = kHiddenCard;
     }
 }
 
 GameState SeatView::Of(GameState state, long long seat) {
     CardsOnField& field = state.cardsonfield;
-    HideDeck(field);
+    // The trump card was turned up for everyone: it stays named under the deck and in the hand
+    // that took it with the last cards.
+    HideAllButTrumps(field.deck, field.trumplist);
     Hide(field.beatoff);
     for (long long hand = 0; hand < static_cast<long long>(field.cardshandlist.size()); ++hand) {
-        if (hand != seat) Hide(field.cardshandlist[static_cast<size_t>(hand)]);
+        if (hand != seat)
+            HideAllButTrumps(field.cardshandlist[static_cast<size_t>(hand)], field.trumplist);
     }
     for (Cards& pile : field.cardstricklist) Hide(pile);
     for (Cards& line : field.fieldlist) {

@@ -14,8 +14,9 @@ class SeatView {
 public:
     static bool IsHidden(const Card& card) { return card.cardindex < 0; }
 
-    // The state as `seat` sees it. Kept: the seat's own hand, the trump list, the trump cards lying
-    // in the deck, and the field lines laid face up. Hidden: the rest of the deck, the other seats'
+    // The state as `seat` sees it. Kept: the seat's own hand, the trump list, the trump cards
+    // lying in the deck or in a hand (every seat saw them turned up), and the field lines laid
+    // face up. Hidden: the rest of the deck, the other seats'
     // hands, the beaten-off pile, every trick pile (face down on every table; the points stay in
     // the players' subscores) and the lines laid face down in a pass. A seat outside the game sees
     // no hand. Applying it twice changes nothing more.
@@ -27,7 +28,7 @@ public:
 
 private:
     static void Hide(Cards& pile);
-    static void HideDeck(CardsOnField& field);
+    static void HideAllButTrumps(Cards& pile, const Cards& trumps);
 };
 
 }  // namespace torva

@@ -18,22 +18,23 @@ bool GameAdvance::LogStep(DbSession& db, long long gameId, const GameState& stat
 }
 
 std::optional<StoredGame> GameAdvance::StoreWithDueSteps(DbSession& db, RulesWorldPool& worlds,
-                                                         long long gameId, const GameState& made,
-                                                         long long stepTime, long long now,
-                                                         bool logMade) {
+                                                         const StageWaits& waits, long long gameId,
+                                                         const GameState& made, long long stepTime,
+                                                         long long now, bool logMade) {
     if (logMade && !LogStep(db, gameId, made, now)) return std::nullopt;
     StoredGame last{made, stepTime};
-    for (RefereeStep& step : GameReferee::DueSteps(made, stepTime, now, worlds)) {
+    for (RefereeStep& step : GameReferee::DueSteps(made, stepTime, now, worlds, waits)) {
         if (!LogStep(db, gameId, step.state, now)) return std::nullopt;
         last = StoredGame{std::move(step.state), step.stepTime};
     }
-    const std::optional<long long> due = GameReferee::NextDue(last.state, last.stepTime);
+    const std::optional<long long> due = GameReferee::NextDue(last.state, last.stepTime, waits);
     if (!GameRows::Store(db, gameId, last.state, StatusAfter(last.state), last.stepTime, due))
         return std::nullopt;
     return last;
 }
 
-bool GameAdvance::RunDue(Database& db, RulesWorldPool& worlds, long long gameId, long long now) {
+bool GameAdvance::RunDue(Database& db, RulesWorldPool& worlds, const StageWaits& waits,
+                         long long gameId, long long now) {
     return db.Transaction([&](DbSession& session) {
         const auto row = GameRows::LockDue(session, gameId, now);
         if (!row) return false;
@@ -41,7 +42,7 @@ bool GameAdvance::RunDue(Database& db, RulesWorldPool& worlds, long long gameId,
         if (!state) return false;
         // Nothing due by the rules (a game stored before the referee, say) still stores, so its
         // seats' views and its next due time are written.
-        return StoreWithDueSteps(session, worlds, gameId, *state, row->stepTime, now, false)
+        return StoreWithDueSteps(session, worlds, waits, gameId, *state, row->stepTime, now, false)
             .has_value();
     });
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/GameState.h"
+#include "server/services/GameReferee.h"
 
 namespace torva::server {
 
@@ -25,16 +26,17 @@ public:
     // Makes the steps of the game that are due at `now`, in one transaction that finds the game
     // still due (of several threads or processes polling at once, one makes them; the others find
     // nothing due and read what it stored). False when nothing was due or stored.
-    static bool RunDue(Database& db, RulesWorldPool& worlds, long long gameId, long long now);
+    static bool RunDue(Database& db, RulesWorldPool& worlds, const StageWaits& waits,
+                       long long gameId, long long now);
 
     // Inside the caller's transaction, once the game's row is locked: logs `made` (a step just
     // made, at `stepTime`) unless `logMade` is false, makes and logs the steps due after it at
     // `now`, and stores the last with the seats' views; the stored game, none when the database
     // failed.
     static std::optional<StoredGame> StoreWithDueSteps(DbSession& db, RulesWorldPool& worlds,
-                                                       long long gameId, const GameState& made,
-                                                       long long stepTime, long long now,
-                                                       bool logMade);
+                                                       const StageWaits& waits, long long gameId,
+                                                       const GameState& made, long long stepTime,
+                                                       long long now, bool logMade);
     // The game's status once `state` is stored.
     static int StatusAfter(const GameState& state);
     // Appends one stored step to the game's log.

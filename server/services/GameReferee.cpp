@@ -7,15 +7,12 @@
 #include "core/StageRules.h"
 #include "server/services/RulesWorld.h"
 #include "server/services/RulesWorldPool.h"
+#include "server/services/ServerConfig.h"
 
 namespace torva::server {
 
 namespace {
 
-// The stage machine's waits, in whole seconds: a step is on the table at least this long before
-// the next stage runs (a taken trick longer, so that every client shows it whole).
-constexpr long long kStageWait = 1;
-constexpr long long kTrickShownWait = 2;
 // A timed-out move gets these extra seconds, for a client whose last poll came late.
 constexpr long long kTimerGrace = 2;
 
@@ -24,6 +21,10 @@ bool Over(const GameState& state) {
 }
 
 }  // namespace
+
+StageWaits GameReferee::WaitsOf(const ServerConfig& config) {
+    return StageWaits{config.stageWaitSeconds, config.trickWaitSeconds};
+}
 
 int GameReferee::SeatsStillIn(const GameState& state) {
     const auto& seats = state.players.playerslist;
@@ -36,22 +37,23 @@ bool GameReferee::CurrentHasLeft(const GameState& state) {
     return current != nullptr && current->HasLeftGame();
 }
 
-std::optional<long long> GameReferee::NextDue(const GameState& state, long long stepTime) {
+std::optional<long long> GameReferee::NextDue(const GameState& state, long long stepTime,
+                                              const StageWaits& waits) {
     const GameTurn& turn = state.gameTurn;
     if (Over(state) || turn.gameturnindex <= 0) return std::nullopt;
-    if (SeatsStillIn(state) < 2) return stepTime + kStageWait;
+    if (SeatsStillIn(state) < 2) return stepTime + waits.stage;
     // The last seat taken: the first stage runs at once.
     if (turn.gameturnindex == 1 && turn.gameturnevent == GameTurnEvent::firstturn) return stepTime;
     if (StageRules::IsAutomatic(turn.gameturnevent)) {
-        // The trick stage comes right after a circle ends: the whole trick lies on the table.
+        // When a circle ends the whole trick lies on the table until its stage gathers it.
         const long long wait =
-            turn.gameturnevent == GameTurnEvent::trick ? kTrickShownWait : kStageWait;
-        return stepTime + wait + 1;
+            turn.gameturnevent == GameTurnEvent::endcircle ? waits.trick : waits.stage;
+        return wait > 0 ? stepTime + wait + 1 : stepTime;
     }
     if (turn.gameturnevent != GameTurnEvent::turnplayers ||
         ElementAt(state.players.playerslist, turn.playerturnindex) == nullptr)
         return std::nullopt;
-    if (CurrentHasLeft(state)) return stepTime + kStageWait;
+    if (CurrentHasLeft(state)) return stepTime + waits.stage;
     const int timer = state.gameSettings.CountTimer();
     if (timer > 0) return stepTime + timer + kTimerGrace;
     return std::nullopt;
@@ -78,9 +80,10 @@ bool GameReferee::Step(RulesWorld& world) {
 }
 
 std::vector<RefereeStep> GameReferee::DueSteps(const GameState& stored, long long stepTime,
-                                               long long now, RulesWorldPool& worlds) {
+                                               long long now, RulesWorldPool& worlds,
+                                               const StageWaits& waits) {
     std::vector<RefereeStep> steps;
-    std::optional<long long> due = NextDue(stored, stepTime);
+    std::optional<long long> due = NextDue(stored, stepTime, waits);
     if (!due || *due > now) return steps;
     RulesWorldPool::Lease lease = worlds.Take(stored);
     RulesWorld& world = lease.world();
@@ -89,7 +92,7 @@ std::vector<RefereeStep> GameReferee::DueSteps(const GameState& stored, long lon
         if (!Step(world)) break;
         world.state().gameTurn.gameturnindex = static_cast<int>(index + 1);
         steps.push_back(RefereeStep{world.state(), *due});
-        due = NextDue(world.state(), *due);
+        due = NextDue(world.state(), *due, waits);
     }
     return steps;
 }

@@ -14,6 +14,7 @@
 namespace torva::server {
 
 class RulesWorld;
+struct ServerConfig;
 class RulesWorldPool;
 
 // One step the referee made: the state (its step index one past the one before) and the time it
@@ -21,6 +22,15 @@ class RulesWorldPool;
 struct RefereeStep {
     GameState state;
     long long stepTime = 0;
+};
+
+// How long the referee leaves each stage on the table, in whole seconds: a stage step falls due
+// `stage` seconds (a whole trick `trick` seconds) after the step before, and one more, so that it
+// is on the table for at least that long whatever the fraction of the second it was stored in. 0:
+// at once.
+struct StageWaits {
+    long long stage = 1;
+    long long trick = 2;
 };
 
 class GameReferee {
@@ -31,12 +41,17 @@ public:
 
     // When the next step no player makes falls due, for a state stored at `stepTime`; none when
     // the game waits for a player without a timer, has not begun or is over.
-    static std::optional<long long> NextDue(const GameState& state, long long stepTime);
+    // The waits the settings ask for.
+    static StageWaits WaitsOf(const ServerConfig& config);
+
+    static std::optional<long long> NextDue(const GameState& state, long long stepTime,
+                                            const StageWaits& waits = {});
 
     // Every step due at `now` from `stored` (stored at `stepTime`), one after another while due,
     // in order; empty when none is due.
     static std::vector<RefereeStep> DueSteps(const GameState& stored, long long stepTime,
-                                             long long now, RulesWorldPool& worlds);
+                                             long long now, RulesWorldPool& worlds,
+                                             const StageWaits& waits = {});
 
 private:
     // Makes the step due in the world's state; false when the state calls for none.

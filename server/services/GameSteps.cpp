@@ -44,10 +44,11 @@ std::optional<StoredGame> GameSteps::Store(DbSession& db, const RunningSeatRow& 
                                            long long now) const {
     // The common case in one statement (and the views): the game unchanged since it was read and
     // no step of the referee due right after the move.
-    if (prepared && GameReferee::DueSteps(prepared->next, now, now, worlds_).empty() &&
+    const StageWaits waits = GameReferee::WaitsOf(ctx_.config);
+    if (prepared && GameReferee::DueSteps(prepared->next, now, now, worlds_, waits).empty() &&
         GameRows::StoreAtVersion(db, seat.gameId, prepared->version, seat.seat, netindex,
                                  prepared->next, GameAdvance::StatusAfter(prepared->next), now,
-                                 GameReferee::NextDue(prepared->next, now))) {
+                                 GameReferee::NextDue(prepared->next, now, waits))) {
         if (!GameAdvance::LogStep(db, seat.gameId, prepared->next, now)) return std::nullopt;
         return StoredGame{prepared->next, now};
     }
@@ -60,7 +61,7 @@ std::optional<StoredGame> GameSteps::Store(DbSession& db, const RunningSeatRow& 
     if (!stored) return std::nullopt;
     const auto next = Judged(*stored, sent, seat.seat, row->step + 1);
     if (!next) return std::nullopt;
-    return GameAdvance::StoreWithDueSteps(db, worlds_, seat.gameId, *next, now, now, true);
+    return GameAdvance::StoreWithDueSteps(db, worlds_, waits, seat.gameId, *next, now, now, true);
 }
 
 HttpReply GameSteps::Step(const Request& request) const {

@@ -102,7 +102,7 @@ std::optional<GameTable::Found> GameTable::AdvanceDue(long long gameId, long lon
         found = Read(gameId, netindex, Source::Database);
     if (!MayAdvance(found, now)) return found;
     // Whoever makes the steps, this process or another, the database holds them afterwards.
-    GameAdvance::RunDue(ctx_.db, worlds_, gameId, now);
+    GameAdvance::RunDue(ctx_.db, worlds_, GameReferee::WaitsOf(ctx_.config), gameId, now);
     return Read(gameId, netindex, Source::Database);
 }
 

@@ -45,7 +45,10 @@ struct ServerConfig {
 
     std::size_t bodyLimit = 256 * 1024;
     double headerTimeoutSeconds = 10;
-    int minNetVersion = 0;          // a guest login with a lower "netversion" gets "1000"
+    int minNetVersion = 0;  // a guest login with a lower "netversion" gets "1000"
+    // How long the referee leaves each stage on the table (0: the next stage at once).
+    int stageWaitSeconds = 1;
+    int trickWaitSeconds = 2;
     int leftAfterSeconds = 15;      // a seated player whose polls stopped this long has left
     int waitingExpirySeconds = 60;  // a waiting game whose maker stopped polling this long ends
     int linkExpirySeconds = 24 * 3600;

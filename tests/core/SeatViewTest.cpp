@@ -85,6 +85,17 @@ TEST_F(SeatViewTest, TheViewShowsOnlyItselfAndTheWholeStateDoesNot) {
     }
 }
 
+TEST_F(SeatViewTest, TheTrumpCardTakenIntoAHandStaysNamedThere) {
+    CardsOnField& field = world_.state().cardsonfield;
+    const Card trump = field.trumplist.cardslist.front();
+    ASSERT_TRUE(field.cardshandlist[2].TakeCardFrom(field, trump));
+    const GameState view = SeatView::Of(full(), 1);
+    const Cards& hand = view.cardsonfield.cardshandlist[2];
+    EXPECT_GE(hand.Find(trump), 0);
+    EXPECT_EQ(RealCards(hand), 1);
+    EXPECT_EQ(RealCards(view.cardsonfield.deck), 0);
+}
+
 TEST_F(SeatViewTest, ASeatOutsideTheGameSeesNoHand) {
     for (long long seat : {-1LL, 3LL, 1LL << 40}) {
         const GameState view = SeatView::Of(full(), seat);
