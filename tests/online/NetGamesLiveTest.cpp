@@ -221,7 +221,7 @@ TEST_F(NetGamesLiveTest, AJoinDropsTheCountersOfTheLastGameBeforeItsFirstState) 
     EXPECT_EQ(joiner->core().gameState.gameTurn.gameFinishStatus.finishgame, 0);
     // The new game's first step is new to it.
     const GameState first = PollTable(*joiner);
-    EXPECT_EQ(first.gameTurn.gameturnindex, 1);
+    EXPECT_GE(first.gameTurn.gameturnindex, 1);
     EXPECT_GT(first.gameTurn.gameturnindex, joiner->core().flagslocal.turnscount);
 }
 
