@@ -1,6 +1,6 @@
 // The online-game requests of the server: make, join, lobby, table, step, close, sign-out and
-// chat. Holds no mutable state: every handler runs from many threads at once and everything that
-// decides a reply lives in the database.
+// chat. Every handler runs from many threads at once and everything that decides a reply lives in
+// the database; the only thing held is the pool of the rules worlds' services.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "server/services/GameLobby.h"
 #include "server/services/GameSteps.h"
 #include "server/services/GameTable.h"
+#include "server/services/RulesWorldPool.h"
 
 namespace torva::server {
 
@@ -19,13 +20,18 @@ struct ServerContext;
 class GameService {
 public:
     explicit GameService(ServerContext& context)
-        : lobby_(context), table_(context), steps_(context), exits_(context), chat_(context) {}
+        : lobby_(context),
+          table_(context, worlds_),
+          steps_(context, worlds_),
+          exits_(context),
+          chat_(context) {}
 
     void Register(Router& router) const;
     // The table poll's path: the most frequent request, a read.
     static std::string TablePath();
 
 private:
+    RulesWorldPool worlds_;  // made before the handlers that borrow it
     GameLobby lobby_;
     GameTable table_;
     GameSteps steps_;

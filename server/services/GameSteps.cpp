@@ -1,10 +1,13 @@
 // The step request.
 #include "server/services/GameSteps.h"
 
+#include "core/MoveJudge.h"
 #include "core/NetRecords.h"
-#include "core/StateValidator.h"
+#include "core/SeatView.h"
+#include "server/services/GameAdvance.h"
+#include "server/services/GameReferee.h"
 #include "server/services/ReplyCodes.h"
-#include "server/services/SeatChanges.h"
+#include "server/services/RulesWorldPool.h"
 #include "server/services/ServerClock.h"
 #include "server/services/ServerContext.h"
 #include "server/services/UntrustedJson.h"
@@ -14,71 +17,50 @@
 
 namespace torva::server {
 
-namespace {
-
-std::size_t CardsOf(const std::vector<Cards>& piles) {
-    std::size_t count = 0;
-    for (const Cards& pile : piles) count += pile.cardslist.size();
-    return count;
-}
-
-std::size_t CardsAnywhere(const CardsOnField& field) {
-    return field.deck.cardslist.size() + field.beatoff.cardslist.size() +
-           field.trumplist.cardslist.size() + CardsOf(field.fieldlist) +
-           CardsOf(field.cardshandlist) + CardsOf(field.cardstricklist);
-}
-
-}  // namespace
-
-bool GameSteps::KeepsShape(const GameState& stored, const GameState& sent) {
-    const GameSettings& was = stored.gameSettings;
-    const GameSettings& now = sent.gameSettings;
-    if (sent.players.Count() != stored.players.Count() || now.indexgamename != was.indexgamename ||
-        now.indexmaxplayers != was.indexmaxplayers) {
-        return false;
-    }
-    // Before the first deal no card lies anywhere; from then on every card must be in play once.
-    return CardsAnywhere(sent.cardsonfield) == 0 || StateValidator::IsPlayable(sent);
-}
-
-GameState GameSteps::Accepted(const GameState& stored, GameState sent, long long nextStep) {
-    std::vector<Player>& seats = sent.players.playerslist;
-    for (std::size_t seat = 0; seat < seats.size() && seat < stored.players.playerslist.size();
-         ++seat) {
-        seats[seat] = SeatChanges::WithGameFields(stored.players.playerslist[seat], seats[seat]);
-    }
-    sent.gameTurn.gameturnindex = static_cast<int>(nextStep);
-    return sent;
+std::optional<GameState> GameSteps::Judged(const GameState& stored, const GameState& sent,
+                                           long long seat, long long step) const {
+    const auto* mover = ElementAt(stored.players.playerslist, seat);
+    if (mover == nullptr) return std::nullopt;
+    RulesWorldPool::Lease lease = worlds_.Take(stored);
+    auto next = MoveJudge(lease.core()).Judge(stored, sent, static_cast<int>(seat));
+    if (!next) return std::nullopt;
+    next->gameTurn.gameturnindex = static_cast<int>(step);
+    return next;
 }
 
 std::optional<GameSteps::Prepared> GameSteps::Prepare(const RunningSeatRow& seat,
-                                                      const GameState& sent) {
+                                                      const GameState& sent) const {
     if (seat.step != sent.gameTurn.gameturnindex || !seat.state) return std::nullopt;
     const auto stored = seat.state->Read();
-    if (!stored || !KeepsShape(*stored, sent)) return std::nullopt;
-    return Prepared{seat.version, Accepted(*stored, sent, seat.step + 1)};
+    if (!stored) return std::nullopt;
+    auto next = Judged(*stored, sent, seat.seat, seat.step + 1);
+    if (!next) return std::nullopt;
+    return Prepared{seat.version, std::move(*next)};
 }
 
-int GameSteps::StatusAfter(const GameState& next) {
-    return next.gameTurn.gameFinishStatus.finishgame != 0 ? game_status::kFinished
-                                                          : game_status::kRunning;
-}
-
-bool GameSteps::Store(DbSession& db, long long gameId, long long seat, long long netindex,
-                      const GameState& sent, const std::optional<Prepared>& prepared) const {
-    const long long now = ctx_.clock.Now();
-    if (prepared && GameRows::StoreAtVersion(db, gameId, prepared->version, seat, netindex,
-                                             prepared->next, StatusAfter(prepared->next), now)) {
-        return true;
+std::optional<StoredGame> GameSteps::Store(DbSession& db, const RunningSeatRow& seat,
+                                           long long netindex, const GameState& sent,
+                                           const std::optional<Prepared>& prepared,
+                                           long long now) const {
+    // The common case in one statement (and the views): the game unchanged since it was read and
+    // no step of the referee due right after the move.
+    if (prepared && GameReferee::DueSteps(prepared->next, now, now, worlds_).empty() &&
+        GameRows::StoreAtVersion(db, seat.gameId, prepared->version, seat.seat, netindex,
+                                 prepared->next, GameAdvance::StatusAfter(prepared->next), now,
+                                 GameReferee::NextDue(prepared->next, now))) {
+        if (!GameAdvance::LogStep(db, seat.gameId, prepared->next, now)) return std::nullopt;
+        return StoredGame{prepared->next, now};
     }
     // The game changed since it was read (or the seat was left): lock the row at the step and
-    // work the state out again from it. Changes nothing when the step or the seat is gone.
-    const auto row = GameRows::LockAtStep(db, gameId, sent.gameTurn.gameturnindex, seat, netindex);
-    if (!row) return false;
+    // judge the move again on it. Changes nothing when the step or the seat is gone.
+    const auto row =
+        GameRows::LockAtStep(db, seat.gameId, sent.gameTurn.gameturnindex, seat.seat, netindex);
+    if (!row) return std::nullopt;
     const auto stored = row->state.Read();
-    if (!stored || !KeepsShape(*stored, sent)) return false;
-    const GameState next = Accepted(*stored, sent, row->step + 1);
-    return GameRows::Store(db, gameId, next, StatusAfter(next), now);
+    if (!stored) return std::nullopt;
+    const auto next = Judged(*stored, sent, seat.seat, row->step + 1);
+    if (!next) return std::nullopt;
+    return GameAdvance::StoreWithDueSteps(db, worlds_, seat.gameId, *next, now, now, true);
 }
 
 HttpReply GameSteps::Step(const Request& request) const {
@@ -91,17 +73,22 @@ HttpReply GameSteps::Step(const Request& request) const {
     const auto sent = ReadUntrusted<GameState>(request.form.Text("data"));
     if (!seat || seat->left || !sent) return CodeReply(codes::kRefused);
     // Steps arriving together share one transaction, their bodies run one after another: the
-    // game is read and the sent state checked before, so that inside, a step whose game is
-    // unchanged costs one statement.
+    // game is read and the move judged before, so that inside, a step whose game is unchanged
+    // costs one statement and the views.
     const auto prepared = Prepare(*seat, *sent);
-    const bool stored = ctx_.db.GroupedTransaction([&](DbSession& db) {
-        return Store(db, seat->gameId, seat->seat, *player, *sent, prepared);
+    const long long now = ctx_.clock.Now();
+    std::optional<StoredGame> stored;
+    const bool done = ctx_.db.GroupedTransaction([&](DbSession& db) {
+        stored = Store(db, *seat, *player, *sent, prepared, now);
+        return stored.has_value();
     });
-    if (!stored) return CodeReply(codes::kRefused);
-    DataConnect reply;
-    reply.dataconnect = std::to_string(seat->gameId);
-    reply.index = sent->gameTurn.gameturnindex + 1;
-    return RecordReply(reply, "step");
+    if (!done || !stored) return CodeReply(codes::kRefused);
+    const auto view = StateText::FromState(SeatView::Of(stored->state, seat->seat));
+    if (!view) return CodeReply(codes::kRefused);
+    HttpReply reply;
+    reply.body = view->Reply(std::to_string(seat->gameId), now - stored->stepTime, GameMessage{});
+    reply.code = "state";
+    return reply;
 }
 
 }  // namespace torva::server

@@ -1,5 +1,7 @@
-// Accepting a step of a running game: the whole new state from a seated player, taken only at the
-// game's current step index, so a repeated or late step changes nothing.
+// Accepting a step of a running game: one legal move of the player whose turn it is, sent as that
+// seat's view of the state after the move, at the game's current step index. The server's own
+// computed state is stored (never the sent one), the referee's steps due after it follow at once,
+// and the sender is answered with its view of the result, as a poll would answer it.
 #pragma once
 
 #include <optional>
@@ -12,37 +14,38 @@ namespace torva::server {
 
 class DbSession;
 struct RunningSeatRow;
+class RulesWorldPool;
 struct ServerContext;
+struct StoredGame;
 
 class GameSteps {
 public:
-    explicit GameSteps(ServerContext& context) : ctx_(context) {}
+    GameSteps(ServerContext& context, RulesWorldPool& worlds) : ctx_(context), worlds_(worlds) {}
 
     HttpReply Step(const Request& request) const;
 
-    // Whether a sent state keeps the stored game's shape (seats, variant) and hangs together.
-    static bool KeepsShape(const GameState& stored, const GameState& sent);
-    // The state to store: the sent one with the server's players (their identities and statuses)
-    // and the next step index.
-    static GameState Accepted(const GameState& stored, GameState sent, long long nextStep);
-
 private:
-    // The state to store worked out before the transaction, from the game as read then at
-    // `version`: inside, the game only has to be found at that version still.
+    // The full state after `seat`'s move, when `sent` is one legal move of the player whose turn it
+    // is from `stored` and changes nothing else (MoveJudge); none otherwise. Numbered `step`.
+    std::optional<GameState> Judged(const GameState& stored, const GameState& sent, long long seat,
+                                    long long step) const;
+
+    // The move judged before the transaction, on the game as read then at `version`: inside, the
+    // game only has to be found at that version still.
     struct Prepared {
         long long version = 0;
         GameState next;
     };
 
     // The state to store, worked out from the game as read with the seat; none when the sent
-    // step is not the game's or does not fit it.
-    static std::optional<Prepared> Prepare(const RunningSeatRow& seat, const GameState& sent);
-    // The game's status once `next` is stored.
-    static int StatusAfter(const GameState& next);
-    bool Store(DbSession& db, long long gameId, long long seat, long long netindex,
-               const GameState& sent, const std::optional<Prepared>& prepared) const;
+    // step is not the game's or is not a legal move.
+    std::optional<Prepared> Prepare(const RunningSeatRow& seat, const GameState& sent) const;
+    std::optional<StoredGame> Store(DbSession& db, const RunningSeatRow& seat, long long netindex,
+                                    const GameState& sent, const std::optional<Prepared>& prepared,
+                                    long long now) const;
 
     ServerContext& ctx_;
+    RulesWorldPool& worlds_;
 };
 
 }  // namespace torva::server

@@ -1,6 +1,7 @@
 // The table poll.
 #include "server/services/GameTable.h"
 
+#include "server/services/GameAdvance.h"
 #include "server/services/GameInputs.h"
 #include "server/services/Identity.h"
 #include "server/services/ReplyCodes.h"
@@ -22,6 +23,13 @@ bool Playing(int status) {
 
 bool MaySweep(const std::optional<TableRow>& found, long long now) {
     return found && Playing(found->status) && found->nextDeadline && *found->nextDeadline <= now;
+}
+
+// Whether the referee has a step to make before the poll is answered: one has fallen due, or the
+// seat's view was never written (a game stored before the referee).
+bool MayAdvance(const std::optional<TableRow>& found, long long now) {
+    if (!found || found->status != game_status::kRunning || !found->seat) return false;
+    return (found->nextDue && *found->nextDue <= now) || found->state->text().empty();
 }
 
 }  // namespace
@@ -86,6 +94,18 @@ std::optional<GameTable::Found> GameTable::LeaveStaleSeats(long long gameId, lon
     return Read(gameId, netindex, Source::Database);
 }
 
+std::optional<GameTable::Found> GameTable::AdvanceDue(long long gameId, long long netindex,
+                                                      std::optional<Found> found,
+                                                      long long now) const {
+    // A remembered game's due time may be past already: only the database's counts.
+    if (MayAdvance(found, now) && found->remembered)
+        found = Read(gameId, netindex, Source::Database);
+    if (!MayAdvance(found, now)) return found;
+    // Whoever makes the steps, this process or another, the database holds them afterwards.
+    GameAdvance::RunDue(ctx_.db, worlds_, gameId, now);
+    return Read(gameId, netindex, Source::Database);
+}
+
 GameMessage GameTable::Deliver(long long gameId, long long netindex, const Found& found,
                                long long now) const {
     const long long seat = found.seat.value_or(-1);
@@ -123,7 +143,7 @@ std::optional<HttpReply> GameTable::PollFromMemory(const Request& request) const
     auto found =
         game->RowFor(*player, ctx_.config.waitingExpirySeconds, ctx_.config.leftAfterSeconds);
     const long long now = ctx_.clock.Now();
-    if (!found || found->chatId || MaySweep(found, now) ||
+    if (!found || found->chatId || MaySweep(found, now) || MayAdvance(found, now) ||
         !Identity::Matches(request.form.Text("regtoken"), "", found->regtokenHash,
                            found->gametokenHash)) {
         return std::nullopt;
@@ -153,6 +173,7 @@ HttpReply GameTable::Poll(const Request& request) const {
     if (!gameId) return CodeReply(codes::kGameGone);
     const long long now = ctx_.clock.Now();
     found = LeaveStaleSeats(*gameId, *player, std::move(found), now);
+    found = AdvanceDue(*gameId, *player, std::move(found), now);
     if (!found || found->status == game_status::kEnded) return CodeReply(codes::kGameGone);
     if (!found->seat) return CodeReply(codes::kRefused);
     return StateReply(*gameId, *player, *found, now);

@@ -1,9 +1,10 @@
-// The table poll: a seated player's once-a-second request for its game's whole state. Kept to one
-// indexed read (the sender's token hashes come with the game's row): the state is stored
-// reply-ready and only the game id, the seconds of the current wait and the seat's next chat line
-// are spliced in. With the context's TablePolls (PostgreSQL), most polls read nothing: the game is
-// remembered until a notification of its change, and the seat's liveness mark is written with the
-// process's others once a second.
+// The table poll: a seated player's once-a-second request for what its seat sees of its game's
+// state. Kept to one indexed read (the sender's token hashes come with the game's row): the seat's
+// view is stored reply-ready and only the game id, the seconds of the current wait and the seat's
+// next chat line are spliced in. When the referee's next step has fallen due, the poll makes it
+// (and every step due after it) first. With the context's TablePolls (PostgreSQL), most polls read
+// nothing: the game is remembered until a notification of its change, and the seat's liveness mark
+// is written with the process's others once a second.
 #pragma once
 
 #include <optional>
@@ -15,11 +16,12 @@
 
 namespace torva::server {
 
+class RulesWorldPool;
 struct ServerContext;
 
 class GameTable {
 public:
-    explicit GameTable(ServerContext& context) : ctx_(context) {}
+    GameTable(ServerContext& context, RulesWorldPool& worlds) : ctx_(context), worlds_(worlds) {}
 
     HttpReply Poll(const Request& request) const;
     // The poll's reply when memory alone gives it (the game remembered, the sender proven by it, no
@@ -45,6 +47,10 @@ private:
     // afresh.
     std::optional<Found> LeaveStaleSeats(long long gameId, long long netindex,
                                          std::optional<Found> found, long long now) const;
+    // Makes the referee's steps that are due (GameAdvance), when `found` says some are; the game
+    // read afresh.
+    std::optional<Found> AdvanceDue(long long gameId, long long netindex,
+                                    std::optional<Found> found, long long now) const;
     HttpReply StateReply(long long gameId, long long netindex, const Found& found,
                          long long now) const;
     // The seat's chat line, when this poll is the one that delivers it; records the poll time.
@@ -52,6 +58,7 @@ private:
                         long long now) const;
 
     ServerContext& ctx_;
+    RulesWorldPool& worlds_;
 };
 
 }  // namespace torva::server

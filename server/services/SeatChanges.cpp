@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "server/services/GameReferee.h"
 #include "server/storage/Database.h"
 #include "server/storage/GameRows.h"
 #include "server/storage/PlayerRecords.h"
@@ -62,12 +63,32 @@ std::optional<int> SeatChanges::Join(DbSession& db, long long gameId, long long 
     const SqlResult stillFree =
         db.Exec("SELECT COUNT(*) FROM seats WHERE game_id = $1 AND netindex IS NULL", {gameId});
     const bool full = stillFree.ok && stillFree.Int(0, 0).value_or(1) == 0;
-    if (full) state->gameTurn.gameturnindex = 1;
+    if (full) {
+        // The game begins with the server's own deal, whatever stage the maker's state named.
+        state->gameTurn.gameturnindex = 1;
+        state->gameTurn.gameturnevent = GameTurnEvent::firstturn;
+        // One turn entry, hand and trick pile per seat, whatever the maker's state held.
+        const auto seats = static_cast<std::size_t>(state->players.Count());
+        state->gameTurn.turnPlayers.resize(seats);
+        state->cardsonfield.cardshandlist.resize(seats);
+        state->cardsonfield.cardstricklist.resize(seats);
+    }
+    // The last seat taken: the first stage falls due at once.
     const bool stored =
         GameRows::Store(db, gameId, *state, full ? game_status::kRunning : game_status::kWaiting,
-                        full ? std::optional<long long>(now) : std::nullopt);
+                        full ? std::optional<long long>(now) : std::nullopt,
+                        full ? GameReferee::NextDue(*state, now) : std::nullopt);
     if (!stored) return std::nullopt;
     return static_cast<int>(*seat);
+}
+
+bool SeatChanges::StoreLeft(DbSession& db, const GameRow& row, const GameState& state) {
+    // A departed current player's move, or the end of a game too few are still in, falls due now
+    // (a step stored this very second still shows a second first).
+    const std::optional<long long> due = row.status == game_status::kRunning
+                                             ? GameReferee::NextDue(state, row.stepTime)
+                                             : std::nullopt;
+    return GameRows::Store(db, row.id, state, row.status, std::nullopt, due);
 }
 
 Player SeatChanges::FreeSeatAt(int seat, const Player& old) {
@@ -89,6 +110,8 @@ bool SeatChanges::LeaveSeat(DbSession& db, GameRow& row, GameState& state, int s
                     {row.id, seatParam, left_game::kNotLeft}));
     }
     place->netdatalogin.status = PlayerNetStatus::leftgame;
+    // Out of the game from now on: the turn passes it by and its open turn holds no circle open.
+    if (row.status == game_status::kRunning) place->datagamescore.resultat = ScoreResultat::outgame;
     if (!SeatsUpdated(db.Exec("UPDATE seats SET left_game = $3 WHERE game_id = $1 AND seat = $2",
                               {row.id, seatParam, left_game::kLeft}))) {
         return false;
@@ -115,7 +138,7 @@ bool SeatChanges::Leave(DbSession& db, long long gameId, long long netindex, lon
         const auto seat = seats.Int(i, 0);
         if (!seat || !LeaveSeat(db, *row, *state, static_cast<int>(*seat), now)) return false;
     }
-    return GameRows::Store(db, gameId, *state, row->status, std::nullopt);
+    return StoreLeft(db, *row, *state);
 }
 
 bool SeatChanges::LeaveAllGames(DbSession& db, long long netindex, long long now,
@@ -151,7 +174,7 @@ bool SeatChanges::LeaveStaleSeats(DbSession& db, long long gameId, long long now
         if (!LeaveSeat(db, *row, *state, static_cast<int>(seat.seat), now)) return false;
         changed = true;
     }
-    return !changed || GameRows::Store(db, gameId, *state, row->status, std::nullopt);
+    return !changed || StoreLeft(db, *row, *state);
 }
 
 bool LeaveAllGames(DbSession& db, long long netindex, long long now) {

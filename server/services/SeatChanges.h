@@ -44,6 +44,8 @@ public:
     static Player FreeSeatAt(int seat, const Player& old);
 
 private:
+    // Stores the state after seats left, with the time the referee's next step falls due.
+    static bool StoreLeft(DbSession& db, const GameRow& row, const GameState& state);
     static bool LeaveSeat(DbSession& db, GameRow& row, GameState& state, int seat, long long now);
 };
 

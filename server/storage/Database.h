@@ -54,13 +54,15 @@ class DbSession {
 public:
     virtual ~DbSession() = default;
     virtual SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+    // The back end's words, for the few statements that differ (arrays on PostgreSQL only).
+    virtual Dialect dialect() const = 0;
 };
 
 // The whole database; as a session, each statement runs in a transaction of its own, so code that
 // takes a DbSession runs alone or inside a caller's transaction alike.
 class Database : public DbSession {
 public:
-    virtual Dialect dialect() const = 0;
+    Dialect dialect() const override = 0;
 
     // One statement in a transaction of its own. Safe from every thread.
     SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) override = 0;

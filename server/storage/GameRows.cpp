@@ -1,6 +1,7 @@
 // Reading, locking and writing the games and seats tables.
 #include "server/storage/GameRows.h"
 
+#include "core/SeatView.h"
 #include "server/storage/Database.h"
 
 namespace torva::server {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr const char* kReturnedColumns =
     " RETURNING status, step, seats, maker, onlyfriends, variant, created, state, state_at_id, "
-    "state_at_seconds, state_at_message";
+    "state_at_seconds, state_at_message, step_time, next_due";
 
 // The player still sits in the seat: for the WHERE of a change of games, $1 the game's id.
 constexpr const char* kStillSeated =
@@ -31,9 +32,47 @@ std::optional<GameRow> RowOf(const SqlResult& result, long long id) {
     row.onlyfriends = result.Int(0, 4).value_or(0) != 0;
     row.variant = static_cast<int>(result.Int(0, 5).value_or(0));
     row.created = result.Int(0, 6).value_or(0);
+    row.stepTime = result.Int(0, 11).value_or(0);
+    row.nextDue = result.Int(0, 12);
     row.state = std::move(*state);
     return row;
 }
+
+SqlParam OrNull(std::optional<long long> value) {
+    if (value) return *value;
+    return nullptr;
+}
+
+// A PostgreSQL array literal of texts: {"a","b"}, each element quoted and escaped.
+std::string TextArray(const std::vector<std::string>& values) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += ',';
+        text += '"';
+        for (const char c : values[i]) {
+            if (c == '"' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return text + "}";
+}
+
+std::string NumberArray(const std::vector<long long>& values) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(values[i]);
+    }
+    return text + "}";
+}
+
+constexpr const char* kSeatViewsSql =
+    "UPDATE seats SET view_text = v.t, view_at_id = v.i, view_at_seconds = v.s, "
+    "view_at_message = v.m "
+    "FROM unnest(CAST($2 AS BIGINT[]), CAST($3 AS TEXT[]), CAST($4 AS BIGINT[]), "
+    "CAST($5 AS BIGINT[]), CAST($6 AS BIGINT[])) AS v(n, t, i, s, m) "
+    "WHERE seats.game_id = $1 AND seats.seat = v.n";
 
 }  // namespace
 
@@ -53,22 +92,59 @@ std::optional<GameRow> GameRows::LockAtStep(DbSession& db, long long id, long lo
         db.Exec(sql, {id, step, game_status::kRunning, seat, netindex, left_game::kNotLeft}), id);
 }
 
+std::optional<GameRow> GameRows::LockDue(DbSession& db, long long id, long long now) {
+    const std::string sql =
+        std::string(
+            "UPDATE games SET version = version + 1 WHERE id = $1 AND status = $3 AND next_due IS "
+            "NOT NULL AND next_due <= $2") +
+        kReturnedColumns;
+    return RowOf(db.Exec(sql, {id, now, game_status::kRunning}), id);
+}
+
 bool GameRows::StoreAtVersion(DbSession& db, long long id, long long version, long long seat,
                               long long netindex, const GameState& state, int status,
-                              long long stepTime) {
+                              long long stepTime, std::optional<long long> nextDue) {
     const auto text = StateText::FromState(state);
     if (!text) return false;
     const std::string sql =
         std::string(
             "UPDATE games SET version = version + 1, state = $7, state_at_id = $8, "
             "state_at_seconds = $9, state_at_message = $10, status = $11, step = $12, "
-            "step_time = $3 WHERE id = $1 AND version = $2") +
+            "step_time = $3, next_due = CAST($13 AS BIGINT) WHERE id = $1 AND version = $2") +
         kStillSeated;
     const SqlResult stored = db.Exec(
         sql, {id, version, stepTime, seat, netindex, left_game::kNotLeft, text->text(),
               text->atId(), text->atSeconds(), text->atMessage(), static_cast<long long>(status),
-              static_cast<long long>(state.gameTurn.gameturnindex)});
-    return stored.ok && stored.affected == 1;
+              static_cast<long long>(state.gameTurn.gameturnindex), OrNull(nextDue)});
+    return stored.ok && stored.affected == 1 && StoreSeatViews(db, id, state);
+}
+
+bool GameRows::StoreSeatViews(DbSession& db, long long id, const GameState& state) {
+    std::vector<long long> seats, atIds, atSeconds, atMessages;
+    std::vector<std::string> texts;
+    for (int seat = 0; seat < state.players.Count(); ++seat) {
+        const auto view = StateText::FromState(SeatView::Of(state, seat));
+        if (!view) return false;
+        seats.push_back(seat);
+        texts.push_back(view->text());
+        atIds.push_back(view->atId());
+        atSeconds.push_back(view->atSeconds());
+        atMessages.push_back(view->atMessage());
+    }
+    if (db.dialect() == Dialect::Postgres) {
+        const SqlResult stored =
+            db.Exec(kSeatViewsSql, {id, NumberArray(seats), TextArray(texts), NumberArray(atIds),
+                                    NumberArray(atSeconds), NumberArray(atMessages)});
+        return stored.ok && stored.affected == static_cast<long long>(seats.size());
+    }
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        const SqlResult stored = db.Exec(
+            "UPDATE seats SET view_text = $3, view_at_id = $4, view_at_seconds = $5, "
+            "view_at_message = $6 WHERE game_id = $1 AND seat = $2",
+            {id, seats[i], texts[i], atIds[i], atSeconds[i], atMessages[i]});
+        if (!stored.ok || stored.affected != 1) return false;
+    }
+    return true;
 }
 
 std::optional<long long> GameRows::Insert(DbSession& db, const std::string& gamename,
@@ -96,11 +172,12 @@ std::optional<long long> GameRows::Insert(DbSession& db, const std::string& game
             {*id, static_cast<long long>(seat), player, now, left_game::kNotLeft});
         if (!seated.ok) return std::nullopt;
     }
+    if (!StoreSeatViews(db, *id, state)) return std::nullopt;
     return id;
 }
 
 bool GameRows::Store(DbSession& db, long long id, const GameState& state, int status,
-                     std::optional<long long> stepTime) {
+                     std::optional<long long> stepTime, std::optional<long long> nextDue) {
     const auto text = StateText::FromState(state);
     if (!text) return false;
     SqlParam time;  // NULL keeps the stored time
@@ -108,11 +185,12 @@ bool GameRows::Store(DbSession& db, long long id, const GameState& state, int st
     const SqlResult stored = db.Exec(
         "UPDATE games SET state = $2, state_at_id = $3, state_at_seconds = $4, state_at_message = "
         "$5, "
-        "status = $6, step = $7, step_time = COALESCE(CAST($8 AS BIGINT), step_time) WHERE id = $1",
+        "status = $6, step = $7, step_time = COALESCE(CAST($8 AS BIGINT), step_time), "
+        "next_due = CAST($9 AS BIGINT) WHERE id = $1",
         {id, text->text(), text->atId(), text->atSeconds(), text->atMessage(),
-         static_cast<long long>(status), static_cast<long long>(state.gameTurn.gameturnindex),
-         time});
-    return stored.ok && stored.affected == 1;
+         static_cast<long long>(status), static_cast<long long>(state.gameTurn.gameturnindex), time,
+         OrNull(nextDue)});
+    return stored.ok && stored.affected == 1 && StoreSeatViews(db, id, state);
 }
 
 std::optional<int> GameRows::SeatOf(DbSession& db, long long id, long long netindex) {

@@ -1,6 +1,7 @@
-// The stored games: one row per game holding its state as reply-ready text, and one row per seat.
-// Every change of a game first locks its row (by raising its version), so changes of one game
-// from several threads or processes happen one after another.
+// The stored games: one row per game holding its full state as reply-ready text, and one row per
+// seat holding what that seat sees of it (SeatView), written with every stored state; the full
+// state never goes to a client. Every change of a game first locks its row (by raising its
+// version), so changes of one game from several threads or processes happen one after another.
 #pragma once
 
 #include <optional>
@@ -38,6 +39,8 @@ struct GameRow {
     bool onlyfriends = false;
     int variant = 0;
     long long created = 0;
+    long long stepTime = 0;
+    std::optional<long long> nextDue;
     StateText state;
 };
 
@@ -74,20 +77,28 @@ public:
     // `seat`: the one statement that decides which of several senders of one step wins.
     static std::optional<GameRow> LockAtStep(DbSession& db, long long id, long long step,
                                              long long seat, long long netindex);
-    // Stores an accepted step's state (its step index from gameTurn.gameturnindex) in one
-    // statement, only while the game is still at `version` (nothing changed it since it was read
-    // at that version) and the player still sits in `seat`; false otherwise.
+    // Locks a running game whose next step no player chooses is due at `now` (games.next_due),
+    // and reads it; none when it is not due (any more: another thread or process may have made
+    // the step meanwhile), or there is no such game.
+    static std::optional<GameRow> LockDue(DbSession& db, long long id, long long now);
+    // Stores an accepted step's state (its step index from gameTurn.gameturnindex) and the seats'
+    // views, only while the game is still at `version` (nothing changed it since it was read at
+    // that version) and the player still sits in `seat`; false otherwise, and nothing changed.
     static bool StoreAtVersion(DbSession& db, long long id, long long version, long long seat,
                                long long netindex, const GameState& state, int status,
-                               long long stepTime);
+                               long long stepTime, std::optional<long long> nextDue);
 
     // A new waiting game with its seats (seat 0 the maker, the others free); its id.
     static std::optional<long long> Insert(DbSession& db, const std::string& gamename,
                                            const GameState& state, long long maker, long long now);
-    // Stores the state (its step index from gameTurn.gameturnindex) and the status; `stepTime`,
-    // when given, becomes the time of the last accepted step.
+    // Stores the state (its step index from gameTurn.gameturnindex), the seats' views and the
+    // status; `stepTime`, when given, becomes the time of the last accepted step; `nextDue` is when
+    // the next step no player chooses falls due (none: the game waits for a player or is over).
     static bool Store(DbSession& db, long long id, const GameState& state, int status,
-                      std::optional<long long> stepTime);
+                      std::optional<long long> stepTime, std::optional<long long> nextDue);
+    // Writes what every seat of the game sees of `state`: one statement for all seats on
+    // PostgreSQL, one per seat on SQLite (inside the caller's transaction).
+    static bool StoreSeatViews(DbSession& db, long long id, const GameState& state);
 
     // The seat of a player in a game, freed seats not counted; none when it does not sit there.
     static std::optional<int> SeatOf(DbSession& db, long long id, long long netindex);

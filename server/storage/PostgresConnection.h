@@ -18,6 +18,8 @@ namespace torva::server {
 
 class PostgresConnection {
 public:
+    static constexpr Dialect kDialect = Dialect::Postgres;
+
     // Connects to `target` (a postgresql:// address); none, with `error` set, when it cannot.
     static std::unique_ptr<PostgresConnection> Open(const std::string& target, std::string& error);
     ~PostgresConnection();

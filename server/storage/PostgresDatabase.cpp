@@ -34,6 +34,7 @@ public:
         if (result.ok && result.affected > 0) changed_ = true;
         return result;
     }
+    Dialect dialect() const override { return Dialect::Postgres; }
     // Whether the body asks to commit; `alone` is set when it cannot share the transaction.
     bool Run(const std::function<bool(DbSession&)>& body, bool& alone) {
         bool commit = false;

@@ -173,6 +173,20 @@ CREATE TABLE game_steps (
 CREATE INDEX game_steps_created ON game_steps (created)
 )SQL";
 
+// Version 4: the server referees every game. games.next_due is when the next step no player
+// chooses falls due (a stage, a departed or timed-out player's move, the end), NULL while the game
+// waits for a player; each seat keeps what it sees of the state (view_text and its offsets, as
+// StateText keeps games.state), written with every stored state. A game running across the upgrade
+// falls due at once, so that its next poll writes its seats' views.
+const char* const kVersion4 = R"SQL(
+ALTER TABLE games ADD COLUMN next_due BIGINT;
+ALTER TABLE seats ADD COLUMN view_text TEXT NOT NULL DEFAULT '';
+ALTER TABLE seats ADD COLUMN view_at_id INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE seats ADD COLUMN view_at_seconds INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE seats ADD COLUMN view_at_message INTEGER NOT NULL DEFAULT 0;
+UPDATE games SET next_due = step_time WHERE status = 1
+)SQL";
+
 // Whether a line opens or closes a $$ body: an odd count of "$$" on it.
 bool TogglesBody(const std::string& line) {
     int marks = 0;
@@ -195,6 +209,7 @@ const std::vector<Migration>& SchemaMigrations() {
         {1, kVersion1, std::nullopt},
         {2, kVersion2, Dialect::Postgres},
         {3, kVersion3, std::nullopt},
+        {4, kVersion4, std::nullopt},
     };
     return migrations;
 }

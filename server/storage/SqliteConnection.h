@@ -19,6 +19,8 @@ namespace torva::server {
 
 class SqliteConnection {
 public:
+    static constexpr Dialect kDialect = Dialect::Sqlite;
+
     // Opens (creating) the file in write-ahead-log mode with full syncs; none, with `error` set,
     // when it cannot.
     static std::unique_ptr<SqliteConnection> Open(const std::string& path, std::string& error);

@@ -9,12 +9,12 @@ namespace torva::server {
 namespace {
 
 constexpr const char* kReadSql =
-    "SELECT g.status, g.step_time, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message, "
-    "s.seat, s.last_poll, "
+    "SELECT g.status, g.step_time, s.view_text, s.view_at_id, s.view_at_seconds, "
+    "s.view_at_message, s.seat, s.last_poll, "
     "(SELECT MIN(o.last_poll + CASE WHEN g.status = $5 AND o.seat = 0 THEN CAST($3 AS BIGINT) "
     "ELSE CAST($4 AS BIGINT) END) FROM seats o "
     "WHERE o.game_id = g.id AND o.netindex IS NOT NULL AND o.left_game = $6), "
-    "c.id, c.to_netindex, c.text, c.from_netindex, p.regtoken_hash, p.gametoken_hash "
+    "c.id, c.to_netindex, c.text, c.from_netindex, p.regtoken_hash, p.gametoken_hash, g.next_due "
     "FROM games g "
     "LEFT JOIN players p ON p.netindex = $2 "
     "LEFT JOIN seats s ON s.game_id = g.id AND s.netindex = $2 "
@@ -25,9 +25,9 @@ constexpr const char* kReadSql =
 // Every taken seat with its player's token hashes and its next chat line; the game's columns come
 // with each row, so that it is one statement and one snapshot.
 constexpr const char* kReadGameSql =
-    "SELECT g.status, g.step_time, g.state, g.state_at_id, g.state_at_seconds, g.state_at_message, "
-    "s.seat, s.netindex, s.left_game, s.last_poll, "
-    "c.id, c.to_netindex, c.text, c.from_netindex, p.regtoken_hash, p.gametoken_hash "
+    "SELECT g.status, g.step_time, s.view_text, s.view_at_id, s.view_at_seconds, "
+    "s.view_at_message, s.seat, s.netindex, s.left_game, s.last_poll, "
+    "c.id, c.to_netindex, c.text, c.from_netindex, p.regtoken_hash, p.gametoken_hash, g.next_due "
     "FROM games g "
     "LEFT JOIN seats s ON s.game_id = g.id AND s.netindex IS NOT NULL "
     "LEFT JOIN players p ON p.netindex = s.netindex "
@@ -35,9 +35,11 @@ constexpr const char* kReadGameSql =
     "s.chat_seen) "
     "WHERE g.id = $1 ORDER BY s.seat";
 
-std::shared_ptr<const StateText> StateOf(const SqlResult& result) {
-    auto state = StateText::FromParts(result.Text(0, 2).value_or(""), result.Int(0, 3).value_or(-1),
-                                      result.Int(0, 4).value_or(-1), result.Int(0, 5).value_or(-1));
+// The seat's view of row `row`: empty for a sender without a seat, null when it does not read.
+std::shared_ptr<const StateText> ViewOf(const SqlResult& result, std::size_t row) {
+    auto state =
+        StateText::FromParts(result.Text(row, 2).value_or(""), result.Int(row, 3).value_or(0),
+                             result.Int(row, 4).value_or(0), result.Int(row, 5).value_or(0));
     if (!state) return nullptr;
     return std::make_shared<const StateText>(std::move(*state));
 }
@@ -58,6 +60,8 @@ std::optional<TableSeat> SeatOf(const SqlResult& result, std::size_t row) {
     found.chat.fromindex = result.Text(row, 13).value_or("");
     found.regtokenHash = result.Text(row, 14).value_or("");
     found.gametokenHash = result.Text(row, 15).value_or("");
+    found.view = ViewOf(result, row);
+    if (!found.view) return std::nullopt;
     return found;
 }
 
@@ -74,13 +78,14 @@ std::optional<TableRow> TableGame::RowFor(long long netindex, long long waitingE
         const long long at = seat.lastPoll + (maker ? waitingExpirySeconds : leftAfterSeconds);
         if (!deadline || at < *deadline) deadline = at;
     }
-    if (!mine || !state) return std::nullopt;
+    if (!mine || !mine->view) return std::nullopt;
     TableRow row;
     row.regtokenHash = mine->regtokenHash;
     row.gametokenHash = mine->gametokenHash;
     row.status = status;
     row.stepTime = stepTime;
-    row.state = state;
+    row.nextDue = nextDue;
+    row.state = mine->view;
     row.seat = mine->seat;
     row.lastPoll = mine->lastPoll;
     row.nextDeadline = deadline;
@@ -93,10 +98,9 @@ std::optional<TableGame> TableRows::ReadGame(Database& db, long long gameId) {
     const SqlResult result = db.Exec(kReadGameSql, {gameId});
     if (!result.ok || result.Empty()) return std::nullopt;
     TableGame game;
-    game.state = StateOf(result);
-    if (!game.state) return std::nullopt;
     game.status = static_cast<int>(result.Int(0, 0).value_or(game_status::kEnded));
     game.stepTime = result.Int(0, 1).value_or(0);
+    game.nextDue = result.Int(0, 16);
     for (std::size_t row = 0; row < result.rows.size(); ++row) {
         if (auto seat = SeatOf(result, row)) game.seats.push_back(std::move(*seat));
     }
@@ -110,7 +114,7 @@ std::optional<TableRow> TableRows::Read(Database& db, long long gameId, long lon
         db.ExecRead(kReadSql, {gameId, netindex, waitingExpirySeconds, leftAfterSeconds,
                                game_status::kWaiting, left_game::kNotLeft});
     if (!result.ok || result.Empty()) return std::nullopt;
-    auto state = StateOf(result);
+    auto state = ViewOf(result, 0);
     if (!state) return std::nullopt;
     TableRow found;
     found.status = static_cast<int>(result.Int(0, 0).value_or(game_status::kEnded));
@@ -125,6 +129,7 @@ std::optional<TableRow> TableRows::Read(Database& db, long long gameId, long lon
     found.chat.fromindex = result.Text(0, 12).value_or("");
     found.regtokenHash = result.Text(0, 13).value_or("");
     found.gametokenHash = result.Text(0, 14).value_or("");
+    found.nextDue = result.Int(0, 15);
     return found;
 }
 

@@ -1,7 +1,8 @@
-// The table poll's reads: one sender's row of a game (the game, the sender's token hashes, its
-// seat, when the next active seat runs out of time and the seat's next undelivered chat line, in
-// one statement: one trip to the database per poll), or the same for every taken seat of a game at
-// once, which a process may remember until the game changes (TableCache).
+// The table poll's reads: one sender's row of a game (the game, its seat's view of the state, the
+// sender's token hashes, its seat, when the next active seat runs out of time and the seat's next
+// undelivered chat line, in one statement: one trip to the database per poll), or the same for
+// every taken seat of a game at once, which a process may remember until the game changes
+// (TableCache).
 #pragma once
 
 #include <memory>
@@ -21,8 +22,11 @@ struct TableRow {
     std::string gametokenHash;
     int status = 0;
     long long stepTime = 0;
-    std::shared_ptr<const StateText> state;  // never null in a row that was read
-    std::optional<long long> seat;           // the sender's seat; none when it does not sit there
+    std::optional<long long> nextDue;  // when the referee's next step falls due; none: no step
+    // What the sender's seat sees of the state (never the full state); never null in a row that
+    // was read, empty when the sender does not sit at the game.
+    std::shared_ptr<const StateText> state;
+    std::optional<long long> seat;  // the sender's seat; none when it does not sit there
     long long lastPoll = 0;
     std::optional<long long> nextDeadline;  // the earliest time an active seat counts as left
     std::optional<long long> chatId;        // the seat's next chat line; none when there is none
@@ -40,14 +44,15 @@ struct TableSeat {
     GameMessage chat;
     std::string regtokenHash;  // the player's token hashes
     std::string gametokenHash;
+    std::shared_ptr<const StateText> view;  // what the seat sees of the state
 };
 
 // Everything of one game that a table poll's reply depends on, for every taken seat.
 struct TableGame {
     int status = 0;
     long long stepTime = 0;
-    std::shared_ptr<const StateText> state;
-    std::vector<TableSeat> seats;  // by seat
+    std::optional<long long> nextDue;
+    std::vector<TableSeat> seats;  // by seat, each with its own view of the state
 
     // The row TableRows::Read gives when `netindex` polls; none when it does not sit at the game.
     std::optional<TableRow> RowFor(long long netindex, long long waitingExpirySeconds,

@@ -9,8 +9,9 @@
 
 namespace torva::server {
 
-// `Connection` runs statements and tells whether its last failure is worth running the whole
-// transaction again (WorthRetrying: SQLite busy, a PostgreSQL conflict or lost connection).
+// `Connection` names its back end (kDialect), runs statements and tells whether its last failure is
+// worth running the whole transaction again (WorthRetrying: SQLite busy, a PostgreSQL conflict or
+// lost connection).
 template <class Connection>
 class TransactionSession final : public DbSession {
 public:
@@ -29,6 +30,8 @@ public:
         }
         return result;
     }
+
+    Dialect dialect() const override { return Connection::kDialect; }
 
     // Runs the transaction's body on this session: whether it asks to commit (an exception asks
     // to roll back) and no statement failed.

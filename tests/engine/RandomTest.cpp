@@ -1,5 +1,5 @@
-// Tests of the random source: seeding repeats a sequence, values stay in the half-open range and
-// cover it, and an empty range gives its start.
+// Tests of the random source: seeding repeats a sequence (and nothing in the secure mode), values
+// stay in the half-open range and cover it, and an empty range gives its start, in both modes.
 #include <limits>
 #include <set>
 #include <vector>
@@ -38,12 +38,28 @@ TEST(RandomSeed, DifferentSeedsGiveDifferentSequences) {
     EXPECT_NE(Draw(first, 50, 0, 1000000), Draw(second, 50, 0, 1000000));
 }
 
-TEST(RandomRange, ValuesStayInsideTheHalfOpenRangeAndCoverIt) {
+TEST(RandomSecure, SeedingRepeatsNothing) {
+    Random first = Random::Secure();
+    Random second = Random::Secure();
+    EXPECT_TRUE(first.IsSecure());
+    first.Seed(42);
+    second.Seed(42);
+    EXPECT_NE(Draw(first, 50, 0, 1000000), Draw(second, 50, 0, 1000000));
+}
+
+// Both modes: the seeded engine and the cryptographic source.
+Random Source(bool secure, std::uint64_t seed) {
+    return secure ? Random::Secure() : Random(seed);
+}
+
+class RandomRange : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RandomRange, ValuesStayInsideTheHalfOpenRangeAndCoverIt) {
     struct Case {
         int from;
         int to;
     };
-    Random random(3);
+    Random random = Source(GetParam(), 3);
     for (const Case& c : {Case{0, 2}, Case{0, 6}, Case{-3, 3}, Case{5, 6}, Case{33, 36}}) {
         std::set<int> seen;
         for (int value : Draw(random, 5000, c.from, c.to)) {
@@ -55,21 +71,24 @@ TEST(RandomRange, ValuesStayInsideTheHalfOpenRangeAndCoverIt) {
     }
 }
 
-TEST(RandomRange, WidestRangeStaysBelowItsEnd) {
-    Random random(5);
+TEST_P(RandomRange, WidestRangeStaysBelowItsEnd) {
+    Random random = Source(GetParam(), 5);
     constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kMin = std::numeric_limits<int>::min();
     for (int value : Draw(random, 1000, kMin, kMax)) EXPECT_LT(value, kMax);
     for (int value : Draw(random, 100, kMax - 1, kMax)) EXPECT_EQ(value, kMax - 1);
 }
 
-TEST(RandomRange, EmptyRangeGivesFrom) {
-    Random random(11);
+TEST_P(RandomRange, EmptyRangeGivesFrom) {
+    Random random = Source(GetParam(), 11);
     EXPECT_EQ(random.Range(4, 4), 4);
     EXPECT_EQ(random.Range(9, 2), 9);
     EXPECT_EQ(random.Range(-1, -5), -1);
     EXPECT_EQ(random.Range(0, std::numeric_limits<int>::min()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, RandomRange, ::testing::Bool(),
+                         [](const auto& mode) { return mode.param ? "Secure" : "Seeded"; });
 
 }  // namespace
 }  // namespace torva::test

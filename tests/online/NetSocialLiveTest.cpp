@@ -120,7 +120,7 @@ TEST_F(NetSocialLiveTest, ScoreOfAWholeGameLandsInTheTopTableAndReadsBack) {
     annaSeat.login = anna->lp().netdatalogin;
     annaSeat.gameId = id;
     annaSeat.seat = 0;
-    OnlineMatch match({&annaSeat, boris.get()}, 5);
+    OnlineMatch match({&annaSeat, boris.get()}, server().app().db(), &server().app().clock());
     const MatchReport report = match.Play(60000);
     ASSERT_TRUE(report.finished);
 

@@ -23,6 +23,7 @@
 #include "server/storage/SqliteDatabase.h"
 #include "server/storage/StateText.h"
 #include "tests/server/support/HandlerHarness.h"
+#include "tests/server/support/LegalMove.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
 #include "tests/support/EnumStateSample.h"
@@ -192,6 +193,20 @@ protected:
         return game;
     }
 
+    // The game polled (the referee's due steps made) until it is a player's turn; that player's
+    // legal move as its client sends it.
+    LegalMove TurnOf(const std::string& game) {
+        for (int second = 0; second < 10; ++second) {
+            if (auto move = LegalMoves::Of(db(), std::stoll(game))) return *move;
+            clock_.Advance(1);
+            Table(game, 0);
+        }
+        ADD_FAILURE() << "no player's turn came";
+        return LegalMove{};
+    }
+    // The netindex of the test player in `seat` (players sit in order in RunningGame).
+    static int Who(int seat) { return seat; }
+
     // Everything stored about games, to show that a refused request changed nothing.
     std::string Snapshot() {
         std::string text;
@@ -248,15 +263,19 @@ TEST_P(GameServiceTest, MadeGameIsListedJoinedAndBegins) {
     EXPECT_EQ(second.dataconnect, "700");
     EXPECT_EQ(second.index, 2);
 
+    // The last seat taken makes the first stage due at once: the first poll shows it made.
     const auto state = Table(game, 2);
     ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->gameTurn.gameturnindex, 1);
+    EXPECT_EQ(state->gameTurn.gameturnindex, 2);
+    EXPECT_EQ(state->gameTurn.gameturnevent, GameTurnEvent::preparecards);
     EXPECT_TRUE(Lobby(3).netgameslist.empty());
     EXPECT_EQ(Join(game, 3).dataconnect, "701");
 }
 
 TEST_P(GameServiceTest, TableShowsTheServersPlayersWithoutTokens) {
     const std::string game = RunningGame(3);
+    // At a player's turn nothing else falls due: the seconds count from the step that opened it.
+    TurnOf(game);
     clock_.Advance(7);
     const HttpReply reply = TableRaw(game, 1);
     const auto state = json::Read<GameState>(reply.body);
@@ -321,26 +340,28 @@ TEST_P(GameServiceTest, TableProvesTheSenderWhateverTheGame) {
 
 TEST_P(GameServiceTest, StepIsAcceptedOnceAtItsIndex) {
     const std::string game = RunningGame(2);
-    GameState step = *Table(game, 0);
+    const LegalMove move = TurnOf(game);
+    const int mover = Who(move.seat);
+    GameState step = move.sent;
+    // The players' identities are the server's: a client's names for them change nothing.
     step.players.playerslist[1].dataplayer.playername = "Impostor";
     step.players.playerslist[1].netdatalogin.netindex = P(3).netindexText;
-    step.players.playerslist[0].datagamescore.score = 12;
-    step.gameTurn.playerturnindex = 1;
-    clock_.Advance(4);
-    EXPECT_EQ(Step(step, 0).status, 200);
+    clock_.Advance(1);
+    const HttpReply reply = Step(step, mover);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.code, "state");
 
-    auto after = Table(game, 1);
+    auto after = Table(game, 1 - mover);
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(after->gameTurn.gameturnindex, 2);
-    EXPECT_EQ(after->gameTurn.playerturnindex, 1);
+    EXPECT_EQ(after->gameTurn.gameturnindex, move.sent.gameTurn.gameturnindex + 1);
+    EXPECT_EQ(after->gameTurn.playerturnindex, move.full.gameTurn.playerturnindex);
     EXPECT_EQ(after->gameTurn.timestreamsecond, 0);
-    EXPECT_EQ(after->players.playerslist[0].datagamescore.score, 12);
     EXPECT_EQ(after->players.playerslist[1].dataplayer.playername, "Boris");
     EXPECT_EQ(after->players.playerslist[1].netdatalogin.netindex, P(1).netindexText);
 
     const std::string before = Snapshot();
-    EXPECT_EQ(Step(step, 0).body, "1003");  // the same step again
-    EXPECT_EQ(Step(step, 1).body, "1003");  // stale index from the other seat
+    EXPECT_EQ(Step(step, mover).body, "1003");      // the same step again
+    EXPECT_EQ(Step(step, 1 - mover).body, "1003");  // stale index from the other seat
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -392,8 +413,7 @@ TEST_P(GameServiceTest, AStepKeepsAChangeCommittedWhileItWaitedForItsCommit) {
     };
     const std::string game = RunningGame(2);
     const long long id = std::stoll(game);
-    GameState step = *Table(game, 0);
-    step.gameTurn.playerturnindex = 1;
+    const LegalMove move = TurnOf(game);
     std::atomic<bool> changing = false;
     std::thread change([&] {
         EXPECT_TRUE(db().GroupedTransaction([&](DbSession& session) {
@@ -403,30 +423,33 @@ TEST_P(GameServiceTest, AStepKeepsAChangeCommittedWhileItWaitedForItsCommit) {
             auto state = row ? row->state.Read() : std::nullopt;
             if (!state) return false;
             state->players.playerslist[1].dataplayer.playername = "Borya";
-            return GameRows::Store(session, id, *state, game_status::kRunning, std::nullopt);
+            return GameRows::Store(session, id, *state, game_status::kRunning, std::nullopt,
+                                   row->nextDue);
         }));
     });
     while (!changing) std::this_thread::yield();
-    EXPECT_EQ(Step(step, 0).status, 200);
+    EXPECT_EQ(Step(move.sent, Who(move.seat)).status, 200);
     change.join();
 
     const auto after = Table(game, 1);
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(after->gameTurn.gameturnindex, 2);
-    EXPECT_EQ(after->gameTurn.playerturnindex, 1);
+    EXPECT_EQ(after->gameTurn.gameturnindex, move.sent.gameTurn.gameturnindex + 1);
+    EXPECT_EQ(after->gameTurn.playerturnindex, move.full.gameTurn.playerturnindex);
     EXPECT_EQ(after->players.playerslist[1].dataplayer.playername, "Borya");
 }
 
+// The game's end is the server's: with one seat left in it, the next poll ends it.
 TEST_P(GameServiceTest, FinishingStepKeepsTheFinalStateForTheSeated) {
     const std::string game = RunningGame(2);
-    GameState step = *Table(game, 0);
-    step.gameTurn.gameFinishStatus.finishgame = 1;
-    ASSERT_EQ(Step(step, 0).status, 200);
-    const auto final = Table(game, 1);
+    const LegalMove move = TurnOf(game);
+    ASSERT_EQ(Close(game, 1 - Who(move.seat)).status, 200);
+    clock_.Advance(1);
+    const auto final = Table(game, Who(move.seat));
     ASSERT_TRUE(final.has_value());
-    EXPECT_EQ(final->gameTurn.gameFinishStatus.finishgame, 1);
-    step.gameTurn.gameturnindex = 2;
-    EXPECT_EQ(Step(step, 1).body, "1003");
+    EXPECT_EQ(final->gameTurn.gameFinishStatus.finishgame, 2);
+    EXPECT_EQ(final->gameTurn.gameturnindex, move.sent.gameTurn.gameturnindex + 1);
+    EXPECT_EQ(Step(move.sent, Who(move.seat)).body, "1003");
+    EXPECT_TRUE(Table(game, Who(move.seat)).has_value()) << "the final state is still served";
 }
 
 TEST_P(GameServiceTest, JoinRefusals) {
@@ -666,16 +689,21 @@ TEST_P(GameServiceTest, RacingServersGiveTheLastSeatAndAStepToOneSenderOnly) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(joined.load(), 1);
 
-    const GameState step = *Table(game, 0);
-    const std::string data = json::Write(step);
+    const LegalMove move = TurnOf(game);
+    const std::string moverIndex =
+        move.full.players.playerslist[static_cast<std::size_t>(move.seat)].netdatalogin.netindex;
+    TestPlayer mover = P(0);
+    for (const TestPlayer& joiner : joiners)
+        if (joiner.netindexText == moverIndex) mover = joiner;
+    const std::string data = json::Write(move.sent);
     std::atomic<int> accepted{0};
     threads.clear();
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
             const ServerUnderTest& via = i % 2 == 0 ? server() : other;
             NetDataLogin login;
-            login.netindex = P(0).netindexText;
-            login.gametoken = P(0).gametoken;
+            login.netindex = mover.netindexText;
+            login.gametoken = mover.gametoken;
             const HttpReply reply = via.Post(
                 Path("gameturn.php"), {{"data", data}, {"turnnetdatalogin", json::Write(login)}});
             if (reply.body != "1003") ++accepted;
@@ -683,7 +711,7 @@ TEST_P(GameServiceTest, RacingServersGiveTheLastSeatAndAStepToOneSenderOnly) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(accepted.load(), 1);
-    EXPECT_EQ(Table(game, 0)->gameTurn.gameturnindex, 2);
+    EXPECT_EQ(Table(game, 0)->gameTurn.gameturnindex, move.sent.gameTurn.gameturnindex + 1);
 }
 
 TORVA_ON_EVERY_BACKEND(GameServiceTest);
@@ -754,7 +782,7 @@ TEST_P(StoredStateTest, AStateStoredAndReadBackIsTheTextItCameAs) {
         ASSERT_TRUE(inserted.has_value());
         EXPECT_EQ(inserted->state.Reply("", 0, GameMessage{}), c.text);
 
-        ASSERT_TRUE(GameRows::Store(db(), *id, c.state, game_status::kRunning, 200));
+        ASSERT_TRUE(GameRows::Store(db(), *id, c.state, game_status::kRunning, 200, std::nullopt));
         const auto stored = GameRows::Lock(db(), *id);
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->state.Reply("", 0, GameMessage{}), c.text);

@@ -4,6 +4,7 @@
 // them on the disk when the server is killed right after the replies.
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "server/storage/GroupCommit.h"
 #include "server/storage/PostgresDatabase.h"
 #include "server/storage/SqliteDatabase.h"
+#include "tests/server/support/LegalMove.h"
 #include "tests/server/support/ProtocolClient.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestDatabases.h"
@@ -205,6 +207,7 @@ TEST_F(GroupCommitTest, ATransactionBegunInsideABodyFailsInsteadOfWaitingForItse
 class NoSession final : public DbSession {
 public:
     SqlResult Exec(std::string_view, const std::vector<SqlParam>&) override { return {}; }
+    Dialect dialect() const override { return Dialect::Postgres; }
 };
 
 TEST(GroupCommitQueueTest, ABodyWhoseRunMetAConflictRunsAgainInALaterGroup) {
@@ -356,7 +359,7 @@ constexpr int kGames = 64;
 constexpr int kSeats = 3;
 constexpr int kStepsPerGame = 3;
 
-// One game of guests on the server, made and filled: its maker steps it.
+// One game of guests on the server, made and filled: its players make its moves.
 struct ReadyGame {
     std::vector<std::unique_ptr<ProtocolClient>> seats;
     GameState state;  // as the maker polled it
@@ -412,7 +415,20 @@ TEST(GroupCommitServerTest, SixtyFourConcurrentStepsAreAllAcceptedAndSurviveAKil
     }
     for (const auto& game : games) ASSERT_TRUE(game.has_value()) << "a game could not be made";
 
-    // Every game's maker steps at once, a few steps one after another.
+    // The server deals every game on its polls; each waits for its first player's turn.
+    std::string error;
+    const auto reader = server::OpenDatabase(dir + "/torva.sqlite", error);
+    ASSERT_NE(reader, nullptr) << error;
+    const auto idOf = [](const ReadyGame& game) { return std::stoll(game.seats.front()->gameId); };
+    for (const auto& game : games) {
+        for (int tries = 0; tries < 100 && !server::LegalMoves::Of(*reader, idOf(*game)); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            game->seats.front()->Table();
+        }
+        ASSERT_TRUE(server::LegalMoves::Of(*reader, idOf(*game))) << "no player's turn came";
+    }
+
+    // Every game's players make their moves at once, one circle of moves one after another.
     std::barrier start(kGames);
     std::vector<int> accepted(kGames, 0);
     std::vector<std::thread> steppers;
@@ -421,14 +437,16 @@ TEST(GroupCommitServerTest, SixtyFourConcurrentStepsAreAllAcceptedAndSurviveAKil
             ReadyGame& game = *games[static_cast<std::size_t>(g)];
             start.arrive_and_wait();
             for (int s = 0; s < kStepsPerGame; ++s) {
-                const auto sent = game.seats.front()->Step(game.state);
-                const auto reply = json::Read<DataConnect>(sent.body);
-                if (!reply || reply->dataconnect != game.seats.front()->gameId ||
-                    reply->index != game.state.gameTurn.gameturnindex + 1) {
+                const auto move = server::LegalMoves::Of(*reader, idOf(game));
+                if (!move) return;
+                ProtocolClient& mover = *game.seats.at(static_cast<std::size_t>(move->seat));
+                const auto reply = json::Read<GameState>(mover.Step(move->sent).body);
+                if (!reply || reply->gameTurn.netindex != mover.gameId ||
+                    reply->gameTurn.gameturnindex != move->sent.gameTurn.gameturnindex + 1) {
                     return;
                 }
                 ++accepted[static_cast<std::size_t>(g)];
-                game.state.gameTurn.gameturnindex = reply->index;
+                game.state.gameTurn.gameturnindex = reply->gameTurn.gameturnindex;
             }
         });
     }
@@ -439,7 +457,6 @@ TEST(GroupCommitServerTest, SixtyFourConcurrentStepsAreAllAcceptedAndSurviveAKil
 
     // A reply is sent only once its commit is on the disk: a kill right after loses nothing.
     EXPECT_EQ(server.Stop(SIGKILL), 128 + SIGKILL);
-    std::string error;
     const auto reopened = server::OpenDatabase(dir + "/torva.sqlite", error);
     ASSERT_NE(reopened, nullptr) << error;
     for (const auto& game : games) {

@@ -1,6 +1,7 @@
 // Whole online games through the real server over TLS: three accounts registered and confirmed by
-// their letters, a game made and joined from the lobby, every seat moved by the rules on the
-// state it polled, chat on the way, and the scores the server counts at the end.
+// their letters, a game made and joined from the lobby, the server refereeing (its stages made as
+// its clock moves on), each seat's client sending its legal moves, chat on the way, and the scores
+// the server counts at the end.
 #include <set>
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_P(OnlineGameTest, ThreeRobotsPlayAWholeGameToTheScoreTable) {
     const int variant = ToInt(GetParam().variant);
     SeatThree(variant);
     ASSERT_FALSE(HasFatalFailure());
-    OnlineMatch match(Clients());
+    OnlineMatch match(Clients(), database_->Target(), &server_->app().clock());
 
     // A few steps in, one line of chat with quotes, SQL and Cyrillic: it must arrive as text.
     MatchReport opening = match.Play(3000, 5, true);
@@ -148,7 +149,7 @@ TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
     const int variant = ToInt(GetParam().variant);
     SeatThree(variant);
     ASSERT_FALSE(HasFatalFailure());
-    OnlineMatch match(Clients());
+    OnlineMatch match(Clients(), database_->Target(), &server_->app().clock());
     ASSERT_EQ(match.Play(3000, 8).acceptedSteps, 8);
 
     EXPECT_EQ(clients_[2]->Close().status, 200);
@@ -158,7 +159,8 @@ TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
     EXPECT_EQ(clients_[2]->Table().has_value(), true)
         << "the state stays readable for the player who left";
 
-    OnlineMatch rest({clients_[0].get(), clients_[1].get()}, 11);
+    OnlineMatch rest({clients_[0].get(), clients_[1].get()}, database_->Target(),
+                     &server_->app().clock());
     const MatchReport report = rest.Play(60000);
     EXPECT_TRUE(report.finished) << "polls " << report.polls;
 }

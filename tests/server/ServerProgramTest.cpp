@@ -23,6 +23,8 @@
 #include "engine/Json.h"
 #include "engine/TempFolder.h"
 #include "server/services/SettingsTable.h"
+#include "server/storage/Database.h"
+#include "tests/server/support/LegalMove.h"
 #include "tests/server/support/MadeOnline.h"
 #include "tests/server/support/OnlineMatch.h"
 #include "tests/server/support/ServerProcess.h"
@@ -79,6 +81,9 @@ protected:
         return clients;
     }
 
+    // The database a folder made by init serves.
+    std::string Database() const { return dir_ + "/torva.sqlite"; }
+
     static std::vector<ProtocolClient*> Pointers(
         const std::vector<std::unique_ptr<ProtocolClient>>& clients) {
         std::vector<ProtocolClient*> list;
@@ -98,10 +103,16 @@ TEST_F(ServerProgramTest, InitThenRunServesAGamePlayedToTheEndAndStopsOnSigterm)
     ASSERT_TRUE(Run(server)) << server.output();
     auto clients = SeatGuests(server, GameName::Krevel, 3);
     ASSERT_FALSE(HasFailure());
-    OnlineMatch match(Pointers(clients));
-    const MatchReport report = match.Play(60000);
+    // The program keeps the wall clock, on which a whole game takes minutes of stage waits: a few
+    // moves, then two players close and the server ends the game for the one still in.
+    OnlineMatch match(Pointers(clients), Database());
+    ASSERT_TRUE(match.ok());
+    EXPECT_EQ(match.Play(600, 2).acceptedSteps, 2);
+    EXPECT_EQ(clients[1]->Close().status, 200);
+    EXPECT_EQ(clients[2]->Close().status, 200);
+    const MatchReport report = OnlineMatch({clients[0].get()}, Database()).Play(600);
     EXPECT_TRUE(report.finished) << "polls " << report.polls;
-    EXPECT_EQ(report.refusedSteps, 0);
+    EXPECT_EQ(report.last.gameTurn.gameFinishStatus.finishgame, 2);
 
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     const std::string& log = server.output();
@@ -129,8 +140,8 @@ TEST_F(ServerProgramTest, AKilledServerServesTheLastAcceptedStepAfterARestart) {
     ASSERT_TRUE(Run(server)) << server.output();
     auto clients = SeatGuests(server, GameName::Torva, 3);
     ASSERT_FALSE(HasFailure());
-    OnlineMatch match(Pointers(clients));
-    ASSERT_EQ(match.Play(20000, 40).acceptedSteps, 40);
+    OnlineMatch match(Pointers(clients), Database());
+    ASSERT_EQ(match.Play(2000, 4).acceptedSteps, 4);
     const auto before = clients[0]->Table();
     ASSERT_TRUE(before.has_value());
 
@@ -145,8 +156,8 @@ TEST_F(ServerProgramTest, AKilledServerServesTheLastAcceptedStepAfterARestart) {
     EXPECT_EQ(json::Write(after->cardsonfield), json::Write(before->cardsonfield));
     EXPECT_EQ(json::Write(after->players), json::Write(before->players));
 
-    OnlineMatch rest(Pointers(clients), 13);
-    EXPECT_TRUE(rest.Play(60000).finished) << "the game goes on after the restart";
+    OnlineMatch rest(Pointers(clients), Database());
+    EXPECT_EQ(rest.Play(2000, 3).acceptedSteps, 3) << "the game goes on after the restart";
 }
 
 TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
@@ -176,49 +187,65 @@ TEST_F(ServerProgramTest, TwoProcessesOnOnePostgresGiveASeatAndAStepOnce) {
     for (auto& thread : threads) thread.join();
     ASSERT_EQ(seated.load(), 1);
 
-    // Both seated players send the same step at once, each to its own process: one is taken.
+    // The player to move sends the same legal move to both processes at once: one is taken, and
+    // the stage that falls due after the circle is made once however both processes are polled.
     ProtocolClient* other = nullptr;
     for (auto& joiner : joiners) {
         if (joiner->seat == 1) other = joiner.get();
     }
     ASSERT_NE(other, nullptr);
-    // A poll may answer the step before the last for a moment after its commit (each process
-    // hears of the other's changes through the database): wait for the step to show.
-    const auto tableFrom = [](ProtocolClient& client, int atLeast) {
-        std::optional<GameState> table = client.Table();
-        for (int tries = 0; tries < 100 && table && table->gameTurn.gameturnindex < atLeast;
-             ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            table = client.Table();
-        }
-        return table;
+    const long long game = std::stoll(maker->gameId);
+    // The mover's twin: the same player, talking to the other process.
+    const auto twinOf = [&](const ProtocolClient& client, const ServerProcess& process) {
+        auto twin = std::make_unique<ProtocolClient>(
+            "https://127.0.0.1:" + std::to_string(process.Port()), caFile_, accessCode_);
+        twin->login = client.login;
+        twin->gameId = client.gameId;
+        twin->seat = client.seat;
+        return twin;
     };
-    int shown = 0;
-    for (int round = 0; round < 10; ++round) {
-        const auto polled = tableFrom(*maker, shown);
-        ASSERT_TRUE(polled.has_value()) << maker->lastBody;
-        const int index = polled->gameTurn.gameturnindex;
-        if (round > 0) {
-            ASSERT_EQ(index, shown) << "round " << round;
+    const auto pollBoth = [&] {
+        maker->Table();
+        other->Table();
+    };
+    int moves = 0;
+    for (int round = 0; round < 200 && moves < 3; ++round) {
+        pollBoth();
+        const auto move = server::LegalMoves::Of(database.db(), game);
+        if (!move) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
         }
+        ProtocolClient& mover = move->seat == 0 ? *maker : *other;
+        const ServerProcess& elsewhere = move->seat == 0 ? second : first;
+        auto twin = twinOf(mover, elsewhere);
         std::atomic<int> taken{0};
         std::barrier both(2);
-        std::thread a([&] {
+        const auto send = [&](ProtocolClient& client) {
             both.arrive_and_wait();
-            if (json::Read<DataConnect>(maker->Step(*polled).body)) ++taken;
-        });
-        std::thread b([&] {
-            both.arrive_and_wait();
-            if (json::Read<DataConnect>(other->Step(*polled).body)) ++taken;
-        });
+            if (json::Read<GameState>(client.Step(move->sent).body)) ++taken;
+        };
+        std::thread a([&] { send(mover); });
+        std::thread b([&] { send(*twin); });
         a.join();
         b.join();
-        EXPECT_EQ(taken.load(), 1) << "round " << round;
-        const auto after = tableFrom(*other, index + 1);
-        ASSERT_TRUE(after.has_value());
-        EXPECT_EQ(after->gameTurn.gameturnindex, index + 1);
-        shown = index + 1;
+        EXPECT_EQ(taken.load(), 1) << "move " << moves;
+        const auto stored = server::LegalMoves::FullState(database.db(), game);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->gameTurn.gameturnindex, move->sent.gameTurn.gameturnindex + 1);
+        ++moves;
     }
+    EXPECT_EQ(moves, 3);
+    // Every stored step, the moves and the stages both processes raced to make, is in the log once,
+    // numbered without a gap.
+    const server::SqlResult steps = database.db().Exec(
+        "SELECT COUNT(*), COUNT(DISTINCT step), MAX(step) - MIN(step) + 1 FROM game_steps WHERE "
+        "game_id = $1",
+        {game});
+    ASSERT_TRUE(steps.ok) << steps.error;
+    EXPECT_GT(steps.Int(0, 0).value_or(0), 3);
+    EXPECT_EQ(steps.Int(0, 0), steps.Int(0, 1));
+    EXPECT_EQ(steps.Int(0, 0), steps.Int(0, 2));
 }
 
 // The "key = value" lines of a settings file; comments and empty lines left out.

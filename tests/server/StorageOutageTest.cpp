@@ -19,10 +19,10 @@
 #include "engine/TempFolder.h"
 #include "server/storage/Database.h"
 #include "server/storage/SqliteDatabase.h"
+#include "tests/server/support/LegalMove.h"
 #include "tests/server/support/LiveServer.h"
 #include "tests/server/support/MadeOnline.h"
 #include "tests/server/support/OnlineMatch.h"
-#include "tests/server/support/RobotSeat.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestDatabases.h"
 
@@ -84,7 +84,7 @@ int LinesWith(const server::ServerLog& log, const std::string& text) {
 }
 
 bool Accepted(const HttpsClient::Result& reply) {
-    return reply.status == 200 && json::Read<DataConnect>(reply.body).has_value();
+    return reply.status == 200 && json::Read<GameState>(reply.body).has_value();
 }
 
 // Two guests at one game on the live server: the first made it, the second joined.
@@ -121,18 +121,23 @@ TEST_F(StorageOutageTest, PollsAndStepsWhileTheDatabaseIsDownAre503AndTheGameGoe
     ASSERT_TRUE(server.ok()) << server.error();
     auto clients = SeatTwoGuests(server);
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(OnlineMatch(Pointers(clients)).Play(3000, 4).acceptedSteps, 4);
+    server::ServerClock& clock = server.app().clock();
+    ASSERT_EQ(OnlineMatch(Pointers(clients), database.Target(), &clock).Play(3000, 4).acceptedSteps,
+              4);
 
-    // The step the seat to move sends next, made on the state it polls now.
-    std::size_t mover = clients.size();
-    std::optional<GameState> step;
-    for (std::size_t i = 0; i < clients.size() && !step; ++i) {
-        const auto polled = clients[i]->Table();
-        ASSERT_TRUE(polled.has_value()) << clients[i]->lastBody;
-        step = RobotSeat(clients[i]->seat, 17).NextStep(*polled);
-        mover = i;
+    // The move the seat to move sends next, made once it is a player's turn.
+    std::string error;
+    const auto reader = server::OpenDatabase(database.Target(), error);
+    ASSERT_NE(reader, nullptr) << error;
+    std::optional<server::LegalMove> move;
+    for (int second = 0; second < 20 && !move; ++second) {
+        ASSERT_TRUE(clients[0]->Table().has_value()) << clients[0]->lastBody;
+        move = server::LegalMoves::Of(*reader, std::stoll(clients[0]->gameId));
+        if (!move) clock.Advance(1);
     }
-    ASSERT_TRUE(step.has_value()) << "one of the two seats is to move";
+    ASSERT_TRUE(move.has_value()) << "one of the two seats is to move";
+    const std::size_t mover = clients[0]->seat == move->seat ? 0 : 1;
+    const std::optional<GameState> step = move->sent;
 
     {
         ClusterStopped down;
@@ -166,7 +171,8 @@ TEST_F(StorageOutageTest, PollsAndStepsWhileTheDatabaseIsDownAre503AndTheGameGoe
     EXPECT_EQ(polled->gameTurn.gameturnindex, step->gameTurn.gameturnindex);
     EXPECT_TRUE(Accepted(clients[mover]->Step(*step))) << "the step sent again is taken";
     EXPECT_EQ(LinesWith(server.log(), "storage answers again"), 1);
-    const MatchReport rest = OnlineMatch(Pointers(clients), 13).Play(3000, 4);
+    const MatchReport rest =
+        OnlineMatch(Pointers(clients), database.Target(), &clock).Play(3000, 4);
     EXPECT_EQ(rest.acceptedSteps, 4);
     EXPECT_EQ(rest.refusedSteps, 0);
 

@@ -25,6 +25,7 @@
 #include "server/storage/PostgresDatabase.h"
 #include "server/storage/TablePolls.h"
 #include "tests/server/support/HandlerHarness.h"
+#include "tests/server/support/LegalMove.h"
 #include "tests/server/support/TestDatabases.h"
 #include "tests/server/support/TestPlayers.h"
 
@@ -153,11 +154,26 @@ protected:
             via.Post("gamejoin.php", {{"data", json::Write(player)}, {"game_id", game}});
         return json::Read<DataConnect>(reply.body).value_or(DataConnect{}).dataconnect;
     }
-    std::string RunningGame(int seats) {
+    // A running game; with `toTurn`, polled (its stages made as the clock moves on) until a player
+    // is to move.
+    std::string RunningGame(int seats, bool toTurn = true) {
         const std::string game = MakeGame(A(), seats);
         for (int who = 1; who < seats; ++who)
             EXPECT_EQ(Join(who % 2 ? B() : A(), game, who), "700");
+        if (toTurn) {
+            EXPECT_TRUE(ToTurn(A(), game)) << "no player's turn came";
+        }
         return game;
+    }
+    // Moves the clock on a second at a time, polling through `via`, until a player is to move.
+    bool ToTurn(Process& via, const std::string& game) {
+        for (int second = 0; second < 20; ++second) {
+            if (LegalMoves::Of(database_->db(), std::stoll(game))) return true;
+            clock_.Advance(1);
+            // Every seat polls, so that none counts as gone meanwhile.
+            for (int who = 0; who < 3; ++who) TableRaw(via, game, who);
+        }
+        return false;
     }
     HttpReply TableRaw(Process& via, const std::string& game, int who,
                        const std::string& regtoken = "") {
@@ -174,16 +190,20 @@ protected:
         const auto state = Table(via, game, who);
         return state ? state->gameTurn.gameturnindex : -1;
     }
-    bool Step(Process& via, const std::string& game, int who) {
-        const auto state = Table(via, game, who);
-        if (!state) return false;
+    // The legal move of the player to move, sent through `via` (after the stages due first); the
+    // game's step index after it, -1 when it was not taken.
+    int Step(Process& via, const std::string& game) {
+        if (!ToTurn(via, game)) return -1;
+        const auto move = LegalMoves::Of(database_->db(), std::stoll(game));
+        if (!move) return -1;
         NetDataLogin login;
-        login.netindex = P(who).netindexText;
-        login.gametoken = P(who).gametoken;
+        login.netindex = P(move->seat).netindexText;
+        login.gametoken = P(move->seat).gametoken;
         const HttpReply reply =
             via.Post("gameturn.php",
-                     {{"data", json::Write(*state)}, {"turnnetdatalogin", json::Write(login)}});
-        return reply.status == 200 && reply.body != "1003";
+                     {{"data", json::Write(move->sent)}, {"turnnetdatalogin", json::Write(login)}});
+        const auto after = json::Read<GameState>(reply.body);
+        return reply.code == "state" && after ? after->gameTurn.gameturnindex : -1;
     }
     HttpReply Post(Process& via, const char* file, const std::string& game, int who,
                    const Fields& more = {}) {
@@ -227,12 +247,12 @@ TEST_F(TablePollsTest, StepsAlternatingBetweenProcessesAreSeenOnBoth) {
     PollEverywhere(game, 2);
     for (int step = 1; step <= 6; ++step) {
         Process& stepper = step % 2 ? A() : B();
-        ASSERT_TRUE(Step(stepper, game, step % 2)) << "step " << step;
+        const int index = Step(stepper, game);
+        ASSERT_GT(index, 0) << "step " << step;
         for (Process* via : {&A(), &B()}) {
             ASSERT_TRUE(via->CatchUp());
             for (int who = 0; who < 2; ++who) {
-                EXPECT_EQ(StepIndex(*via, game, who), step + 1)
-                    << "step " << step << " who " << who;
+                EXPECT_EQ(StepIndex(*via, game, who), index) << "step " << step << " who " << who;
             }
             EXPECT_TRUE(via->Remembers(game));
         }
@@ -246,10 +266,11 @@ TEST_F(TablePollsTest, APollOneIntervalAfterAStepAnswersIt) {
     for (int step = 1; step <= 2; ++step) {
         Process& stepper = step % 2 ? A() : B();
         Process& other = step % 2 ? B() : A();
-        ASSERT_TRUE(Step(stepper, game, 0));
+        const int index = Step(stepper, game);
+        ASSERT_GT(index, 0);
         std::this_thread::sleep_for(kPollInterval);
-        EXPECT_EQ(StepIndex(other, game, 1), step + 1);
-        EXPECT_EQ(StepIndex(stepper, game, 1), step + 1);
+        EXPECT_EQ(StepIndex(other, game, 1), index);
+        EXPECT_EQ(StepIndex(stepper, game, 1), index);
     }
 }
 
@@ -262,9 +283,14 @@ TEST_F(TablePollsTest, EveryKindOfChangeIsSeenByTheOtherProcess) {
         std::function<void(const std::string& game)> change;
         std::function<void(const std::string& game)> check;
     };
+    int stepped = -1;
     const std::vector<Case> cases = {
-        {"step", 2, true, [&](const std::string& game) { ASSERT_TRUE(Step(A(), game, 0)); },
-         [&](const std::string& game) { EXPECT_EQ(StepIndex(B(), game, 1), 2); }},
+        {"step", 2, true,
+         [&](const std::string& game) {
+             stepped = Step(A(), game);
+             ASSERT_GT(stepped, 0);
+         },
+         [&](const std::string& game) { EXPECT_EQ(StepIndex(B(), game, 1), stepped); }},
         {"join", 3, false, [&](const std::string& game) { ASSERT_EQ(Join(A(), game, 1), "700"); },
          [&](const std::string& game) {
              const auto state = Table(B(), game, 0);
@@ -346,21 +372,23 @@ TEST_F(TablePollsTest, WhileTheChannelIsDownPollsStayRight) {
                     .ok);
     ASSERT_TRUE(Eventually([&] { return !Serving(A()) && !Serving(B()); }));
 
-    ASSERT_TRUE(Step(A(), game, 0));  // heard by no listener
+    const int first = Step(A(), game);  // heard by no listener
+    ASSERT_GT(first, 0);
     for (Process* via : {&A(), &B()}) {
-        EXPECT_EQ(StepIndex(*via, game, 0), 2);
-        EXPECT_EQ(StepIndex(*via, game, 1), 2);
+        EXPECT_EQ(StepIndex(*via, game, 0), first);
+        EXPECT_EQ(StepIndex(*via, game, 1), first);
         EXPECT_FALSE(via->Remembers(game));
     }
 
     ASSERT_TRUE(admin->Exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true").ok);
     ASSERT_TRUE(Eventually([&] { return Serving(A()) && Serving(B()); }));
     EXPECT_GT(B().polls->listener().Connections(), connectedBefore);
-    EXPECT_EQ(StepIndex(B(), game, 1), 2);
+    EXPECT_EQ(StepIndex(B(), game, 1), first);
     EXPECT_TRUE(B().Remembers(game));
-    ASSERT_TRUE(Step(B(), game, 1));
+    const int second = Step(B(), game);
+    ASSERT_GT(second, first);
     ASSERT_TRUE(A().CatchUp());
-    EXPECT_EQ(StepIndex(A(), game, 0), 3);
+    EXPECT_EQ(StepIndex(A(), game, 0), second);
 }
 
 // A poll answered from memory is answered without a handler thread; whatever needs the database
@@ -413,7 +441,7 @@ TEST_F(TablePollsTest, OnlyPollsThatMemoryAnswersAreReadyAtOnce) {
 // A poll's liveness mark waits for the process's next write, which covers all its seats at once;
 // a process judges a game's seats only after writing its own marks of that game.
 TEST_F(TablePollsTest, LivenessMarksAreWrittenTogetherAndCountBeforeSeatsAreJudged) {
-    const std::string game = RunningGame(3);
+    const std::string game = RunningGame(3, false);  // no poll before the marks are read
     const auto marks = [&] {
         const SqlResult rows = A().db->Exec(
             "SELECT last_poll FROM seats WHERE game_id = $1 ORDER BY seat", {std::stoll(game)});

@@ -2,23 +2,50 @@
 #include "tests/server/support/OnlineMatch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/Json.h"
+#include "server/services/ServerClock.h"
+#include "server/storage/Database.h"
+#include "tests/server/support/LegalMove.h"
 
 namespace torva::test {
 
-OnlineMatch::OnlineMatch(std::vector<ProtocolClient*> clients, std::uint64_t seed)
-    : clients_(std::move(clients)) {
-    for (ProtocolClient* client : clients_) {
-        seats_.emplace_back(client->seat, seed + static_cast<std::uint64_t>(client->seat) * 101);
-        seen_.push_back(0);
-    }
+OnlineMatch::OnlineMatch(std::vector<ProtocolClient*> clients, const std::string& databaseTarget,
+                         server::ServerClock* clock)
+    : clients_(std::move(clients)), clock_(clock) {
+    std::string error;
+    own_ = server::OpenDatabase(databaseTarget, error);
+    reader_ = own_.get();
+    seen_.assign(clients_.size(), 0);
+}
+
+OnlineMatch::OnlineMatch(std::vector<ProtocolClient*> clients, server::Database& db,
+                         server::ServerClock* clock)
+    : clients_(std::move(clients)), reader_(&db), clock_(clock) {
+    seen_.assign(clients_.size(), 0);
 }
 
 OnlineMatch::~OnlineMatch() = default;
 
 int OnlineMatch::HighestStepSeen() const {
     return *std::max_element(seen_.begin(), seen_.end());
+}
+
+bool OnlineMatch::Move(MatchReport& report) {
+    if (!reader_ || clients_.empty()) return false;
+    const auto move = server::LegalMoves::Of(*reader_, std::stoll(clients_[0]->gameId));
+    if (!move) return false;
+    for (ProtocolClient* client : clients_) {
+        if (client->seat != move->seat) continue;
+        const auto sent = client->Step(move->sent);
+        // The server answers a move with the mover's view of the state after it.
+        const bool accepted = sent.transportOk && json::Read<GameState>(sent.body).has_value();
+        accepted ? ++report.acceptedSteps : ++report.refusedSteps;
+        return accepted;
+    }
+    return false;  // a seat no client plays: the server moves for it when its time comes
 }
 
 MatchReport OnlineMatch::Play(int pollLimit, int stopAfterSteps, bool keepBodies) {
@@ -34,19 +61,21 @@ MatchReport OnlineMatch::Play(int pollLimit, int stopAfterSteps, bool keepBodies
             if (!state->gameTurn.gameMessage.text.empty()) ++report.chatLinesSeen[i];
             if (i == 0) report.last = *state;
             if (state->gameTurn.gameFinishStatus.finishgame != 0) sawEnd[i] = true;
-            if (state->gameTurn.gameturnindex <= seen_[i]) continue;
-            seen_[i] = state->gameTurn.gameturnindex;
-            const auto step = seats_[i].NextStep(*state);
-            if (!step) continue;
-            const auto sent = clients_[i]->Step(*step);
-            const bool accepted =
-                sent.transportOk && json::Read<DataConnect>(sent.body).has_value();
-            accepted ? ++report.acceptedSteps : ++report.refusedSteps;
-            if (stopAfterSteps > 0 && report.acceptedSteps >= stopAfterSteps) return report;
+            seen_[i] = std::max(seen_[i], state->gameTurn.gameturnindex);
         }
         if (std::all_of(sawEnd.begin(), sawEnd.end(), [](bool end) { return end; })) {
             report.finished = true;
             return report;
+        }
+        if (Move(report)) {
+            if (stopAfterSteps > 0 && report.acceptedSteps >= stopAfterSteps) return report;
+            continue;
+        }
+        // Nobody here is to move: a stage, or a seat the server plays, falls due in a moment.
+        if (clock_) {
+            clock_->Advance(1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     return report;
