@@ -409,6 +409,10 @@ void GameScreen::ComboPlayed(int seat, GameHistoryEnyEvent comboname, const std:
     parts_.popup.SetTextFast(ComboNotice("notice_combo", seat, comboname), NoticeColour::Yellow);
 }
 
+void GameScreen::SwapCardViews(int a, int b) {
+    field_->SwapViews(a, b);
+}
+
 void GameScreen::ComboRedealt(int seat, GameHistoryEnyEvent comboname) {
     parts_.popup.SetTextFast(ComboNotice("notice_redeal", seat, comboname), NoticeColour::Cyan);
 }

@@ -109,6 +109,7 @@ public:
     void UpdatePlayers() override;
     void ShowTurnPlayer(int seat) override;
     void TurnPassed(int next) override;
+    void SwapCardViews(int a, int b) override;
     void MarkerPlayerCards(int seat, const std::vector<Card>& playable) override;
     void ToShortNameAnyBody() override;
     void PimmoSay(int seat) override;

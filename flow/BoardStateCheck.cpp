@@ -2,6 +2,7 @@
 #include "flow/BoardStateCheck.h"
 
 #include "core/GameState.h"
+#include "core/SeatView.h"
 #include "core/StateValidator.h"
 
 namespace torva {
@@ -49,8 +50,29 @@ bool BoardStateCheck::SameSeats(const GameState& received, const GameState& curr
                            Text(current.players.Count()));
 }
 
+bool BoardStateCheck::FillsToPlayable(const GameState& received, const GameState& current,
+                                      int turnscount, long long seat, std::string* why,
+                                      ImaginedCards::Filled* filled) {
+    // The server hides by the same rules as the seat's own view: a state that hides some of what
+    // the seat may not see and shows the rest is no view it sends.
+    if (!ImaginedCards::PlaceholdersUnseen(received, seat)) {
+        return Refuse(why, "a placeholder where seat " + Text(seat) + " sees");
+    }
+    if (!SeatView::ShowsOnlyView(received, seat)) {
+        return Refuse(why, "placeholders in a state that is not the view of seat " + Text(seat));
+    }
+    // Before this game's first step the client's cards are another game's: nothing to remember.
+    auto result = ImaginedCards::Fill(received, turnscount >= 1 ? current : GameState{}, seat, why);
+    if (!result) return false;
+    std::string fault;
+    if (!StateValidator::IsPlayable(result->state, &fault)) return Refuse(why, fault);
+    if (filled != nullptr) *filled = std::move(*result);
+    return true;
+}
+
 bool BoardStateCheck::Acceptable(const GameState& received, const GameState& current,
-                                 int turnscount, std::string* why) {
+                                 int turnscount, long long seat, std::string* why,
+                                 ImaginedCards::Filled* filled) {
     const int step = received.gameTurn.gameturnindex;
     if (step < 0 || step > kMostSteps) return Refuse(why, "step index " + Text(step));
     if (!SeatsUsable(received, why)) return false;
@@ -61,8 +83,12 @@ bool BoardStateCheck::Acceptable(const GameState& received, const GameState& cur
         return true;
     }
     if (step <= turnscount) return SameSeats(received, current, why);
+    if (SeatView::HiddenCount(received) > 0) {
+        return FillsToPlayable(received, current, turnscount, seat, why, filled);
+    }
     std::string fault;
     if (!StateValidator::IsPlayable(received, &fault)) return Refuse(why, fault);
+    if (filled != nullptr) *filled = ImaginedCards::Filled{received, {}};
     return true;
 }
 

@@ -25,6 +25,10 @@ public:
     virtual void ShowTurnPlayer(int /*seat*/) {}
     // A move was committed: the turn passes to `next` (-1: to nobody until the trick is taken).
     virtual void TurnPassed(int /*next*/) {}
+    // Online: two cards this client imagined face down changed places in its imagination; their
+    // views change identities too, so that each view stays where it lies and the next redraw
+    // moves a card shown now from where it really came.
+    virtual void SwapCardViews(int /*a*/, int /*b*/) {}
     // The cards the current player may play now, to be marked on the table.
     virtual void MarkerPlayerCards(int /*seat*/, const std::vector<Card>& /*playable*/) {}
     // A person's turn opens: the name at place 0 is shortened.

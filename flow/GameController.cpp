@@ -24,6 +24,11 @@ GameController::GameController(CoreController& core, ServerController& server, S
       rules_(core) {
     timeListener_ = server_.ServerDataOnceTime.Subscribe([this] { UpdateServerDataOnceTime(); });
     turnListener_ = server_.ServerDataOnceTurn.Subscribe([this] { UpdateServerDataOnceTurn(); });
+    swapListener_ =
+        server_.CardsSwapped.Subscribe([this](const std::vector<ImaginedCards::Swap>& swaps) {
+            for (const ImaginedCards::Swap& swap : swaps)
+                observer_.SwapCardViews(swap.shown, swap.other);
+        });
     // The timer is a member: it and its listener go together.
     timer_.TimerControllerLocalData.Add([this](int s) { TimerControllerLocalData(s); });
 }
@@ -57,28 +62,37 @@ void GameController::UpdateServerDataOnceTurn() {
     if (coreController.flagslocal.stopgame) return;
     const bool settingUp =
         !coreController.flagslocal.guiready && coreController.gameState.gameTurn.gameturnindex > 0;
+    const bool online = IsOnline();
+    std::optional<StepChanges::Changes> changes;
+    if (online) {
+        // Before the redraw: it announces the event marks that are news.
+        changes = changes_.Take(coreController.gameState);
+    }
     observer_.UpdateGameGUI();
     if (settingUp) HoldFirstMoveForNotice();
+    if (changes) TellChanges(*changes);
     GameTurn& turn = coreController.gameState.gameTurn;
     if (turn.gameFinishStatus.finishgame >= 1) {
         SetCalculateEndGame();
         return;
     }
-    if (IsOnline()) {
+    if (online) {
         // A new state from the server outdates any step this client was about to make from the
-        // old one.
+        // old one. The server runs the stages no player chooses: only a turn is this client's.
         pendingSend_.Cancel();
         pendingRobot_.Cancel();
+        if (turn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
+        return;
     }
-    const bool stageHost = !IsOnline() || IsStageHost();
-    if (stageHost && RunStageStep()) return;
-    // Another client runs this stage; its step comes back from the server.
+    if (RunStageStep()) return;
     if (turn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
 }
 
-bool GameController::IsStageHost() {
-    const Player* host = coreController.playersController.GetIndexNextPlayerForRobot();
-    return host != nullptr && IsLocalSeat(host->dataplayer.playerindex);
+void GameController::TellChanges(const StepChanges::Changes& changes) {
+    for (const DealSummary::Combo& combo : changes.combos) {
+        observer_.ComboPlayed(combo.seat, combo.combo, changes.comboCards);
+    }
+    if (changes.summary) observer_.ShowDealSummary(*changes.summary);
 }
 
 // --- the online tick --------------------------------------------------------------------------
@@ -93,15 +107,9 @@ void GameController::UpdateServerDataOnceTime() {
     }
     FeedServerTime();
     observer_.UpdateWaitingRoom();
-    GameTurn& turn = coreController.gameState.gameTurn;
-    if (turn.gameturnindex <= 0) return;
-    if (players.CheckCountPlayersNoLeftGame() < 2) {
-        turn.gameFinishStatus.finishgame = 2;
-        UpdateServerDataOnceTurn();
-        return;
-    }
+    // The server plays for a departed player and ends the game when too few are left.
+    if (coreController.gameState.gameTurn.gameturnindex <= 0) return;
     observer_.UpdatePlayers();
-    PlayForDepartedPlayer();
 }
 
 void GameController::FeedServerTime() {
@@ -116,17 +124,6 @@ void GameController::FeedServerTime() {
     const long long left = static_cast<long long>(limit) - state.gameTurn.timestreamsecond;
     TimerControllerLocalData(static_cast<int>(std::clamp<long long>(
         left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
-}
-
-void GameController::PlayForDepartedPlayer() {
-    // Only a move of a turn. Once played, the turn here has passed on (a departed player gets
-    // no turn again), so the same state polled again plays nothing more.
-    if (coreController.gameState.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return;
-    if (coreController.playersController.MarkLeftCurrentTurnPlayers().empty()) return;
-    if (!IsStageHost()) return;
-    coreController.log().Write("игрок покинул игру во время своего хода.");
-    timer_.StopTimer();
-    ActionDropAnyCard();
 }
 
 bool GameController::RunStageStep() {
@@ -317,10 +314,8 @@ void GameController::TimerControllerLocalData(int seconds) {
     const int seat = coreController.gameState.gameTurn.playerturnindex;
     if (data.flagEndDelayTimer) {
         timer_.StopTimer();
-        // Online a late report may come after the turn has passed on: only a turn gets a move.
-        const bool inTurn =
-            coreController.gameState.gameTurn.gameturnevent == GameTurnEvent::turnplayers;
-        if (!IsOnline() || (IsLocalSeat(seat) && inTurn)) ActionDropAnyCard();
+        // Online the server makes the move of a player whose time is up and sends it back.
+        if (!IsOnline()) ActionDropAnyCard();
         return;  // the move is over; whatever the next move's timer reports is its own
     }
     observer_.SetFillingTurn(seat, timer_.GetRelativeTime());

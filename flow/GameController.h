@@ -1,6 +1,8 @@
 // The turn stage machine: drives one game from the first deal to the result through the rules,
 // commits every step through the turn authority and opens each player's turn. Event driven: each
-// step either schedules the next one or opens a turn.
+// step either schedules the next one or opens a turn. Online the server runs every stage no
+// player chooses and plays for a player who cannot; the machine shows each state received and
+// opens this client's own turns.
 #pragma once
 
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/Scheduler.h"
 #include "engine/Subscription.h"
 #include "flow/GamePace.h"
+#include "flow/StepChanges.h"
 #include "flow/TimerController.h"
 
 namespace torva {
@@ -29,7 +32,7 @@ public:
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
 
-    // The step handler: runs after every committed step.
+    // The step handler: runs after every committed step (online: every new state received).
     void UpdateServerDataOnceTurn();
     // The online tick handler: runs after every board state received from the server.
     void UpdateServerDataOnceTime();
@@ -44,7 +47,8 @@ public:
     void ActionEndGame();
     // Leaves the running game: nothing more happens in it; its save stays for a resume.
     void LeaveGame();
-    // The reaction to one report of the turn timer.
+    // The reaction to one report of the turn timer. A local move whose time is up gets the
+    // rules' move; online the server makes it.
     void TimerControllerLocalData(int seconds);
     // Opens the current player's turn.
     void SetOpenPlayer();
@@ -87,12 +91,10 @@ private:
     void StartTimerForMove();
     void StartRobotMove(int seat);
     bool IsLocalSeat(int seat) const;
-    // Online: whether this client runs the stages no player chooses (the first player still in).
-    bool IsStageHost();
     // The online clock: the server's seconds of the wait fed to the timer's reaction.
     void FeedServerTime();
-    // Online: the stage host plays any card for a current player who has left the game.
-    void PlayForDepartedPlayer();
+    // Online: the notices of the stages the server ran since the last state shown.
+    void TellChanges(const StepChanges::Changes& changes);
     bool IsOnline() const;
     void SetStage(GameTurnEvent stage);
     void ApplyClockHold();
@@ -104,6 +106,8 @@ private:
     StageRules rules_;
     // The combinations laid in the running deal, for its summary.
     std::vector<DealSummary::Combo> dealCombos_;
+    // Online: what each received state changed since the last one.
+    StepChanges changes_;
     TaskHandle pendingSend_;
     TaskHandle pendingRobot_;
     TaskHandle pendingOpen_;
@@ -113,6 +117,7 @@ private:
     bool handOverHold_ = false;
     Subscription turnListener_;
     Subscription timeListener_;
+    Subscription swapListener_;
 };
 
 }  // namespace torva

@@ -32,12 +32,13 @@ void ServerController::ServerSendBegin() {
 }
 
 void ServerController::ServerSendTurn() {
-    CheckTheEndGame();
-    // Online the whole state goes to the server, which numbers the step and sends it back.
+    // Online the move goes to the server, which judges it, numbers the step, ends the game when
+    // too few players are left and sends the state back.
     if (IsOnline(coreController)) {
         OnlineTurn.Invoke();
         return;
     }
+    CheckTheEndGame();
     GameTurn& turn = coreController.gameState.gameTurn;
     ++turn.gameturnindex;
     if (turn.gameFinishStatus.finishgame != 0) {
@@ -70,7 +71,9 @@ bool ServerController::ServerReceptionOnBoard(const GameState& gameState) {
     FlagsLocal& flags = coreController.flagslocal;
     GameState& state = coreController.gameState;
     std::string why;
-    if (!BoardStateCheck::Acceptable(gameState, state, flags.turnscount, &why)) {
+    ImaginedCards::Filled filled;
+    const int seat = coreController.localplayer.dataplayer.playerindex;
+    if (!BoardStateCheck::Acceptable(gameState, state, flags.turnscount, seat, &why, &filled)) {
         coreController.log().Write("board state refused: " + why);
         return false;
     }
@@ -88,7 +91,8 @@ bool ServerController::ServerReceptionOnBoard(const GameState& gameState) {
     if (newStep) {
         flags.turnscount = received.gameturnindex;
         state.gameTurn = received;
-        state.cardsonfield = gameState.cardsonfield;
+        state.cardsonfield = std::move(filled.state.cardsonfield);
+        if (!filled.swaps.empty()) CardsSwapped.Invoke(filled.swaps);
         Committed.Invoke();
         ServerDataOnceTurn.Invoke();
     }

@@ -3,6 +3,9 @@
 // client, which sends it to the server, and applies the states the server sends back.
 #pragma once
 
+#include <vector>
+
+#include "core/ImaginedCards.h"
 #include "engine/Event.h"
 
 namespace torva {
@@ -19,13 +22,14 @@ public:
     void ServerSendBegin();
     // Commits one step.
     void ServerSendTurn();
-    // Ends the game when fewer than two players are still in it.
+    // Ends a local game when fewer than two players are still in it (online the server ends it).
     void CheckTheEndGame();
     // Applies a board state received from the server by its step index: the seats, the seconds
     // of the wait and the chat line always; the settings while the game waits for players; the
     // settings, the turn and the cards, then the step handler, only for a step not applied yet.
-    // Then the tick handler runs. A state that cannot be played is refused whole, leaving the
-    // last good one: false, and one log line.
+    // The placeholders of a new step are filled first (the cards this client imagines where its
+    // seat may not see). Then the tick handler runs. A state that cannot be played is refused
+    // whole, leaving the last good one: false, and one log line.
     bool ServerReceptionOnBoard(const GameState& gameState);
     // Online: the game is over here and the local player holds its result (the score to send).
     void ServerSendScore();
@@ -47,6 +51,9 @@ public:
     Event<> OnlineGameEnded;
     // The local player left the running online game: it is closed on the server.
     Event<> OnlineGameLeft;
+    // Online, before a new step comes into force: imagined cards that changed places, so that a
+    // card shown now comes from where it really lay (the table swaps their face-down views).
+    Event<const std::vector<ImaginedCards::Swap>&> CardsSwapped;
     // A new step is in force.
     Event<> ServerDataOnceTurn;
     // A board state arrived from the server.

@@ -9,6 +9,7 @@
 #include "core/CoreController.h"
 #include "core/NetRecordTexts.h"
 #include "core/NewGame.h"
+#include "core/SeatView.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "online/NetEvents.h"
@@ -239,14 +240,38 @@ void NetGames::OnTable(GameState state, const std::string& sentFor, int epoch) {
 void NetGames::Turn() {
     const int epoch = epoch_;
     FormFields form = transport_.Form();
-    form.emplace_back("data", json::Write(core_.gameState));
+    // Only what the seat may see: the cards this client imagines elsewhere stay here.
+    const int seat = core_.localplayer.dataplayer.playerindex;
+    form.emplace_back("data", json::Write(SeatView::Of(core_.gameState, seat)));
     form.emplace_back("turnnetdatalogin", json::Write(core_.localplayer.netdatalogin));
-    transport_.StartNetActionRequestData<DataConnect>(
-        transport_.urlgameturn, std::move(form), [](std::optional<DataConnect>) {},
-        [this, epoch](const std::string& code) {
-            if (epoch == epoch_) Relay(code);
+    const int step = core_.gameState.gameTurn.gameturnindex;
+    transport_.StartNetActionRequestData<GameState>(
+        transport_.urlgameturn, std::move(form),
+        [this, sentFor = game_id, epoch](std::optional<GameState> state) {
+            if (state) OnStepReply(std::move(*state), sentFor, epoch);
         },
-        false, true);
+        [this, epoch, step](const std::string& code) {
+            if (epoch != epoch_) return;
+            if (code == "1003") TakeStepAgain(step);
+            Relay(code);
+        },
+        true, true);
+}
+
+void NetGames::TakeStepAgain(int step) {
+    // The move stays on this table only; the next poll's state of the same step is applied as
+    // new, so the turn opens again instead of waiting for a step the server never took.
+    FlagsLocal& flags = core_.flagslocal;
+    if (step < 2 || flags.turnscount != step) return;
+    flags.turnscount = step - 1;
+    core_.log().Write("step " + std::to_string(step) + " refused: its state is taken again");
+}
+
+void NetGames::OnStepReply(GameState state, const std::string& sentFor, int epoch) {
+    // A receipt naming no game (a server that answers a step with its number only) carries no
+    // state: the next poll brings it.
+    if (!state.gameTurn.netindex) return;
+    OnTable(std::move(state), sentFor, epoch);
 }
 
 void NetGames::SendClose() {

@@ -21,6 +21,7 @@ public:
     void ButtonGameJoin(const std::string& joinId);
     void TikList();
     void TikOntable();
+    // Sends the local player's move: the seat's view of the state after it.
     void Turn();
     // The close request of the game the player is in; the caller signs in again.
     void SendClose();
@@ -46,6 +47,10 @@ private:
     void OnJoined(const std::optional<DataConnect>& reply, const std::string& joinId, int epoch);
     void OnLobby(NetGameLobby lobby, int epoch);
     void OnTable(GameState state, const std::string& sentFor, int epoch);
+    // The server's answer to a step: the seat's view of the state after it, applied as a poll's.
+    void OnStepReply(GameState state, const std::string& sentFor, int epoch);
+    // A move of step `step` refused: that step's state from the server is to be applied again.
+    void TakeStepAgain(int step);
     // The seats of the game `joinId` as the last lobby list showed them; 0 when it was not listed.
     int ListedSeats(const std::string& joinId) const;
     // A status code of make or join: a refusal or a failure sends the player back to the lobby.

@@ -424,6 +424,18 @@ void GUIField::ClearArrangeCardsColor(const std::vector<GuiCard*>& list) {
     }
 }
 
+bool GUIField::SwapViews(int a, int b) {
+    GuiCard* first = GetGuiCard(Card{a, 0, 0, 0});
+    GuiCard* second = GetGuiCard(Card{b, 0, 0, 0});
+    if (first == nullptr || second == nullptr || first == second) return false;
+    // The nodes keep the names they were made with: nothing looks a view up by its name.
+    std::swap(first->cardindex, second->cardindex);
+    std::swap(byIndex_[static_cast<size_t>(a)], byIndex_[static_cast<size_t>(b)]);
+    ShowPictures(*first);
+    ShowPictures(*second);
+    return true;
+}
+
 GuiCard* GUIField::GetGuiCard(const Card& card) {
     if (card.cardindex < 0 || card.cardindex >= kCardIndexes) return nullptr;
     return byIndex_[static_cast<size_t>(card.cardindex)];

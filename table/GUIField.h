@@ -77,6 +77,10 @@ public:
     void MarkerPlayerCards(int seat);
     void NormShadowCard();
     void ClearArrangeCardsColor(const std::vector<GuiCard*>& list);
+    // The views of cards `a` and `b` exchange identities (face pictures and card indexes) where
+    // they lie; false, and nothing changed, unless both cards have a view. Meant for two views
+    // lying face down, whose exchange the table does not show.
+    bool SwapViews(int a, int b);
     // The view of a card, none when it has none.
     GuiCard* GetGuiCard(const Card& card);
     // `pos` in canvas units (world, y up, as Node::WorldPosition); compares with each view's

@@ -49,6 +49,7 @@ public:
         Note("ShowDealSummary");
         summaries.push_back(summary);
     }
+    void SwapCardViews(int, int) override { Note("SwapCardViews"); }
     void ComboRedealt(int seat, GameHistoryEnyEvent) override {
         Note("ComboRedealt:" + std::to_string(seat));
     }
@@ -79,6 +80,11 @@ public:
     int Count(const std::string& name) const {
         return static_cast<int>(std::count_if(calls.begin(), calls.end(),
                                               [&](const Call& c) { return c.name == name; }));
+    }
+    int CountPrefix(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
+            return c.name.rfind(prefix, 0) == 0;
+        }));
     }
     int CountAtStep(const std::string& name, int step) const {
         return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) {

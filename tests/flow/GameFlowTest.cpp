@@ -371,8 +371,9 @@ struct HandOnCase {
 TEST(Authority, AnOnlineStepGoesToTheServerUncountedAndRunsNoStep) {
     const std::vector<HandOnCase> cases = {
         {"online", GameType::Net, 0, 1, 0, 0},
-        {"online, one player still in the game", GameType::Net, 2, 1, 0, 2},
+        {"online, one player still in the game: the server ends it", GameType::Net, 2, 1, 0, 0},
         {"local", GameType::Friend, 0, 0, 1, 0},
+        {"local, one player still in the game", GameType::Friend, 2, 0, 1, 2},
     };
     for (const HandOnCase& c : cases) {
         SCOPED_TRACE(c.name);

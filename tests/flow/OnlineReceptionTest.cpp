@@ -1,6 +1,8 @@
 // The online road of the turn authority and the stage machine, fed with board states of real
-// games polled from the relay: which parts of a state apply, which step runs on which client, the
-// clock taken from the server's seconds, departed players, the end, and hostile states refused.
+// games refereed by the relay: which parts of a state apply, that no client runs a stage, plays
+// for another or ends the game itself, the clock taken from the server's seconds, the end, and
+// hostile states refused.
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/SeatView.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "flow/BoardStateCheck.h"
@@ -54,26 +57,18 @@ TEST(OnlineReception, TheSameStateTwiceRunsTheStepOnceAndTheTickTwice) {
     const GameState begun = table.relay.state();
     ASSERT_EQ(begun.gameTurn.gameturnindex, 1);
     ASSERT_EQ(begun.gameTurn.gameturnevent, GameTurnEvent::firstturn);
-    struct Case {
-        const char* name;
-        int seat;
-        size_t sent;
-    };
-    for (const Case& c : {Case{"the stage host deals", 0, 1}, Case{"another client", 1, 0}}) {
-        SCOPED_TRACE(c.name);
-        OnlineWorld client(c.seat, 9);
-        EXPECT_TRUE(client.Receive(begun));
-        EXPECT_TRUE(client.Receive(begun));
+    for (int seat : {0, 1}) {
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        OnlineWorld client(seat, 9);
+        const GameState view = SeatView::Of(begun, seat);
+        EXPECT_TRUE(client.Receive(view));
+        EXPECT_TRUE(client.Receive(view));
         EXPECT_EQ(client.steps, 1);
         EXPECT_EQ(client.ticks, 2);
         EXPECT_EQ(client.core().flagslocal.turnscount, 1);
-        client.TickUntilSent(3);
         client.Tick(3);
-        EXPECT_EQ(client.outbox.size(), c.sent);
-        if (c.sent == 1) {
-            EXPECT_EQ(client.outbox[0].gameTurn.gameturnindex, 1) << "the server numbers it";
-            EXPECT_EQ(client.outbox[0].gameTurn.gameturnevent, GameTurnEvent::preparecards);
-        }
+        EXPECT_TRUE(client.outbox.empty()) << "the server deals, not the first seat's client";
+        EXPECT_EQ(client.state().gameTurn.gameturnevent, GameTurnEvent::firstturn);
     }
 }
 
@@ -104,49 +99,54 @@ TEST(OnlineReception, WhileTheGameWaitsTheSettingsFollowTheServerAndNoStepRuns) 
     EXPECT_TRUE(joiner.outbox.empty());
 }
 
-TEST(OnlineReception, TheStageHostPlaysForADepartedCurrentPlayerOncePerStep) {
+TEST(OnlineReception, NoClientPlaysForADepartedCurrentPlayerNorEndsTheGameItself) {
     struct Case {
         const char* name;
-        int departed;
-        int receiver;
-        size_t sent;
+        std::vector<int> departed;
+        int current;
     };
     const std::vector<Case> cases = {
-        {"the host plays for the last seat", 2, 0, 1},
-        {"another client leaves it", 2, 1, 0},
-        {"the host left: the next seat plays", 0, 1, 1},
-        {"the host left: a later seat leaves it", 0, 2, 0},
+        {"the last seat left on its move", {2}, 2},
+        {"the first seat left on its move", {0}, 0},
+        {"two of three left", {1, 2}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameState state = RunningState([&](const GameState& s) { return InTurn(s, c.departed); });
+        GameState state = RunningState([&](const GameState& s) { return InTurn(s, c.current); });
         ASSERT_GT(state.gameTurn.gameturnindex, 0);
-        state.players.playerslist[static_cast<size_t>(c.departed)].netdatalogin.status =
-            PlayerNetStatus::leftgame;
-        OnlineWorld client(c.receiver, 5);
-        ASSERT_TRUE(client.Receive(state));
-        ASSERT_TRUE(client.Receive(state)) << "the same step again, before the server answers";
-        client.Tick(3);
-        ASSERT_EQ(client.outbox.size(), c.sent);
-        if (c.sent == 0) continue;
-        const GameState& sent = client.outbox[0];
-        EXPECT_TRUE(client.world.log().Contains("игрок покинул игру во время своего хода."));
-        EXPECT_FALSE(sent.gameTurn.turnPlayers[static_cast<size_t>(c.departed)].isturn);
-        std::string why;
-        EXPECT_TRUE(StateValidator::IsPlayable(sent, &why)) << why;
-        EXPECT_EQ(sent.gameTurn.gameturnindex, state.gameTurn.gameturnindex);
+        for (int seat : c.departed) {
+            state.players.playerslist[static_cast<size_t>(seat)].netdatalogin.status =
+                PlayerNetStatus::leftgame;
+        }
+        for (int receiver = 0; receiver < kSeats; ++receiver) {
+            if (std::find(c.departed.begin(), c.departed.end(), receiver) != c.departed.end()) {
+                continue;
+            }
+            SCOPED_TRACE("receiver " + std::to_string(receiver));
+            OnlineWorld client(receiver, 5);
+            client.game->SetLocalSeatRobot(true);
+            ASSERT_TRUE(client.Receive(SeatView::Of(state, receiver)));
+            ASSERT_TRUE(client.Receive(SeatView::Of(state, receiver)));
+            client.Tick(3);
+            EXPECT_TRUE(client.outbox.empty());
+            EXPECT_EQ(client.state().gameTurn.gameFinishStatus.finishgame, 0);
+            EXPECT_EQ(client.ended, 0);
+        }
     }
 }
 
-TEST(OnlineReception, FewerThanTwoPlayersLeftEndTheGameOnce) {
+TEST(OnlineReception, TheGameEndsOnceWhenTheServerEndsIt) {
     GameState state = RunningState([](const GameState& s) { return InTurn(s, 1); });
     ASSERT_GT(state.gameTurn.gameturnindex, 0);
     for (int seat : {1, 2}) {
-        state.players.playerslist[static_cast<size_t>(seat)].netdatalogin.status =
-            PlayerNetStatus::leftgame;
+        Player& player = state.players.playerslist[static_cast<size_t>(seat)];
+        player.netdatalogin.status = PlayerNetStatus::leftgame;
+        player.datagamescore.resultat = ScoreResultat::outgame;
     }
+    ++state.gameTurn.gameturnindex;
+    state.gameTurn.gameFinishStatus.finishgame = 2;
     OnlineWorld client(0, 6);
-    ASSERT_TRUE(client.Receive(state));
+    ASSERT_TRUE(client.Receive(SeatView::Of(state, 0)));
     EXPECT_EQ(client.state().gameTurn.gameFinishStatus.finishgame, 2);
     EXPECT_EQ(client.ended, 1);
     EXPECT_EQ(client.observer.Count("ShowResult"), 1);
@@ -157,15 +157,15 @@ TEST(OnlineReception, FewerThanTwoPlayersLeftEndTheGameOnce) {
 
     GameState later = state;
     ++later.gameTurn.gameturnindex;
-    client.Receive(state);
-    client.Receive(later);
+    client.Receive(SeatView::Of(state, 0));
+    client.Receive(SeatView::Of(later, 0));
     client.Tick(3);
     EXPECT_EQ(client.ended, 1) << "the game ends once";
     EXPECT_EQ(client.observer.Count("ShowResult"), 1);
     EXPECT_TRUE(client.outbox.empty());
 }
 
-TEST(OnlineTime, OnlyAnExactMinusTwoFromTheServerPlaysACardOnTheMoversOwnClient) {
+TEST(OnlineTime, TheMoverIsToldTheTimeIsUpAndTheServerMakesTheMove) {
     const GameState state = RunningState([](const GameState& s) { return InTurn(s, 1); });
     ASSERT_GT(state.gameTurn.gameturnindex, 0);
     ASSERT_EQ(state.gameSettings.CountTimer(), 30);
@@ -173,12 +173,11 @@ TEST(OnlineTime, OnlyAnExactMinusTwoFromTheServerPlaysACardOnTheMoversOwnClient)
         const char* name;
         int receiver;
         std::vector<int> seconds;  // the server's seconds of the wait, poll by poll
-        size_t sent;
+        int told;                  // how often the time-up notice shows (at the limit itself)
     };
     const std::vector<Case> cases = {
-        {"the mover's client at -2", 1, {0, 29, 30, 31, 32}, 1},
-        {"another client at -2", 2, {0, 29, 30, 31, 32}, 0},
-        {"the stage host at -2", 0, {0, 29, 30, 31, 32}, 0},
+        {"the mover's client past the limit", 1, {0, 29, 30, 31, 32}, 1},
+        {"another client past the limit", 2, {0, 29, 30, 31, 32}, 1},
         {"a jump from -1 to -3", 1, {0, 31, 33}, 0},
         {"still time", 1, {0, 10, 25}, 0},
     };
@@ -186,16 +185,13 @@ TEST(OnlineTime, OnlyAnExactMinusTwoFromTheServerPlaysACardOnTheMoversOwnClient)
         SCOPED_TRACE(c.name);
         OnlineWorld client(c.receiver, 7);  // a person: the move waits for input
         for (int second : c.seconds) {
-            GameState polled = state;
+            GameState polled = SeatView::Of(state, c.receiver);
             polled.gameTurn.timestreamsecond = second;
             ASSERT_TRUE(client.Receive(polled));
         }
         client.Tick(0.1f);
-        ASSERT_EQ(client.outbox.size(), c.sent);
-        if (c.sent == 1) {
-            EXPECT_FALSE(client.outbox[0].gameTurn.turnPlayers[1].isturn) << "the move is made";
-            EXPECT_EQ(client.observer.Count("SetTextFast:index12/0"), 1) << "time is over";
-        }
+        EXPECT_TRUE(client.outbox.empty()) << "the move of a player out of time is the server's";
+        EXPECT_EQ(client.observer.Count("SetTextFast:index12/0"), c.told);
     }
 }
 
@@ -305,6 +301,60 @@ TEST(OnlineReception, AnImpossibleStateIsRefusedAndTheLastGoodStateStays) {
     next.gameTurn.timestreamsecond = 4;
     EXPECT_TRUE(client.Receive(next)) << "a good state is taken again";
     EXPECT_EQ(client.state().gameTurn.timestreamsecond, 4);
+}
+
+TEST(OnlineReception, PlaceholdersAreTakenOnlyInTheSeatsOwnViewOfAnOnlineGame) {
+    GameState truth = RunningState([](const GameState& s) { return InTurn(s, 2); });
+    ASSERT_GT(truth.gameTurn.gameturnindex, 0);
+    ++truth.gameTurn.gameturnindex;
+    constexpr int kSeat = 1;
+    struct Case {
+        const char* name;
+        std::function<GameState()> make;
+        const char* refusal;  // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {"the seat's view", [&] { return SeatView::Of(truth, kSeat); }, ""},
+        {"another seat's view", [&] { return SeatView::Of(truth, 0); }, "where seat 1 sees"},
+        {"a view that shows another hand",
+         [&] {
+             GameState partly = SeatView::Of(truth, kSeat);
+             partly.cardsonfield.cardshandlist[0] = truth.cardsonfield.cardshandlist[0];
+             return partly;
+         },
+         "not the view of seat 1"},
+        {"the view of a local game",
+         [&] {
+             GameState local = SeatView::Of(truth, kSeat);
+             local.gameSettings.indexgametype = GameType::Friend;
+             return local;
+         },
+         "game type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnlineWorld client(kSeat, 8);
+        const GameState received = c.make();
+        std::string why;
+        ImaginedCards::Filled filled;
+        const bool taken =
+            BoardStateCheck::Acceptable(received, client.state(), 0, kSeat, &why, &filled);
+        EXPECT_EQ(taken, std::string(c.refusal).empty()) << why;
+        if (!taken) {
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+            EXPECT_FALSE(client.Receive(received));
+            continue;
+        }
+        EXPECT_TRUE(StateValidator::IsPlayable(filled.state)) << "a whole deck once filled";
+        ASSERT_TRUE(client.Receive(received));
+        EXPECT_EQ(SeatView::HiddenCount(client.state()), 0);
+        EXPECT_EQ(json::Write(SeatView::Of(client.state(), kSeat).cardsonfield),
+                  json::Write(received.cardsonfield));
+    }
+    // A saved game is checked as ever: a placeholder is no card of the deck.
+    std::string why;
+    EXPECT_FALSE(StateValidator::IsPlayable(SeatView::Of(truth, kSeat), &why));
+    EXPECT_NE(why.find("no card of the deck"), std::string::npos) << why;
 }
 
 TEST(OnlineReception, AnOlderStepTakesTheSeatsAndKeepsTheGameFieldsOfThisClient) {

@@ -1,13 +1,14 @@
-// Whole online games between three clients in one process, through the relay that stands in for
-// the game server: the stage host runs the stages, each client makes its own player's moves, a
-// departed player's moves are the stage host's, a chat line reaches every seat once, and every
-// client ends the same game with the same result.
+// Whole online games between three clients in one process, through the relay that referees them
+// as the game server does: the relay runs the stages and plays for a departed player, each client
+// makes only its own player's moves from its seat's view, a chat line reaches every seat once, and
+// every client ends the same game with the same result and the same view of the table.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/SeatView.h"
 #include "engine/Json.h"
 #include "tests/flow/OnlineWorld.h"
 
@@ -34,7 +35,7 @@ TEST(OnlineWholeGame, ThreeClientsPlayToOneEndThroughTheRelay) {
         {"torva", GameName::Torva, 3, -1},
         {"krevel", GameName::Krevel, 4, -1},
         {"torva, a player leaves on its move", GameName::Torva, 5, 2},
-        {"krevel, the stage host leaves on its move", GameName::Krevel, 5, 0},
+        {"krevel, the maker leaves on its move", GameName::Krevel, 5, 0},
     };
     for (const GameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +71,6 @@ TEST(OnlineWholeGame, ThreeClientsPlayToOneEndThroughTheRelay) {
 
         const GameState& final = table.relay.state();
         EXPECT_NE(final.gameTurn.gameFinishStatus.finishgame, 0);
-        const std::string finalCards = json::Write(final.cardsonfield);
         std::vector<std::string> results;
         for (size_t seat = 0; seat < table.clients.size(); ++seat) {
             OnlineWorld& client = *table.clients[seat];
@@ -81,10 +81,27 @@ TEST(OnlineWholeGame, ThreeClientsPlayToOneEndThroughTheRelay) {
                 continue;
             }
             EXPECT_EQ(client.ended, 1);
+            const auto& log = client.world.log().Lines();
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [](const std::string& l) {
+                                        return l.rfind("board state refused", 0) == 0;
+                                    }),
+                      0)
+                << "every view the server sent could be filled";
             EXPECT_LE(client.steps, final.gameTurn.gameturnindex) << "no step ran twice";
             EXPECT_EQ(client.state().gameTurn.gameturnindex, final.gameTurn.gameturnindex);
-            EXPECT_EQ(json::Write(client.state().cardsonfield), finalCards);
+            EXPECT_EQ(json::Write(SeatView::Of(client.state(), seat).cardsonfield),
+                      json::Write(SeatView::Of(final, seat).cardsonfield))
+                << "the client shows its seat's view of the table";
+            std::string why;
+            EXPECT_TRUE(StateValidator::IsPlayable(client.state(), &why))
+                << "the imagined cards make a whole deck: " << why;
             EXPECT_EQ(client.observer.Count("ShowChatMessage:1:" + line), 1);
+            // The stages the server ran are told from what each state changed.
+            EXPECT_EQ(client.observer.Count("ShowDealSummary"), table.relay.dealsEnded);
+            EXPECT_EQ(client.observer.CountPrefix("ComboPlayed:"), table.relay.combos);
+            EXPECT_GT(client.observer.Count("SwapCardViews"), 0)
+                << "cards played from hands imagined otherwise";
             const auto& seats = client.state().players.playerslist;
             EXPECT_EQ(std::count_if(seats.begin(), seats.end(), IsWinner), 1);
             EXPECT_EQ(client.core().localplayer.datagamescore.resultat,
@@ -101,6 +118,7 @@ TEST(OnlineWholeGame, ThreeClientsPlayToOneEndThroughTheRelay) {
         if (c.leaver < 0) continue;
         ASSERT_GE(leftAt, 40) << "the leaver never came to move";
         EXPECT_GT(final.gameTurn.gameturnindex, leftAt + 30) << "the game went on without them";
+        EXPECT_GT(table.relay.robotMoves, 0) << "the server played for the departed player";
         const Player& leaver = final.players.playerslist[static_cast<size_t>(c.leaver)];
         EXPECT_EQ(leaver.datagamescore.resultat, ScoreResultat::outgame);
         EXPECT_FALSE(IsWinner(leaver));

@@ -1,8 +1,8 @@
 // Online games in one process: headless clients (a real store, the authority, the stage machine on
-// a scheduler the test advances) and a tiny relay standing in for the game server. The relay does
-// what the server does with a step: it takes one only at the step index it holds, numbers it one
-// higher, keeps its own record of who sits where (and who has left) with the game fields sent,
-// and hands every client the latest state when it polls, once a second.
+// a scheduler the test advances) and a tiny relay standing in for the game server, which referees
+// the game as the server does: it runs the stages, takes only a move of the current player that
+// the move judge accepts at the step index it holds, numbers each step one higher, keeps who sits
+// where (and who has left), and hands every client its own seat's view when it polls.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,10 @@
 
 #include "core/CoreController.h"
 #include "core/GameVariant.h"
+#include "core/MoveJudge.h"
 #include "core/NewGame.h"
+#include "core/SeatView.h"
+#include "core/StageRules.h"
 #include "core/StateValidator.h"
 #include "engine/Scheduler.h"
 #include "flow/GameController.h"
@@ -32,7 +35,9 @@ public:
         server.ServerDataOnceTurn.Add([this] { ++steps; });
         server.ServerDataOnceTime.Add([this] { ++ticks; });
         server.OnlineBegin.Add([this] { ++begins; });
-        server.OnlineTurn.Add([this] { outbox.push_back(world.state()); });
+        // As the online client sends it: the seat's view, never the cards imagined elsewhere.
+        server.OnlineTurn.Add(
+            [this] { outbox.push_back(SeatView::Of(world.state(), this->seat())); });
         server.OnlineGameEnded.Add([this] { ++ended; });
         server.OnlineGameLeft.Add([this] { ++left; });
         core().configSystem.gamespeed = GameSpeed::Fast;
@@ -84,7 +89,7 @@ public:
     RecordingObserver observer;
     ServerController server{world.core()};
     std::unique_ptr<GameController> game;
-    std::vector<GameState> outbox;  // the steps handed to the online client, oldest first
+    std::vector<GameState> outbox;  // the views sent to the server, oldest first
     int steps = 0;
     int ticks = 0;
     int begins = 0;
@@ -92,77 +97,133 @@ public:
     int left = 0;
 };
 
-// The server's part of one game.
+// The server's part of one game, refereed as the game server does it: it holds the whole state in
+// a world of its own, takes from a client only a move of the player whose turn it is, at the step
+// index it holds, runs every stage no player chooses itself when its wait is over, plays the
+// robot's move for a departed current player or one whose time is up, ends the game when fewer
+// than two players are left, and hands every client its own seat's view when it polls.
 class Relay {
 public:
+    Relay()
+        : world_(std::make_unique<TestWorld>(99)),
+          scratch_(std::make_unique<TestWorld>(98)),
+          rules_(world_->core()) {}
+
     // The made game waits for players; the maker holds seat 0.
     void Make(const GameState& made) {
-        state_ = made;
-        state_.gameTurn.gameturnindex = 0;
-        for (Player& player : state_.players.playerslist) {
+        state_() = made;
+        state_().gameTurn.gameturnindex = 0;
+        for (Player& player : state_().players.playerslist) {
             player.dataplayer.playertype = PlayerType::Online;
         }
     }
 
     // A player takes the seat; the game begins when no seat is free.
     void Join(int seat, const Player& player) {
-        Player& place = state_.players.playerslist.at(static_cast<size_t>(seat));
+        Player& place = state_().players.playerslist.at(static_cast<size_t>(seat));
         Player taken = player;
         taken.datagamescore = place.datagamescore;
         taken.dataplayer.playerindex = seat;
         taken.dataplayer.playertype = PlayerType::Online;
         taken.netdatalogin.status = PlayerNetStatus::ingame;
         place = taken;
-        for (const Player& p : state_.players.playerslist) {
+        for (const Player& p : state_().players.playerslist) {
             if (p.netdatalogin.netindex == "none") return;
         }
-        state_.gameTurn.gameturnindex = 1;
+        state_().gameTurn.gameturnindex = 1;
         stepAt_ = now;
     }
 
-    // A step sent by the client of `sender`; false when refused, as the server refuses it.
+    // A move sent by the client of `sender` (its seat's view after the move); false when refused,
+    // as the server refuses it.
     bool Step(const GameState& sent, int sender) {
-        if (sent.gameTurn.gameturnindex != state_.gameTurn.gameturnindex ||
-            sent.players.Count() != state_.players.Count()) {
+        const CoreController::Scope scope(world_->core());
+        GameState& state = state_();
+        const GameTurn& turn = state.gameTurn;
+        if (sent.gameTurn.gameturnindex != turn.gameturnindex ||
+            sent.players.Count() != state.players.Count() || state.gameTurn.gameturnindex < 1 ||
+            state.gameTurn.gameFinishStatus.finishgame != 0) {
             ++refused;
             return false;
         }
-        NoteSender(sender);
-        std::vector<Player> seats = state_.players.playerslist;
-        for (size_t seat = 0; seat < seats.size(); ++seat) {
-            seats[seat].datagamescore = sent.players.playerslist[seat].datagamescore;
-            seats[seat].dataplayer.playerindex =
-                sent.players.playerslist[seat].dataplayer.playerindex;
+        if (turn.gameturnevent != GameTurnEvent::turnplayers || sender != turn.playerturnindex) {
+            if (fault.empty()) {
+                fault = "step " + std::to_string(turn.gameturnindex) + " in stage " +
+                        std::to_string(ToInt(turn.gameturnevent)) + " sent by seat " +
+                        std::to_string(sender) + ", not by the current player " +
+                        std::to_string(turn.playerturnindex);
+            }
+            ++refused;
+            return false;
         }
-        const int next = state_.gameTurn.gameturnindex + 1;
-        state_ = sent;
-        state_.players.playerslist = seats;
-        state_.gameTurn.gameturnindex = next;
-        state_.gameTurn.timestreamsecond = 0;
-        state_.gameTurn.gameMessage = GameMessage{};
-        stepAt_ = now;
-        ++accepted;
+        // The server's own judge: the step stored is its computed state, never the one sent.
         std::string why;
-        if (fault.empty() && !StateValidator::IsPlayable(state_, &why)) {
-            fault = "step " + std::to_string(next) + " is not playable: " + why;
+        MoveJudge judge(scratch_->core());
+        const std::optional<GameState> next = judge.Judge(state, sent, sender, &why);
+        if (!next) {
+            if (fault.empty()) {
+                fault = "step " + std::to_string(turn.gameturnindex) + " of seat " +
+                        std::to_string(sender) + " refused by the judge: " + why;
+            }
+            ++refused;
+            return false;
         }
+        Commit(*next);
         return true;
     }
 
+    // One moment of the server: a poll's or the clock's; runs what is due.
+    void Advance() {
+        const CoreController::Scope scope(world_->core());
+        GameState& state = state_();
+        GameTurn& turn = state.gameTurn;
+        if (turn.gameturnindex < 1 || turn.gameFinishStatus.finishgame != 0) return;
+        if (world_->core().playersController.CheckCountPlayersNoLeftGame() < 2) {
+            turn.gameFinishStatus.finishgame = 2;
+            Commit(state);
+            return;
+        }
+        const double waited = now - stepAt_;
+        if (StageRules::IsAutomatic(turn.gameturnevent)) {
+            if (waited < wait_ + 1) return;
+            const StageStep step = rules_.RunStage();
+            if (step.combo) {
+                rules_.EndMove();  // the combination was the holder's move
+                ++combos;
+            }
+            if (step.seatsBefore && (turn.gameturnevent == GameTurnEvent::firstturn ||
+                                     turn.gameFinishStatus.finishgame != 0)) {
+                ++dealsEnded;
+            }
+            Commit(state, step.wait == StageWait::TrickShown ? 2 : 1);
+            return;
+        }
+        const Player* current = state.players.At(turn.playerturnindex);
+        const int limit = state.gameSettings.CountTimer();
+        const bool timeUp = limit > 0 && waited >= limit + 2 && robotForTimeOut;
+        if (current != nullptr && (current->HasLeftGame() || timeUp)) {
+            ++robotMoves;
+            rules_.RobotMove();
+            Commit(state);
+        }
+    }
+
     void Leave(int seat) {
-        state_.players.playerslist.at(static_cast<size_t>(seat)).netdatalogin.status =
+        state_().players.playerslist.at(static_cast<size_t>(seat)).netdatalogin.status =
             PlayerNetStatus::leftgame;
     }
 
     // A chat line for every seat, delivered once to each.
     void Say(const std::string& fromNetindex, const std::string& text) {
         chat_ = GameMessage{"", text, fromNetindex};
-        chatSeen_.assign(state_.players.playerslist.size(), false);
+        chatSeen_.assign(state_().players.playerslist.size(), false);
     }
 
-    // The latest state as `seat` polls it: the seconds of the wait, and a chat line not yet seen.
+    // The latest state as `seat` polls it: its own view, the seconds of the wait, and a chat line
+    // not yet seen.
     GameState Poll(int seat) {
-        GameState polled = state_;
+        Advance();
+        GameState polled = SeatView::Of(state_(), seat);
         polled.gameTurn.timestreamsecond = static_cast<int>(now - stepAt_);
         const size_t at = static_cast<size_t>(seat);
         if (at < chatSeen_.size() && !chatSeen_[at]) {
@@ -172,38 +233,44 @@ public:
         return polled;
     }
 
-    const GameState& state() const { return state_; }
+    // The whole state, which no client ever sees.
+    const GameState& state() const { return world_->core().gameState; }
 
     double now = 0;
     int accepted = 0;
     int refused = 0;
+    int robotMoves = 0;
+    int combos = 0;      // combinations laid at the start of a turn
+    int dealsEnded = 0;  // deals that came to their end
+    // Whether a current player whose time is up gets the robot's move.
+    bool robotForTimeOut = true;
     std::string fault;  // the first step sent by the wrong client, or an unplayable one
 
 private:
-    // A stage no player chooses is the stage host's (the first seat still in); a move is the
-    // current player's own, or the stage host's for a current player who has left.
-    void NoteSender(int sender) {
-        if (!fault.empty()) return;
-        const auto& seats = state_.players.playerslist;
-        int host = -1;
-        for (size_t seat = 0; seat < seats.size() && host < 0; ++seat) {
-            if (!seats[seat].HasLeftGame()) host = static_cast<int>(seat);
-        }
-        const GameTurn& turn = state_.gameTurn;
-        int expected = host;
-        if (turn.gameturnevent == GameTurnEvent::turnplayers) {
-            const Player* current = ElementAt(seats, turn.playerturnindex);
-            if (current != nullptr && !current->HasLeftGame()) expected = turn.playerturnindex;
-        }
-        if (sender != expected) {
-            fault = "step " + std::to_string(turn.gameturnindex) + " in stage " +
-                    std::to_string(ToInt(turn.gameturnevent)) + " sent by seat " +
-                    std::to_string(sender) + ", not " + std::to_string(expected);
+    GameState& state_() { return world_->core().gameState; }
+
+    // The step is stored with the next index; the next stage waits `wait` seconds.
+    void Commit(const GameState& next, int wait = 1) {
+        GameState stored = next;
+        stored.gameTurn.gameturnindex = state_().gameTurn.gameturnindex + 1;
+        stored.gameTurn.timestreamsecond = 0;
+        stored.gameTurn.gameMessage = GameMessage{};
+        state_() = stored;
+        stepAt_ = now;
+        wait_ = wait;
+        ++accepted;
+        std::string why;
+        if (fault.empty() && !StateValidator::IsPlayable(state_(), &why)) {
+            fault = "step " + std::to_string(stored.gameTurn.gameturnindex) +
+                    " is not playable: " + why;
         }
     }
 
-    GameState state_;
+    std::unique_ptr<TestWorld> world_;
+    std::unique_ptr<TestWorld> scratch_;  // the judge's world
+    StageRules rules_;
     double stepAt_ = 0;
+    int wait_ = 1;
     GameMessage chat_;
     std::vector<bool> chatSeen_;
 };
@@ -238,6 +305,7 @@ public:
     void Frame() {
         for (auto& client : clients) client->Tick(kFrame);
         Deliver();
+        relay.Advance();
         const double before = relay.now;
         relay.now += kFrame;
         if (static_cast<long long>(relay.now + 1e-9) > static_cast<long long>(before + 1e-9)) {
@@ -280,7 +348,12 @@ private:
         for (size_t seat = 0; seat < clients.size(); ++seat) {
             std::vector<GameState> sent;
             sent.swap(clients[seat]->outbox);
-            for (const GameState& step : sent) relay.Step(step, static_cast<int>(seat));
+            for (const GameState& step : sent) {
+                // The server answers a move with the mover's view of the state after it.
+                if (relay.Step(step, static_cast<int>(seat)) && polling[seat]) {
+                    clients[seat]->Receive(relay.Poll(static_cast<int>(seat)));
+                }
+            }
         }
     }
 };

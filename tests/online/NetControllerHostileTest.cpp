@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/CoreController.h"
 #include "core/ScoreController.h"
+#include "core/SeatView.h"
 #include "engine/Json.h"
 #include "tests/online/support/NetClientWorld.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestWorld.h"
 
 namespace torva::test {
 namespace {
@@ -324,6 +327,49 @@ TEST_F(NetControllerHostileTest, TableStatesOfAnotherGameOrNoStateAreDropped) {
     ASSERT_EQ(client().tables.size(), 1u);
     EXPECT_EQ(client().tables[0].gameTurn.gameturnindex, 3);
     EXPECT_TRUE(client().log().Contains("table state of another game dropped"));
+}
+
+TEST_F(NetControllerHostileTest, AStepSendsOnlyTheSeatsViewAndItsReplyIsTakenAsAPoll) {
+    GameState after;
+    after.gameTurn.netindex = "42";
+    after.gameTurn.gameturnindex = 8;
+    Serve({Json(Connect("42")), Json(json::Write(after)), Json(Connect("42", 8)),
+           Reply{200, "1003"}});
+    CoreController& core = client().core();
+    ASSERT_TRUE(PlayToMidTrick(core, 3));
+    net().ButtonGameMake();
+    Settle();
+    ASSERT_EQ(net().game_id(), "42");
+    core.gameState.gameSettings.indexgametype = GameType::Net;
+    core.gameState.gameTurn.gameturnindex = 7;
+    core.flagslocal.turnscount = 7;
+    client().lp().dataplayer.playerindex = 1;
+
+    // The new server's answer: the seat's view after the move, handed on as a poll's.
+    net().Turn();
+    Settle();
+    const auto sent = json::Read<GameState>(Requests().back().Field("data"));
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(json::Write(sent->cardsonfield),
+              json::Write(SeatView::Of(core.gameState, 1).cardsonfield))
+        << "no card imagined elsewhere leaves the client";
+    EXPECT_EQ(json::Write(sent->cardsonfield.cardshandlist[1]),
+              json::Write(core.gameState.cardsonfield.cardshandlist[1]));
+    ASSERT_EQ(client().tables.size(), 1u);
+    EXPECT_EQ(client().tables[0].gameTurn.gameturnindex, 8);
+
+    // A server that answers with the step's number only: nothing is handed on, nothing dropped.
+    net().Turn();
+    Settle();
+    EXPECT_EQ(client().tables.size(), 1u);
+    EXPECT_FALSE(client().log().Contains("table state of another game dropped"));
+
+    // A refused move: the server's state of the step is taken again at the next poll.
+    net().Turn();
+    Settle();
+    EXPECT_EQ(client().messages.back(), "1003");
+    EXPECT_EQ(core.flagslocal.turnscount, 6);
+    EXPECT_TRUE(client().log().Contains("step 7 refused: its state is taken again"));
 }
 
 TEST_F(NetControllerHostileTest, NamesAndChatLinesOfEveryReplyArriveClean) {

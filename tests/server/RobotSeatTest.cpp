@@ -1,14 +1,21 @@
 // Whole online games between three robot seats and a small in-memory referee that plays the
-// server's part: it holds the state, fills the seats, accepts a step only at the step index it
-// holds and numbers it. Every polled state must be answered by exactly one seat, keep every card
-// in one place, and the game must end with a winner, also after a player has left.
+// server's part: it holds the whole state, fills the seats, runs the stages, plays for a departed
+// player and takes only a move the move judge accepts. Every seat polls its own view; exactly the
+// current player's seat answers, every card stays in one place, and the game ends with a winner,
+// also after a player has left.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/CoreController.h"
+#include "core/MoveJudge.h"
+#include "core/SeatView.h"
+#include "core/StageRules.h"
 #include "core/StateValidator.h"
 #include "engine/Json.h"
 #include "tests/server/support/MadeOnline.h"
@@ -31,15 +38,22 @@ GameState MadeByMaker(GameName variant, std::uint64_t seed) {
     return test::MadeOnline(variant, kSeats, maker, seed);
 }
 
-// The server's part of a game.
+// The server's part of a game, refereed: it holds the whole state, runs every stage no player
+// chooses and plays the robot's move for a departed current player, takes only a move the move
+// judge accepts, and hands every seat its own view.
 class Referee {
 public:
     // Takes the made game and fills its seats: the maker keeps seat 0, two players join.
-    explicit Referee(GameState made) : state_(std::move(made)) {
-        for (int seat = 0; seat < state_.players.Count(); ++seat) {
+    explicit Referee(GameState made)
+        : world_(std::make_unique<TestWorld>(77)),
+          scratch_(std::make_unique<TestWorld>(78)),
+          rules_(world_->core()) {
+        GameState& state = world_->state();
+        state = std::move(made);
+        for (int seat = 0; seat < state.players.Count(); ++seat) {
             Player identity;
             if (seat == 0) {
-                identity = state_.players.playerslist[0];
+                identity = state.players.playerslist[0];
             } else {
                 identity.dataplayer.playername = "Joiner " + std::to_string(seat);
                 identity.netdatalogin.netindex = std::to_string(501 + seat);
@@ -48,44 +62,59 @@ public:
             identity.netdatalogin.regtoken.clear();
             identity.netdatalogin.gametoken.clear();
             identity.netdatalogin.status = PlayerNetStatus::ingame;
-            identities_.push_back(identity);
+            Player& player = state.players.playerslist[static_cast<size_t>(seat)];
+            identity.datagamescore = player.datagamescore;
+            identity.dataplayer.playerindex = seat;
+            player = identity;
         }
-        KeepIdentities(state_);
-        state_.gameTurn.gameturnindex = 1;
+        state.gameTurn.gameturnindex = 1;
     }
 
-    const GameState& Poll() const { return state_; }
+    const GameState& Whole() const { return world_->state(); }
+    GameState Poll(int seat) const { return SeatView::Of(world_->state(), seat); }
 
-    // Stores a step sent at the step index held, numbered one higher, with the referee's own
-    // identities of the players.
-    bool Accept(const GameState& step) {
-        if (step.gameTurn.gameturnindex != state_.gameTurn.gameturnindex) return false;
-        if (step.players.Count() != state_.players.Count()) return false;
-        state_ = step;
-        KeepIdentities(state_);
-        ++state_.gameTurn.gameturnindex;
+    // Runs what is due before a player must move: the stages, a departed player's move, the end
+    // when fewer than two players are left. Counts the steps it stored.
+    int RunDue() {
+        const CoreController::Scope scope(world_->core());
+        GameState& state = world_->state();
+        int stored = 0;
+        while (state.gameTurn.gameFinishStatus.finishgame == 0 && stored < kStepLimit) {
+            GameTurn& turn = state.gameTurn;
+            if (world_->core().playersController.CheckCountPlayersNoLeftGame() < 2) {
+                turn.gameFinishStatus.finishgame = 2;
+            } else if (StageRules::IsAutomatic(turn.gameturnevent)) {
+                if (rules_.RunStage().combo) rules_.EndMove();
+            } else {
+                const Player* current = state.players.At(turn.playerturnindex);
+                if (current == nullptr || !current->HasLeftGame()) break;
+                rules_.RobotMove();
+            }
+            ++state.gameTurn.gameturnindex;
+            ++stored;
+        }
+        return stored;
+    }
+
+    // Stores a move sent by `seat` when the judge accepts it; false, and `why`, otherwise.
+    bool Accept(const GameState& sent, int seat, std::string* why) {
+        MoveJudge judge(scratch_->core());
+        std::optional<GameState> next = judge.Judge(world_->state(), sent, seat, why);
+        if (!next) return false;
+        ++next->gameTurn.gameturnindex;
+        world_->state() = std::move(*next);
         return true;
     }
 
     void Leave(int seat) {
-        identities_[static_cast<size_t>(seat)].netdatalogin.status = PlayerNetStatus::leftgame;
-        KeepIdentities(state_);
+        world_->state().players.playerslist[static_cast<size_t>(seat)].netdatalogin.status =
+            PlayerNetStatus::leftgame;
     }
 
 private:
-    // The seats' game fields come from the sent state; who sits there is the referee's record.
-    void KeepIdentities(GameState& state) const {
-        for (size_t seat = 0; seat < identities_.size(); ++seat) {
-            Player& player = state.players.playerslist[seat];
-            Player kept = identities_[seat];
-            kept.datagamescore = player.datagamescore;
-            kept.dataplayer.playerindex = player.dataplayer.playerindex;
-            player = kept;
-        }
-    }
-
-    GameState state_;
-    std::vector<Player> identities_;
+    std::unique_ptr<TestWorld> world_;
+    std::unique_ptr<TestWorld> scratch_;  // the judge's world
+    StageRules rules_;
 };
 
 std::vector<RobotSeat> SeatsFor(std::uint64_t seed) {
@@ -95,40 +124,43 @@ std::vector<RobotSeat> SeatsFor(std::uint64_t seed) {
 }
 
 struct Played {
-    int steps = 0;
+    int moves = 0;
     bool finished = false;
     std::string fault;  // the first thing that went wrong, with its step
 };
 
-// Polls the referee with every seat in turn until the game is over, the step limit is reached or
-// something goes wrong. `beforePoll` may change the referee's state before each poll.
+// Runs what is due, then polls every seat with its view until the game is over, the step limit is
+// reached or something goes wrong; exactly the current player's seat must answer each poll.
+// `beforePoll` may change the referee's state before each round.
 Played PlayOut(Referee& referee, std::vector<RobotSeat>& seats,
                const std::function<void(Referee&)>& beforePoll = {}) {
     Played played;
-    for (; played.steps < kStepLimit; ++played.steps) {
+    for (; played.moves < kStepLimit; ++played.moves) {
         if (beforePoll) beforePoll(referee);
-        const GameState polled = referee.Poll();
-        const std::string at = "step " + std::to_string(polled.gameTurn.gameturnindex) +
-                               ", stage " + std::to_string(ToInt(polled.gameTurn.gameturnevent)) +
-                               ": ";
-        if (polled.gameTurn.gameFinishStatus.finishgame != 0) {
+        referee.RunDue();
+        const GameState& whole = referee.Whole();
+        const std::string at = "step " + std::to_string(whole.gameTurn.gameturnindex) + ", stage " +
+                               std::to_string(ToInt(whole.gameTurn.gameturnevent)) + ": ";
+        if (whole.gameTurn.gameFinishStatus.finishgame != 0) {
             played.finished = true;
             return played;
         }
-        std::vector<GameState> answers;
+        std::vector<std::pair<int, GameState>> answers;
         for (RobotSeat& seat : seats) {
-            if (auto step = seat.NextStep(polled)) answers.push_back(std::move(*step));
+            if (auto step = seat.NextStep(referee.Poll(seat.seat()))) {
+                answers.emplace_back(seat.seat(), std::move(*step));
+            }
         }
-        if (answers.size() != 1) {
+        if (answers.size() != 1 || answers.front().first != whole.gameTurn.playerturnindex) {
             played.fault = at + std::to_string(answers.size()) + " seats answered";
             return played;
         }
-        if (!referee.Accept(answers.front())) {
-            played.fault = at + "the step was refused";
+        std::string why;
+        if (!referee.Accept(answers.front().second, answers.front().first, &why)) {
+            played.fault = at + "the move was refused: " + why;
             return played;
         }
-        std::string why;
-        if (!StateValidator::IsPlayable(referee.Poll(), &why)) {
+        if (!StateValidator::IsPlayable(referee.Whole(), &why)) {
             played.fault = at + "the accepted state is not playable: " + why;
             return played;
         }
@@ -152,6 +184,18 @@ std::vector<int> Winners(const GameState& final) {
     return winners;
 }
 
+// How many seats the real scoring gives a draw.
+int Draws(const GameState& final) {
+    TestWorld world;
+    world.state() = final;
+    world.core().scoreController.CalculateScores();
+    int draws = 0;
+    for (const Player& player : world.state().players.playerslist) {
+        draws += player.datagamescore.resultat == ScoreResultat::draw ? 1 : 0;
+    }
+    return draws;
+}
+
 struct GameCase {
     const char* name;
     GameName variant;
@@ -167,17 +211,20 @@ TEST(RobotSeatGame, AWholeGameOfThreeSeatsEndsWithOneSeatActingAtEveryStep) {
     for (const GameCase& c : kGames) {
         SCOPED_TRACE(c.name);
         Referee referee(MadeByMaker(c.variant, c.seed));
-        ASSERT_EQ(referee.Poll().players.Count(), kSeats);
+        ASSERT_EQ(referee.Whole().players.Count(), kSeats);
         std::vector<RobotSeat> seats = SeatsFor(c.seed);
         const Played played = PlayOut(referee, seats);
 
         EXPECT_TRUE(played.fault.empty()) << played.fault;
         ASSERT_TRUE(played.finished);
-        const GameState& final = referee.Poll();
-        EXPECT_EQ(final.gameTurn.gameturnindex, played.steps + 1) << "one step per poll";
-        EXPECT_GT(played.steps, 30) << "a whole game holds several deals";
+        const GameState& final = referee.Whole();
+        EXPECT_GT(final.gameTurn.gameturnindex, played.moves + 1) << "the server's stages between";
+        EXPECT_GT(played.moves, 30) << "a whole game holds several deals";
         EXPECT_EQ(final.gameSettings.indexgametype, GameType::Net);
-        EXPECT_EQ(Winners(final).size(), 1u);
+        // One winner, or the best score shared: a draw.
+        const std::vector<int> winners = Winners(final);
+        EXPECT_LE(winners.size(), 1u);
+        EXPECT_TRUE(winners.size() == 1 || Draws(final) >= 2) << "no winner without a draw";
         for (const Player& player : final.players.playerslist) {
             EXPECT_EQ(player.dataplayer.playertype, PlayerType::Online)
                 << "a seat's robot never shows in what it sends";
@@ -192,7 +239,7 @@ TEST(RobotSeatGame, TheSameSeedsPlayTheSameGame) {
         std::vector<RobotSeat> seats = SeatsFor(8);
         const Played played = PlayOut(referee, seats);
         ASSERT_TRUE(played.finished) << played.fault;
-        finals.push_back(json::Write(referee.Poll()));
+        finals.push_back(json::Write(referee.Whole()));
     }
     EXPECT_EQ(finals[0], finals[1]);
 }
@@ -217,10 +264,10 @@ bool LeavesNow(const GameTurn& turn, const LeaveCase& c) {
 
 TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeaves) {
     const std::vector<LeaveCase> cases = {
-        {"the stage host leaves on its move (torva)", GameName::Torva, 0, true},
+        {"the maker leaves on its move (torva)", GameName::Torva, 0, true},
         {"the last seat leaves on its move (krevel)", GameName::Krevel, 2, true},
         {"a seat leaves before its move (torva)", GameName::Torva, 1, false},
-        {"the stage host leaves before its move (krevel)", GameName::Krevel, 0, false},
+        {"the maker leaves before its move (krevel)", GameName::Krevel, 0, false},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +275,7 @@ TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeaves) {
         std::vector<RobotSeat> seats = SeatsFor(5);
         int leftAt = -1;
         const Played played = PlayOut(referee, seats, [&](Referee& r) {
-            const GameTurn& turn = r.Poll().gameTurn;
+            const GameTurn& turn = r.Whole().gameTurn;
             if (leftAt < 0 && LeavesNow(turn, c)) {
                 r.Leave(c.leaver);
                 leftAt = turn.gameturnindex;
@@ -238,7 +285,7 @@ TEST(RobotSeatGame, ThePlayersStillInFinishAfterOneLeaves) {
         EXPECT_TRUE(played.fault.empty()) << played.fault;
         ASSERT_GE(leftAt, 40) << "the leaver never came to move";
         ASSERT_TRUE(played.finished);
-        const GameState& final = referee.Poll();
+        const GameState& final = referee.Whole();
         EXPECT_GT(final.gameTurn.gameturnindex, leftAt + 30) << "the game went on without them";
         EXPECT_EQ(final.gameTurn.gameFinishStatus.finishgame, 1) << "ended by the scoring";
         const Player& leaver = final.players.playerslist[static_cast<size_t>(c.leaver)];
@@ -257,7 +304,7 @@ struct IdleCase {
 };
 
 TEST(RobotSeatIdle, NoSeatAnswersAStateWithNoStepToMake) {
-    const GameState running = Referee(MadeByMaker(GameName::Torva, 2)).Poll();
+    const GameState running = Referee(MadeByMaker(GameName::Torva, 2)).Whole();
     const std::vector<IdleCase> cases = {
         {"the game waits for players", [](GameState& s) { s.gameTurn.gameturnindex = 0; }, -1},
         {"the game is over", [](GameState& s) { s.gameTurn.gameFinishStatus.finishgame = 1; }, -1},
@@ -276,30 +323,35 @@ TEST(RobotSeatIdle, NoSeatAnswersAStateWithNoStepToMake) {
         GameState state = running;
         c.change(state);
         if (c.seat != -1) {
-            EXPECT_FALSE(RobotSeat(c.seat, 1).NextStep(state).has_value());
+            EXPECT_FALSE(RobotSeat(c.seat, 1).NextStep(SeatView::Of(state, 0)).has_value());
             continue;
         }
         for (int seat = 0; seat < kSeats; ++seat) {
-            EXPECT_FALSE(RobotSeat(seat, 1).NextStep(state).has_value()) << "seat " << seat;
+            EXPECT_FALSE(RobotSeat(seat, 1).NextStep(SeatView::Of(state, seat)).has_value())
+                << "seat " << seat;
         }
     }
 }
 
-TEST(RobotSeatIdle, OnlyTheStageHostDealsAndASeatThatLeftNeverActs) {
-    GameState state = Referee(MadeByMaker(GameName::Torva, 2)).Poll();
-    ASSERT_EQ(state.gameTurn.gameturnevent, GameTurnEvent::firstturn);
-    auto answering = [&state] {
+TEST(RobotSeatIdle, NoSeatRunsAStageNorMovesForASeatThatLeft) {
+    Referee referee(MadeByMaker(GameName::Torva, 2));
+    ASSERT_EQ(referee.Whole().gameTurn.gameturnevent, GameTurnEvent::firstturn);
+    auto answering = [](const GameState& whole) {
         std::vector<int> seats;
         for (int seat = 0; seat < kSeats; ++seat) {
-            if (RobotSeat(seat, 1).NextStep(state)) seats.push_back(seat);
+            if (RobotSeat(seat, 1).NextStep(SeatView::Of(whole, seat))) seats.push_back(seat);
         }
         return seats;
     };
-    EXPECT_EQ(answering(), std::vector<int>{0});
-    state.players.playerslist[0].netdatalogin.status = PlayerNetStatus::leftgame;
-    EXPECT_EQ(answering(), std::vector<int>{1}) << "the next seat still in the game hosts";
-    state.players.playerslist[1].netdatalogin.status = PlayerNetStatus::leftgame;
-    EXPECT_EQ(answering(), std::vector<int>{2});
+    EXPECT_TRUE(answering(referee.Whole()).empty()) << "the server deals";
+    referee.RunDue();
+    GameState dealt = referee.Whole();
+    ASSERT_EQ(dealt.gameTurn.gameturnevent, GameTurnEvent::turnplayers);
+    const int current = dealt.gameTurn.playerturnindex;
+    EXPECT_EQ(answering(dealt), std::vector<int>{current});
+    dealt.players.playerslist[static_cast<size_t>(current)].netdatalogin.status =
+        PlayerNetStatus::leftgame;
+    EXPECT_TRUE(answering(dealt).empty()) << "the server plays for a player who has left";
 }
 
 }  // namespace

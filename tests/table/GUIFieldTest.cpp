@@ -265,6 +265,38 @@ TEST_F(FieldTest, APassLineLiesFaceDownAndOtherLinesFaceUp) {
     EXPECT_TRUE(View("JS").IsFaceUp());
 }
 
+TEST_F(FieldTest, SwappedViewsKeepTheirPlacesSoAPlayedCardComesFromTheHand) {
+    // Online: this client imagined 6S in the stock and QS in the robot's hand; the robot plays 6S.
+    cards().deck = Pile("6S 7S");
+    cards().Hand(1)->cardslist = ParseCards("QS KS");
+    Show();
+    Seconds(1);
+    GuiCard* inHand = &View("QS");
+    GuiCard* inStock = &View("6S");
+    const Vec2 handAt = Target(*inHand);
+    const Vec2 stockAt = Target(*inStock);
+    ASSERT_TRUE(gui.SwapViews(MakeCard(0, 6).cardindex, MakeCard(0, 12).cardindex));
+    EXPECT_EQ(gui.GetGuiCard(MakeCard(0, 6)), inHand);
+    EXPECT_EQ(gui.GetGuiCard(MakeCard(0, 12)), inStock);
+    EXPECT_EQ(inHand->face.sprite, "face/" + std::to_string(MakeCard(0, 6).cardindex));
+    EXPECT_EQ(inHand->cardindex, MakeCard(0, 6).cardindex);
+    EXPECT_FALSE(inHand->IsFaceUp());
+
+    cards().deck = Pile("QS 7S");
+    cards().Hand(1)->cardslist = ParseCards("KS");
+    cards().fieldlist = {Pile("6S")};
+    gui.RedrawGUIField();
+    EXPECT_EQ(inHand->parent(), &layercenter) << "6S leaves the robot's hand for the table";
+    EXPECT_TRUE(inHand->IsFaceUp());
+    EXPECT_NE(Target(*inHand), handAt);
+    EXPECT_EQ(Target(*inStock), stockAt) << "QS lies in the stock where 6S lay";
+    EXPECT_FALSE(inStock->IsFaceUp());
+
+    EXPECT_FALSE(gui.SwapViews(MakeCard(0, 6).cardindex, 51)) << "a card with no view";
+    EXPECT_FALSE(gui.SwapViews(-1, MakeCard(0, 6).cardindex));
+    EXPECT_EQ(gui.GetGuiCard(MakeCard(0, 6)), inHand);
+}
+
 TEST_F(FieldTest, AViewChangingLayerStartsItsTravelWhereItIs) {
     cards().deck = Pile("6S 7S");
     Show();

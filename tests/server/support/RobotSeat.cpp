@@ -1,9 +1,10 @@
-// A robot seat's step: the polled state is received by this seat's own world as the online client
-// hands it on, the stage machine runs on a virtual clock, and the first step handed on for the
-// server is the answer.
+// A robot seat's step: the polled view is received by this seat's own world as the online client
+// hands it on, the stage machine runs on a virtual clock, and the first move handed on for the
+// server, masked to the seat's view as the client sends it, is the answer.
 #include "tests/server/support/RobotSeat.h"
 
 #include "core/CoreController.h"
+#include "core/SeatView.h"
 #include "engine/Scheduler.h"
 #include "flow/FlowObserver.h"
 #include "flow/GameController.h"
@@ -20,8 +21,9 @@ struct RobotSeat::Client {
         core.flagslocal.guiready = true;
         core.logic.ActiveLogic();
         game.SetLocalSeatRobot(true);
-        server.OnlineTurn.Add([this] {
-            if (!sent) sent = world.core().gameState;
+        // As the online client sends it: the seat's own view, never the cards imagined elsewhere.
+        server.OnlineTurn.Add([this, seat] {
+            if (!sent) sent = SeatView::Of(world.core().gameState, seat);
         });
     }
 

@@ -1,5 +1,5 @@
 // One seat of an online game played by a robot, as a protocol client would play it: given the
-// latest state polled from the game server, it answers the step this seat must send next. The
+// latest view polled from the game server, it answers the move this seat must send next. The
 // state goes through the game's own reception, stage machine and rules, the robot making the
 // seat's moves; several seats live side by side in one process.
 #pragma once
@@ -20,10 +20,11 @@ public:
     RobotSeat(RobotSeat&&) noexcept;
     RobotSeat& operator=(RobotSeat&&) noexcept;
 
-    // Takes a state polled from the server through the client's own reception, and answers the
-    // whole state this seat sends as its next step, carrying the polled step index (the server
-    // raises it); none when the step is another seat's, the state is not new to this seat, the
-    // game has not begun or is over, this seat's player has left, or the state was refused.
+    // Takes a state polled from the server (the seat's view) through the client's own reception,
+    // and answers the view this seat sends as its next move, carrying the polled step index (the
+    // server raises it); none when the move is another seat's or no player's (a stage the server
+    // runs), the state is not new to this seat, the game has not begun or is over, this seat's
+    // player has left, or the state was refused.
     std::optional<GameState> NextStep(const GameState& polled);
 
     int seat() const { return seat_; }
