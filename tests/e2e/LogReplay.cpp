@@ -281,6 +281,11 @@ bool LogReplay::MoveGives(const GameState& prev, const GameState& next, int move
                           std::string& why) {
     TestWorld& world = *worlds_.front();
     CoreController::Scope scope(world.core());
+    // The robot's move, as the server makes it for a departed seat or one whose time is up.
+    world.state() = prev;
+    if (StageRules(world.core()).RobotMove() && Difference(world.state(), next).empty()) {
+        return true;
+    }
     GameState sent = SeatView::Of(next, mover);
     sent.gameTurn.gameturnindex = prev.gameTurn.gameturnindex;
     std::string refused;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/GameState.h"
 #include "engine/HttpClient.h"
+#include "engine/Json.h"
 
 namespace torva::test {
 
@@ -33,12 +35,21 @@ std::string PercentDecode(const std::string& text) {
     return out;
 }
 
+// A step names its sender inside the login record it carries.
+std::string SenderOf(const std::string& form) {
+    const std::string netindex = RecordedReplies::FormValue(form, "netindex");
+    if (!netindex.empty()) return netindex;
+    const auto login =
+        json::Read<NetDataLogin>(RecordedReplies::FormValue(form, "turnnetdatalogin"));
+    return login ? login->netindex : "";
+}
+
 }  // namespace
 
 RecordedReplies::RecordedReplies(HttpClient& http) : http_(http) {
     http_.SetReplyTap([this](const HttpRequest& request, const HttpResult& result) {
-        replies_.push_back({PathOf(request.url), FormValue(request.body, "netindex"),
-                            result.completed, result.body});
+        replies_.push_back(
+            {PathOf(request.url), SenderOf(request.body), result.completed, result.body});
     });
 }
 

@@ -14,7 +14,7 @@ namespace torva::test {
 
 struct RecordedReply {
     std::string path;      // "/multiv4/multigame/gametable.php", no host, no query
-    std::string netindex;  // the form's "netindex", or ""
+    std::string netindex;  // the sender: the form's "netindex" or its step's login record, or ""
     bool completed = false;
     std::string body;
 };
