@@ -8,7 +8,6 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,49 +90,23 @@ protected:
         return file;
     }
 
-    std::unique_ptr<OnlineRobots> Robots(const OnlineGameChoice& choice, int seats = 3) {
+    // The robots of a test, each world's replies recorded from the start.
+    OnlineRobots* Robots(const OnlineGameChoice& choice, int seats = 3) {
         OnlineRunOptions options;
         options.settings = WriteSettings();
         options.seats = seats;
         options.choice = choice;
-        // Generous: the machine is shared, and the server shows every stage for a second or more.
+        // Generous: the machine is shared.
         options.wallSeconds = 240;
-        auto robots = std::make_unique<OnlineRobots>(options);
-        if (!robots->ok()) return nullptr;
+        options.onFrame = ServerClockFollowingWorlds();
         taps_.clear();
-        for (OnlineRobot* robot : robots->robots()) {
+        robots_ = std::make_unique<OnlineRobots>(options);
+        if (!robots_->ok()) return nullptr;
+        for (OnlineRobot* robot : robots_->robots()) {
             taps_.push_back(
                 std::make_unique<RecordedReplies>(robot->world().onlineClient()->http()));
         }
-        return robots;
-    }
-
-    // `done`, with the server's clock following the robots' worlds: a second for every ten of
-    // their frames (a frame is 0.1 s of their time), so the stage waits and the move timer pass
-    // as the robots' time does, not as the machine's.
-    std::function<bool()> Paced(std::function<bool()> done) {
-        return [this, done = std::move(done), frames = 0]() mutable {
-            if (++frames % 10 == 0) server().app().clock().Advance(1);
-            return done();
-        };
-    }
-
-    // Until the game has ended on every robot still at the table and nothing is on its way.
-    bool PlayToEnd(OnlineRobots& robots) {
-        const bool ended = robots.RunUntil(Paced([&robots] {
-            for (size_t i = 0; i < robots.robots().size(); ++i) {
-                OnlineRobot& robot = robots.robot(i);
-                if (robot.NetworkBusy() || (!robots.left()[i] && !robot.Ended())) return false;
-            }
-            return true;
-        }));
-        for (size_t i = 0; i < robots.robots().size() && !ended; ++i) {
-            if (robots.left()[i] || robots.robot(i).Ended()) continue;
-            ADD_FAILURE() << "the game did not end for " << robots.robot(i).name() << " (step "
-                          << robots.robot(i).Steps() << "); its log ends:\n"
-                          << robots.robot(i).LogTail(12);
-        }
-        return ended;
+        return robots_.get();
     }
 
     // The game's kept steps as `torva-server game-log` writes them, one state a line.
@@ -262,6 +235,8 @@ protected:
         EXPECT_EQ(standing.lose, expected.lose);
     }
 
+    std::unique_ptr<OnlineRobots> robots_;
+    // After the robots: each tap goes before the world it listens to.
     std::vector<std::unique_ptr<RecordedReplies>> taps_;
 
 private:
@@ -270,7 +245,7 @@ private:
 
 TEST_F(RefereedGamesTest, TorvaThenKrevelWithAnAccountAreRefereedSeenOnlyAsViewsAndScored) {
     ASSERT_NE(server().NewAccount("anna@example.org", "Anna"), nullptr);
-    auto robots = Robots({GameName::Torva, 3, 0});
+    OnlineRobots* robots = Robots({GameName::Torva, 3, 0});
     ASSERT_NE(robots, nullptr);
     OnlineRobot& anna = robots->robot(0);
     anna.SignIn("anna@example.org", "secret-password");
@@ -286,7 +261,7 @@ TEST_F(RefereedGamesTest, TorvaThenKrevelWithAnAccountAreRefereedSeenOnlyAsViews
         for (const auto& tap : taps_) tap->Clear();
         ASSERT_TRUE(robots->Open()) << robots->problem();
         const std::string gameId = anna.net().game_id();
-        ASSERT_TRUE(PlayToEnd(*robots));
+        ASSERT_TRUE(robots->PlayToEnd()) << robots->problem();
         const CheckedGame game = CheckGame(gameId);
         ASSERT_FALSE(game.steps.empty());
         EXPECT_EQ(game.Final().gameSettings.indexgamename, variant);
@@ -312,26 +287,26 @@ class RefereedLeaveTest : public RefereedGamesTest,
 
 TEST_P(RefereedLeaveTest, APlayerLeavesMidGame) {
     const LeaveCase& leave = GetParam();
-    auto robots = Robots({leave.variant, leave.seats, 0}, leave.seats);
+    OnlineRobots* robots = Robots({leave.variant, leave.seats, 0}, leave.seats);
     ASSERT_NE(robots, nullptr);
     ASSERT_TRUE(robots->SignInAll()) << robots->problem();
     ASSERT_TRUE(robots->Open()) << robots->problem();
     const std::string gameId = robots->robot(0).net().game_id();
     const size_t last = static_cast<size_t>(leave.seats - 1);
     OnlineRobot& leaver = robots->robot(last);
-    ASSERT_TRUE(robots->RunUntil(Paced([&] { return leaver.Steps() >= 8; })));
+    ASSERT_TRUE(robots->RunUntil([&] { return leaver.Steps() >= 8; }));
     const int seat = leaver.world().core().localplayer.dataplayer.playerindex;
     ASSERT_GE(seat, 1);
     // It leaves while its move is awaited, so the server must make that move.
     leaver.SetMoving(false);
-    ASSERT_TRUE(robots->RunUntil(Paced([&] {
+    ASSERT_TRUE(robots->RunUntil([&] {
         const GameTurn& turn = leaver.state().gameTurn;
         return turn.playerturnindex == seat && turn.gameturnevent == GameTurnEvent::turnplayers &&
                !leaver.NetworkBusy();
-    })));
+    }));
     leaver.Leave();
     robots->MarkLeft(last);
-    ASSERT_TRUE(PlayToEnd(*robots));
+    ASSERT_TRUE(robots->PlayToEnd()) << robots->problem();
 
     const CheckedGame game = CheckGame(gameId);
     ASSERT_FALSE(game.steps.empty());
@@ -365,13 +340,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RefereedGamesTest, ARobotThatStopsMovingIsTimedOutAndTheServerMovesForIt) {
     // The shortest move timer there is: 15 s, and the server's two extra seconds.
-    auto robots = Robots({GameName::Krevel, 3, 0, 1});
+    OnlineRobots* robots = Robots({GameName::Krevel, 3, 0, 1});
     ASSERT_NE(robots, nullptr);
     ASSERT_TRUE(robots->SignInAll()) << robots->problem();
     ASSERT_TRUE(robots->Open()) << robots->problem();
     const std::string gameId = robots->robot(0).net().game_id();
     OnlineRobot& sleeper = robots->robot(1);
-    ASSERT_TRUE(robots->RunUntil(Paced([&] { return sleeper.Steps() >= 6; })));
+    ASSERT_TRUE(robots->RunUntil([&] { return sleeper.Steps() >= 6; }));
     const int seat = sleeper.world().core().localplayer.dataplayer.playerindex;
     sleeper.SetMoving(false);
     const long long stopped = sleeper.Steps();
@@ -381,7 +356,7 @@ TEST_F(RefereedGamesTest, ARobotThatStopsMovingIsTimedOutAndTheServerMovesForIt)
     int rounds = 0;
     long long resumed = 0;
     ASSERT_TRUE(robots->RunUntil(
-        Paced([&] {
+        [&] {
             if (++rounds % 50 != 0) return false;
             const std::vector<GameState> steps = StepsNow(gameId);
             for (size_t i = 1; i < steps.size(); ++i) {
@@ -393,12 +368,12 @@ TEST_F(RefereedGamesTest, ARobotThatStopsMovingIsTimedOutAndTheServerMovesForIt)
                 }
             }
             return !steps.empty() && steps.back().gameTurn.gameFinishStatus.finishgame > 0;
-        }),
+        },
         60))
         << "the server never moved for the seat that stopped";
     const int sentWhileStopped = taps_[1]->CountOf("gameturn.php") - sentBefore;
     sleeper.SetMoving(true);
-    ASSERT_TRUE(PlayToEnd(*robots));
+    ASSERT_TRUE(robots->PlayToEnd()) << robots->problem();
 
     const CheckedGame game = CheckGame(gameId);
     ASSERT_FALSE(game.steps.empty());
