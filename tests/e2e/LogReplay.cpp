@@ -213,7 +213,7 @@ LogStepCheck LogReplay::Follow(const GameState& prevAsKept, const GameState& nex
     }
     check.kind = LogStepKind::Move;
     check.mover = prev.gameTurn.playerturnindex;
-    if (!MoveGives(prev, next, check.mover, why)) check.problem = why;
+    if (!MoveGives(prev, next, check.mover, why, check.robot)) check.problem = why;
     return check;
 }
 
@@ -277,27 +277,26 @@ bool LogReplay::DealGives(const GameState& prev, const GameState& next, std::str
     return true;
 }
 
-bool LogReplay::MoveGives(const GameState& prev, const GameState& next, int mover,
-                          std::string& why) {
+bool LogReplay::MoveGives(const GameState& prev, const GameState& next, int mover, std::string& why,
+                          bool& robot) {
     TestWorld& world = *worlds_.front();
     CoreController::Scope scope(world.core());
-    // The robot's move, as the server makes it for a departed seat or one whose time is up.
-    world.state() = prev;
-    if (StageRules(world.core()).RobotMove() && Difference(world.state(), next).empty()) {
-        return true;
-    }
     GameState sent = SeatView::Of(next, mover);
     sent.gameTurn.gameturnindex = prev.gameTurn.gameturnindex;
     std::string refused;
     const std::optional<GameState> judged =
         MoveJudge(world.core()).Judge(prev, sent, mover, &refused);
-    if (!judged) {
-        why = "not a legal move of seat " + std::to_string(mover) + ": " + refused;
-        return false;
+    if (judged && Difference(*judged, next).empty()) return true;
+    // A departed seat sends nothing: the server plays the robot's move for it.
+    const Player* player = ElementAt(prev.players.playerslist, mover);
+    if (player != nullptr && player->HasLeftGame()) {
+        world.state() = prev;
+        robot = StageRules(world.core()).RobotMove() && Difference(world.state(), next).empty();
+        if (robot) return true;
     }
-    why = Difference(*judged, next);
-    if (why.empty()) return true;
-    why = "the move of seat " + std::to_string(mover) + " was judged to another state: " + why;
+    why = judged ? "the move of seat " + std::to_string(mover) +
+                       " was judged to another state: " + Difference(*judged, next)
+                 : "not a legal move of seat " + std::to_string(mover) + ": " + refused;
     return false;
 }
 

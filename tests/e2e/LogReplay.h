@@ -1,8 +1,8 @@
 // A game's log replayed through the rules engine: every kept step must follow from the one before
 // as the stage machine's automatic step (a combination laid at a turn's start ends its holder's
 // move with it; with fewer than two seats still in, the game ends), as a legal move of the player
-// whose turn it was (the move judge's verdict, which covers the server's own robot moves too), or
-// as a seat leaving.
+// whose turn it was (the move judge's verdict), as the robot's move for a departed seat, or as a
+// seat leaving.
 #pragma once
 
 #include <memory>
@@ -21,6 +21,7 @@ struct LogStepCheck {
     long long step = 0;
     LogStepKind kind = LogStepKind::Unexplained;
     int mover = -1;       // the seat whose move it was (Move), else -1
+    bool robot = false;   // a departed seat's move, the robot's as the rules make it
     std::string problem;  // empty when the step follows
 };
 
@@ -43,7 +44,8 @@ private:
     // Fewer than two seats still in: the game ends, the departed counted out.
     bool EndGives(const GameState& prev, const GameState& next, std::string& why);
     bool DealGives(const GameState& prev, const GameState& next, std::string& why);
-    bool MoveGives(const GameState& prev, const GameState& next, int mover, std::string& why);
+    bool MoveGives(const GameState& prev, const GameState& next, int mover, std::string& why,
+                   bool& robot);
 
     // Worlds of other seeds, for the stages whose ties the rules break by chance.
     std::vector<std::unique_ptr<TestWorld>> worlds_;

@@ -326,8 +326,10 @@ TEST_P(RefereedLeaveTest, APlayerLeavesMidGame) {
         EXPECT_EQ(final.gameTurn.gameFinishStatus.finishgame, 2);
         EXPECT_LE(final.gameTurn.gameturnindex, leftAt + 1) << "the game went on";
     } else {
-        // The server moved for the departed seat: its world was gone.
-        EXPECT_GE(game.MovesOf(seat, leftAt - 1, final.gameTurn.gameturnindex), 1);
+        // The server moved for the departed seat, with the robot's move: its world was gone.
+        EXPECT_TRUE(std::any_of(game.checks.begin(), game.checks.end(), [&](const auto& c) {
+            return c.kind == LogStepKind::Move && c.mover == seat && c.robot && c.step >= leftAt;
+        }));
     }
     ExpectRobotsSawTheFinal(*robots, game);
 }
