@@ -177,14 +177,20 @@ CREATE INDEX game_steps_created ON game_steps (created)
 // chooses falls due (a stage, a departed or timed-out player's move, the end), NULL while the game
 // waits for a player; each seat keeps what it sees of the state (view_text and its offsets, as
 // StateText keeps games.state), written with every stored state. A game running across the upgrade
-// falls due at once, so that its next poll writes its seats' views.
+// falls due at once, so that its next poll writes its seats' views; a waiting game has dealt no
+// card, so each of its seats sees its whole state until the game begins.
 const char* const kVersion4 = R"SQL(
 ALTER TABLE games ADD COLUMN next_due BIGINT;
 ALTER TABLE seats ADD COLUMN view_text TEXT NOT NULL DEFAULT '';
 ALTER TABLE seats ADD COLUMN view_at_id INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE seats ADD COLUMN view_at_seconds INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE seats ADD COLUMN view_at_message INTEGER NOT NULL DEFAULT 0;
-UPDATE games SET next_due = step_time WHERE status = 1
+UPDATE games SET next_due = step_time WHERE status = 1;
+UPDATE seats SET view_text = (SELECT g.state FROM games g WHERE g.id = seats.game_id),
+    view_at_id = (SELECT g.state_at_id FROM games g WHERE g.id = seats.game_id),
+    view_at_seconds = (SELECT g.state_at_seconds FROM games g WHERE g.id = seats.game_id),
+    view_at_message = (SELECT g.state_at_message FROM games g WHERE g.id = seats.game_id)
+    WHERE game_id IN (SELECT id FROM games WHERE status = 0)
 )SQL";
 
 // Whether a line opens or closes a $$ body: an odd count of "$$" on it.

@@ -63,6 +63,47 @@ TEST_P(DatabaseTest, MigrationsMakeEveryTableOnceAndKeepData) {
 }
 
 // Server processes starting at once on one fresh database: each migration is applied once.
+// A database of the schema before the seats' views: its waiting games' seats see the whole state
+// (no card is dealt yet), and its running games fall due at once, so their next poll writes them.
+TEST_P(DatabaseTest, TheSeatViewsMigrationServesTheGamesAlreadyThere) {
+    TestDatabase old(GetParam(), false);
+    ASSERT_TRUE(old.ok()) << old.error();
+    Database& db = old.db();
+    ASSERT_TRUE(db.Exec("CREATE TABLE schema_version (version INTEGER PRIMARY KEY, applied BIGINT "
+                        "NOT NULL)")
+                    .ok);
+    for (const Migration& migration : SchemaMigrations()) {
+        if (migration.version > 3) continue;
+        for (const std::string& statement : MigrationStatements(migration, db.dialect()))
+            ASSERT_TRUE(db.Exec(statement).ok) << statement;
+        ASSERT_TRUE(db.Exec("INSERT INTO schema_version (version, applied) VALUES ($1, 0)",
+                            {static_cast<long long>(migration.version)})
+                        .ok);
+    }
+    for (const long long status : {0LL, 1LL}) {
+        ASSERT_TRUE(db.Exec("INSERT INTO games (gamename, variant, seats, maker, status, state, "
+                            "state_at_id, state_at_seconds, state_at_message, created, step_time) "
+                            "VALUES ('torva', 0, 2, 1, $1, '{\"a\":1}', 2, 3, 4, 10, 20)",
+                            {status})
+                        .ok);
+    }
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO seats (game_id, seat, netindex) SELECT id, 0, 1 FROM games").ok);
+    std::string error;
+    ASSERT_TRUE(ApplyMigrations(db, error)) << error;
+    const SqlResult seats = db.Exec(
+        "SELECT g.status, s.view_text, s.view_at_id, s.view_at_seconds, s.view_at_message, "
+        "g.next_due FROM seats s JOIN games g ON g.id = s.game_id ORDER BY g.status");
+    ASSERT_EQ(seats.rows.size(), 2u) << seats.error;
+    EXPECT_EQ(seats.Text(0, 1), "{\"a\":1}");  // waiting: the whole state
+    EXPECT_EQ(seats.Int(0, 2), 2);
+    EXPECT_EQ(seats.Int(0, 3), 3);
+    EXPECT_EQ(seats.Int(0, 4), 4);
+    EXPECT_FALSE(seats.Int(0, 5).has_value());
+    EXPECT_EQ(seats.Text(1, 1), "");  // running: written by the referee on the next poll
+    EXPECT_EQ(seats.Int(1, 5), 20);
+}
+
 TEST_P(DatabaseTest, ProcessesStartingTogetherMigrateOnce) {
     TestDatabase fresh(GetParam(), false);
     ASSERT_TRUE(fresh.ok()) << fresh.error();

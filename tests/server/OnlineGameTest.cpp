@@ -162,7 +162,9 @@ TEST_P(OnlineGameTest, APlayerWhoClosesIsShownLeftAndTheOthersFinish) {
     OnlineMatch rest({clients_[0].get(), clients_[1].get()}, database_->Target(),
                      &server_->app().clock());
     const MatchReport report = rest.Play(60000);
-    EXPECT_TRUE(report.finished) << "polls " << report.polls;
+    EXPECT_TRUE(report.finished) << "polls " << report.polls << ", moves " << report.acceptedSteps
+                                 << ", refused " << report.refusedSteps << ", last step "
+                                 << report.last.gameTurn.gameturnindex;
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, OnlineGameTest,

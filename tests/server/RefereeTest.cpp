@@ -437,6 +437,24 @@ TEST_P(RefereeTest, PollsFarApartCatchUpOnEveryStepDue) {
         EXPECT_EQ(logged->at(i).gameTurn.gameturnindex, static_cast<int>(i) + 2);
 }
 
+// A game running when the server was upgraded: no seat views yet, due at once (the migration's
+// work). Its next poll writes the views and answers with the seat's own.
+TEST_P(RefereeTest, AGameStoredWithoutSeatViewsGetsThemOnItsNextPoll) {
+    StartGame(GameName::Torva, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    const LegalMove move = TurnOf();
+    ASSERT_TRUE(db().Exec("UPDATE seats SET view_text = '', view_at_id = 0, view_at_seconds = 0, "
+                          "view_at_message = 0 WHERE game_id = $1",
+                          {id_})
+                    .ok);
+    ASSERT_TRUE(db().Exec("UPDATE games SET next_due = step_time WHERE id = $1", {id_}).ok);
+    const HttpReply reply = TableRaw(1);
+    ASSERT_EQ(reply.code, "state") << reply.body;
+    EXPECT_EQ(Full().gameTurn.gameturnindex, move.sent.gameTurn.gameturnindex) << "no step made";
+    const SqlResult due = db().Exec("SELECT next_due FROM games WHERE id = $1", {id_});
+    EXPECT_FALSE(due.Int(0, 0).has_value()) << "waiting for the player again";
+}
+
 TORVA_ON_EVERY_BACKEND(RefereeTest);
 
 }  // namespace
