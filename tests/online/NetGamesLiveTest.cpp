@@ -1,10 +1,16 @@
 // Online games on the real server: making one, the lobby listing it, joining it and a full game
-// refusing the next, the table poll, a step coming back numbered, chat reaching the other seat,
-// closing, the polls' pace on engine time and what is dropped after a stop.
+// refusing the next, the table poll, the server's deal, a move answered with the state after it,
+// chat reaching the other seat, closing, the polls' pace on engine time and what is dropped after
+// a stop.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/ImaginedCards.h"
+#include "core/SeatView.h"
+#include "core/StageRules.h"
 #include "server/storage/Database.h"
 #include "tests/online/support/LiveNetTest.h"
 #include "tests/server/support/MadeOnline.h"
@@ -75,15 +81,40 @@ TEST_F(NetGamesLiveTest, MakeListJoinStepChatAndClose) {
     EXPECT_FALSE(late->net().repeatTikOntable());
     EXPECT_EQ(late->net().game_id(), "-1");
 
-    // Full, the game has begun: step 1. The maker sends it on and it comes back as step 2.
+    // Full, the game has begun at step 1; the server deals on a poll once its wait is over.
     GameState board = PollTable(*maker);
-    EXPECT_EQ(board.gameTurn.gameturnindex, 1);
+    EXPECT_GE(board.gameTurn.gameturnindex, 1);
     EXPECT_EQ(board.players.Count(), 2);
-    maker->core().gameState = board;
-    maker->messages.clear();
-    maker->net().Turn();
-    ASSERT_TRUE(AwaitMessage(*maker, "1101")) << Joined(maker->messages);
-    EXPECT_EQ(PollTable(*joiner).gameTurn.gameturnindex, 2);
+    auto dealt = [](const GameState& s) {
+        return s.gameTurn.gameturnindex > 1 &&
+               s.gameTurn.gameturnevent == GameTurnEvent::turnplayers;
+    };
+    for (int polls = 0; polls < 40 && !dealt(board); ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        board = PollTable(*maker);
+    }
+    ASSERT_TRUE(dealt(board)) << "step " << board.gameTurn.gameturnindex;
+    EXPECT_GT(SeatView::HiddenCount(board), 0) << "the maker sees only its own view";
+
+    // The current player's client fills its view, the robot moves, and the server's answer to
+    // the move is the state after it.
+    const int seat = board.gameTurn.playerturnindex;
+    ASSERT_TRUE(seat == 0 || seat == 1) << seat;
+    NetClientWorld& mover = seat == 0 ? *maker : *joiner;
+    mover.lp().dataplayer.playerindex = seat;
+    const GameState view = seat == 0 ? board : PollTable(*joiner);
+    const auto filled = ImaginedCards::Fill(view, GameState{}, seat);
+    ASSERT_TRUE(filled);
+    mover.core().gameState = filled->state;
+    ASSERT_TRUE(StageRules(mover.core()).RobotMove());
+    const std::size_t answered = mover.tables.size();
+    mover.messages.clear();
+    mover.net().Turn();
+    ASSERT_TRUE(AwaitMessage(mover, "1101")) << Joined(mover.messages);
+    ASSERT_TRUE(Pump({&mover}, [&] { return mover.tables.size() > answered; }));
+    EXPECT_GT(mover.tables.back().gameTurn.gameturnindex, view.gameTurn.gameturnindex);
+    EXPECT_GT(PollTable(seat == 0 ? *joiner : *maker).gameTurn.gameturnindex,
+              view.gameTurn.gameturnindex);
 
     const std::string makerIndex = maker->lp().netdatalogin.netindex;
     maker->net().ActionSendChat("Привет", joiner->lp().netdatalogin.netindex);
@@ -190,7 +221,7 @@ TEST_F(NetGamesLiveTest, AJoinDropsTheCountersOfTheLastGameBeforeItsFirstState) 
     EXPECT_EQ(joiner->core().gameState.gameTurn.gameFinishStatus.finishgame, 0);
     // The new game's first step is new to it.
     const GameState first = PollTable(*joiner);
-    EXPECT_EQ(first.gameTurn.gameturnindex, 1);
+    EXPECT_GE(first.gameTurn.gameturnindex, 1);
     EXPECT_GT(first.gameTurn.gameturnindex, joiner->core().flagslocal.turnscount);
 }
 
