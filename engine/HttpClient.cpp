@@ -69,6 +69,8 @@ struct Transfer {
     HttpClient::Id id = 0;
     CURL* easy = nullptr;
     HttpClient::Done done;
+    bool post = true;
+    std::string url;
     std::string requestBody;  // libcurl reads the POST body from here while it runs
     std::string host;
     std::string body;
@@ -92,7 +94,13 @@ struct Finished {
     HttpClient::Id id = 0;
     HttpClient::Done done;
     HttpResult result;
+    HttpRequest request;  // for the reply tap
 };
+
+Finished FinishedOf(Transfer& transfer, HttpResult result) {
+    return {transfer.id, std::move(transfer.done), std::move(result),
+            HttpRequest{transfer.post, std::move(transfer.url), std::move(transfer.requestBody)}};
+}
 
 std::string Detail(const Transfer& transfer, CURLcode code) {
     return transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
@@ -145,6 +153,7 @@ struct HttpClient::Impl {
     // Finished and waiting for Advance to hand them over; `delivering` is the batch being handed.
     std::deque<Finished> ready;
     std::deque<Finished> delivering;
+    HttpClient::ReplyTap tap;
 
     bool Configure(Transfer& transfer, const HttpRequest& request) const;
     void Collect();
@@ -193,8 +202,8 @@ void HttpClient::Impl::Collect() {
         const auto found = active.find(transfer->id);
         if (found == active.end()) continue;
         HttpResult result = ResultOf(*transfer, message->data.result);
-        ready.push_back({transfer->id, std::move(transfer->done), std::move(result)});
         Drop(*transfer);
+        ready.push_back(FinishedOf(*transfer, std::move(result)));
         active.erase(found);
     }
 }
@@ -218,6 +227,8 @@ HttpClient::Id HttpClient::Send(HttpRequest request, Done done) {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
     transfer->done = std::move(done);
+    transfer->post = request.post;
+    transfer->url = request.url;
     transfer->requestBody = std::move(request.body);
     transfer->host = HostOf(request.url);
     transfer->maxBody = impl_->settings.maxBody;
@@ -226,7 +237,7 @@ HttpClient::Id HttpClient::Send(HttpRequest request, Done done) {
         if (transfer->easy != nullptr) curl_easy_cleanup(transfer->easy);
         HttpResult result;
         result.error = "the request to " + transfer->host + " could not be started";
-        impl_->ready.push_back({id, std::move(transfer->done), std::move(result)});
+        impl_->ready.push_back(FinishedOf(*transfer, std::move(result)));
         return id;
     }
     impl_->active.emplace(id, std::move(transfer));
@@ -281,12 +292,17 @@ void HttpClient::Advance(int waitMs) {
     while (!impl_->delivering.empty()) {
         Finished finished = std::move(impl_->delivering.front());
         impl_->delivering.pop_front();
+        if (impl_->tap) impl_->tap(finished.request, finished.result);
         if (finished.done) finished.done(finished.result);
     }
 }
 
 std::size_t HttpClient::Pending() const {
     return impl_->active.size() + impl_->ready.size() + impl_->delivering.size();
+}
+
+void HttpClient::SetReplyTap(ReplyTap tap) {
+    impl_->tap = std::move(tap);
 }
 
 const HttpClientSettings& HttpClient::settings() const {

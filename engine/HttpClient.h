@@ -46,6 +46,8 @@ class HttpClient {
 public:
     using Id = std::uint64_t;
     using Done = std::function<void(const HttpResult&)>;
+    // Sees every request handed over by Advance with its result, just before its `done`.
+    using ReplyTap = std::function<void(const HttpRequest&, const HttpResult&)>;
 
     explicit HttpClient(HttpClientSettings settings = {});
     ~HttpClient();  // aborts what is pending; calls nothing
@@ -59,6 +61,9 @@ public:
     // Once per frame; waitMs > 0 (tests, tools) waits up to that long for network activity.
     void Advance(int waitMs = 0);
     std::size_t Pending() const;
+    // One observer for tests of what a client receives (bodies hold tokens: a tap never logs
+    // them); an empty one removes it. Cancelled requests are not seen.
+    void SetReplyTap(ReplyTap tap);
 
     const HttpClientSettings& settings() const;
 

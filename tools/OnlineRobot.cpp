@@ -98,6 +98,7 @@ void OnlineRobot::Make(const OnlineGameChoice& choice) {
     GameSettings& settings = core.gameState.gameSettings;
     settings.indexmaxplayers = choice.seats - 2;
     VariantOf(choice.variant).SetLengthIndex(settings, choice.length);
+    settings.indextimerstarted = choice.timer;
     menu.ActionStartSettingGame();
 }
 
@@ -121,6 +122,11 @@ bool OnlineRobot::JoinListed(GameName variant, const std::string& id) {
         return true;
     }
     return false;
+}
+
+void OnlineRobot::SetMoving(bool moving) {
+    // Not a robot, the local seat waits for a person's touches that never come.
+    world_->table().game().SetLocalSeatRobot(moving);
 }
 
 int OnlineRobot::Steps() const {

@@ -27,6 +27,8 @@ struct OnlineGameChoice {
     int seats = 3;
     // The rubber index for Torva, the penalty score index for Krevel.
     int length = 0;
+    // The move timer's index in kTimerList; 0: no timer.
+    int timer = 0;
 };
 
 class OnlineRobot {
@@ -56,6 +58,9 @@ public:
     void Close();
     // The player leaves the running game, as the in-game menu's Leave does.
     void Leave();
+    // With false the robot makes no more moves for its seat (the world still polls and shows the
+    // game), so the server's time-out move must play for it; true moves again.
+    void SetMoving(bool moving);
     // The seat's last step of the current game, or 0.
     int Steps() const;
 

@@ -53,13 +53,17 @@ bool OnlineRobots::RunUntil(const std::function<bool()>& done, double wallSecond
         if (SteadyClock::now() > until) return false;
         // A world whose request is on its way waits for the reply: its clock stands while the
         // server works, so the pace of the game follows the server, not the machine's speed.
+        bool framed = false;
         for (const auto& robot : robots_) {
             if (robot->NetworkBusy()) {
                 robot->Advance(kWaitMs);
             } else {
                 robot->Frame(kFrame);
+                framed = true;
             }
         }
+        // While every world waits for a reply, no time passes for them.
+        if (framed && options_.onFrame) options_.onFrame(kFrame);
     }
     return true;
 }
@@ -74,6 +78,7 @@ void OnlineRobots::RunRealTime(const std::function<bool()>& done) {
             std::min(kFrame, options_.pace * std::chrono::duration<float>(now - last).count());
         last = now;
         for (const auto& robot : robots_) robot->Frame(seconds);
+        if (options_.onFrame) options_.onFrame(seconds);
     }
 }
 

@@ -33,6 +33,9 @@ struct OnlineRunOptions {
     float pace = 1;
     // The most wall time one game (or the sign-in, or a join) may take.
     double wallSeconds = 600;
+    // Called once a frame in which some world moved on, with the seconds of the worlds' time the
+    // frame stands for: a test lets its server's clock follow the worlds' time with it.
+    std::function<void(float)> onFrame;
 };
 
 class OnlineRobots {

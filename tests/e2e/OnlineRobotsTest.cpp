@@ -38,8 +38,9 @@ protected:
         return file;
     }
 
-    static OnlineRunOptions Options(const std::filesystem::path& settings, GameName variant) {
+    OnlineRunOptions Options(const std::filesystem::path& settings, GameName variant) {
         OnlineRunOptions options;
+        options.onFrame = ServerClockFollowingWorlds();
         options.settings = settings;
         options.seats = 3;
         options.choice.variant = variant;
@@ -128,7 +129,10 @@ TEST_F(OnlineRobotsTest, TorvaThenKrevelOnTheSameWorldsWithChatAndTheAccountsSco
         ASSERT_NE(listed, top->players.end()) << "variant " << ToInt(variant);
         ASSERT_FALSE(listed->datatopscore.datalist.empty());
         const Data& standing = listed->datatopscore.datalist.front();
-        EXPECT_EQ(standing.win + standing.lose, 1) << "variant " << ToInt(variant);
+        // Listed, so counted: the server deals with its own shuffle now, and a drawn game (or a
+        // first place worth nothing) counts as neither won nor lost. RefereedGamesTest checks the
+        // exact standing against the game's log.
+        EXPECT_LE(standing.win + standing.lose, 1) << "variant " << ToInt(variant);
     }
 }
 

@@ -242,9 +242,12 @@ protected:
     // Every world steps together; whoever's move is open makes it by touches. True once every
     // world shows the results; counts the moves that found no touch to make.
     bool PlayToResults(int& stuckMoves, double seconds) {
+        // The server's stage waits pass at the worlds' pace: each step is a 30th of a second.
+        auto follow = ServerClockFollowingWorlds();
         return test::Run(
             worlds_,
             [&] {
+                follow(1.0f / 30);
                 for (OnlineScreenWorld* world : worlds_) {
                     if (!world->driver().HumanTurnOpen()) continue;
                     if (world == worlds_[1] && !midDealDrawn_ && MidDeal(*world)) {

@@ -40,6 +40,7 @@ protected:
         options.seats = 2;
         options.join = true;
         options.wallSeconds = 90;
+        options.onFrame = ServerClockFollowingWorlds();
         robots_ = std::make_unique<OnlineRobots>(options);
         ASSERT_TRUE(robots_->ok());
         // Every variant: the person's games below are Krevel, the lobby first looked at Torva's.

@@ -93,6 +93,48 @@ TEST(HttpClient, PostsTheBodyAndDeliversTheReplyWithItsStatus) {
     EXPECT_EQ(client.Pending(), 0u);
 }
 
+TEST(HttpClient, TheReplyTapSeesEachHandedOverRequestWithItsResultBeforeItsCallback) {
+    LoopbackServer server(Mode::Reply, {{200, "first"}, {200, "second"}});
+    ASSERT_TRUE(server.ok());
+    HttpClient client(QuickSettings());
+    struct Seen {
+        HttpRequest request;
+        HttpResult result;
+        bool callbackBefore = false;
+    };
+    std::vector<Seen> seen;
+    bool called = false;
+    client.SetReplyTap([&](const HttpRequest& request, const HttpResult& result) {
+        seen.push_back({request, result, called});
+    });
+    const auto first = Fetch(client, Post(server.Url() + "/a.php?timestamp=1", "k=v"));
+    ASSERT_TRUE(first.has_value());
+    const HttpClient::Id gone = client.Send(Post(server.Url() + "/gone"), [](auto&) {});
+    client.Cancel(gone);
+    client.Send(Post(server.Url() + "/b.php", "n=2"), [&](auto&) { called = true; });
+    ASSERT_TRUE(AdvanceUntil(client, [&] { return called; }));
+    const unsigned short refusing = LoopbackServer::RefusingPort();
+    const auto failed =
+        Fetch(client, Post("http://127.0.0.1:" + std::to_string(refusing) + "/c", "x=1"));
+    ASSERT_TRUE(failed.has_value());
+
+    // The cancelled request is not seen; a failure is, with its error.
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].request.url, server.Url() + "/a.php?timestamp=1");
+    EXPECT_TRUE(seen[0].request.post);
+    EXPECT_EQ(seen[0].request.body, "k=v");
+    EXPECT_EQ(seen[0].result.body, "first");
+    EXPECT_EQ(seen[1].request.body, "n=2");
+    EXPECT_EQ(seen[1].result.body, "second");
+    EXPECT_FALSE(seen[1].callbackBefore);
+    EXPECT_FALSE(seen[2].result.completed);
+    EXPECT_FALSE(seen[2].result.error.empty());
+    // Removed, it sees nothing more.
+    client.SetReplyTap({});
+    Fetch(client, Post(server.Url() + "/d"));
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 struct FailureCase {
     const char* name;
     Mode mode;

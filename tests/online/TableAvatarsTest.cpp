@@ -202,9 +202,12 @@ TEST_F(TableAvatarsTest, BothPlacesShowTheAvatarsTheCardFollowsAndTheScoreIsRank
     int checked = 0;
     int lastStep = -1;
     std::optional<std::pair<int, int>> firstTotals;
+    // The server's stage waits pass at the worlds' pace: each step is a 30th of a second.
+    auto follow = ServerClockFollowingWorlds();
     ASSERT_TRUE(test::Run(
         both,
         [&] {
+            follow(1.0f / 30);
             const int step = joiner->core().flagslocal.turnscount;
             const Player* seat = SeatOf(*joiner, vera);
             if (step != lastStep && seat != nullptr &&

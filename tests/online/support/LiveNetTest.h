@@ -2,6 +2,7 @@
 // that sign game worlds' online clients in on it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,17 @@ protected:
 
     std::unique_ptr<NetClientWorld> NewWorld(const std::string& model = "QA-phone 7") {
         return std::make_unique<NetClientWorld>(*server_, model);
+    }
+
+    // A frame hook for robot runs (OnlineRunOptions::onFrame): the server's clock moves on a
+    // second for every second of the worlds' time, so its stage waits and move timers pass at
+    // the worlds' pace, not the machine's.
+    std::function<void(float)> ServerClockFollowingWorlds() {
+        return [&clock = server_->app().clock(), due = 0.0f](float seconds) mutable {
+            due += seconds;
+            // A little slack: ten frames of 0.1 s add up to a hair less than a second.
+            for (; due > 0.999f; due -= 1) clock.Advance(1);
+        };
     }
 
     // Waits for the code among the client's messages.

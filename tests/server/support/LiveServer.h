@@ -28,6 +28,8 @@ public:
     std::string BaseUrl() const;
     std::string CaFile() const;
     const std::string& accessCode() const { return config_.accessCode; }
+    // Its settings: the server folder and the database, for the torva-server commands.
+    const server::ServerConfig& config() const { return config_; }
     server::ServerApp& app() { return *app_; }
     server::ServerLog& log() { return log_; }
 
