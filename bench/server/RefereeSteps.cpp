@@ -293,9 +293,9 @@ int Run(const Settings& settings) {
     const double refereedRate = static_cast<double>(referee.accepted) / refereedSeconds;
     const double plainRate = static_cast<double>(plain.accepted) / plainSeconds;
     const bool postgres = settings.target.rfind("postgres", 0) == 0;
-    std::printf("%-10s %7s %7s %16s %16s %7s\n", "back end", "threads", "steps", "steps/s refereed",
-                "steps/s without", "ratio");
-    std::printf("%-10s %7d %7lld %16.0f %16.0f %7.2f\n", postgres ? "PostgreSQL" : "SQLite",
+    std::printf("%-10s %7s %7s %16s %16s %16s\n", "back end", "threads", "steps",
+                "steps/s refereed", "steps/s without", "without/refereed");
+    std::printf("%-10s %7d %7lld %16.0f %16.0f %16.2f\n", postgres ? "PostgreSQL" : "SQLite",
                 settings.threads, referee.accepted.load(), refereedRate, plainRate,
                 refereedRate > 0 ? plainRate / refereedRate : 0.0);
     std::printf(
