@@ -189,6 +189,9 @@ Progress Advance(Server& server, Game& game, int& polls, Tally& tally) {
     const HttpReply reply = server.Post("gameturn.php", {{"data", json::Write(move->sent)},
                                                          {"turnnetdatalogin", json::Write(login)}});
     if (reply.code != "state") {
+        std::fprintf(stderr, "referee-steps: game %s step %d seat %d refused: %s %s\n",
+                     game.id.c_str(), move->sent.gameTurn.gameturnindex, move->seat,
+                     reply.code.c_str(), reply.body.substr(0, 80).c_str());
         ++tally.refused;
         return Progress::Done;
     }
