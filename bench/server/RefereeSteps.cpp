@@ -192,6 +192,11 @@ Progress Advance(Server& server, Game& game, int& polls, Tally& tally) {
         std::fprintf(stderr, "referee-steps: game %s step %d seat %d refused: %s %s\n",
                      game.id.c_str(), move->sent.gameTurn.gameturnindex, move->seat,
                      reply.code.c_str(), reply.body.substr(0, 80).c_str());
+        const SqlResult row =
+            server.db->Exec("SELECT step, next_due FROM games WHERE id = $1", {game.idNumber});
+        std::fprintf(stderr, "referee-steps: game %s now at step %lld, next due %lld, clock %lld\n",
+                     game.id.c_str(), row.Int(0, 0).value_or(-1), row.Int(0, 1).value_or(-1),
+                     server.clock.Now());
         ++tally.refused;
         return Progress::Done;
     }
