@@ -24,6 +24,8 @@ TEST(OnlineSimProgram, PlaysAWholeGameOfEachVariantOnAServerMadeByInit) {
     std::string out;
     const std::string port = std::to_string(LoopbackServer::RefusingPort());
     ASSERT_EQ(RunProgram(kServer, {"init", dir, "--port", port}, out), 0) << out;
+    // Stages at once: on the real clock the stage waits would make each game last minutes.
+    std::ofstream(dir + "/torva-server.conf", std::ios::app) << "stage_wait = 0\ntrick_wait = 0\n";
     ServerProcess server;
     ASSERT_TRUE(server.Start(kServer, {"run", dir}, (folder.path() / "server.log").string()))
         << server.output();
