@@ -44,11 +44,14 @@ std::optional<StoredGame> GameSteps::Store(DbSession& db, const RunningSeatRow& 
                                            long long now) const {
     // The common case in one statement (and the views): the game unchanged since it was read and
     // no step of the referee due right after the move.
+    // Whether a step falls due at once is told by its due time alone: no stage is run for it here.
     const StageWaits waits = GameReferee::WaitsOf(ctx_.config);
-    if (prepared && GameReferee::DueSteps(prepared->next, now, now, worlds_, waits).empty() &&
+    const std::optional<long long> due =
+        prepared ? GameReferee::NextDue(prepared->next, now, waits) : std::nullopt;
+    if (prepared && (!due || *due > now) &&
         GameRows::StoreAtVersion(db, seat.gameId, prepared->version, seat.seat, netindex,
                                  prepared->next, GameAdvance::StatusAfter(prepared->next), now,
-                                 GameReferee::NextDue(prepared->next, now, waits))) {
+                                 due)) {
         if (!GameAdvance::LogStep(db, seat.gameId, prepared->next, now)) return std::nullopt;
         return StoredGame{prepared->next, now};
     }

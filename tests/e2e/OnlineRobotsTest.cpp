@@ -65,11 +65,12 @@ protected:
         return plate != nullptr ? plate->text.text : "";
     }
 
-    static int Wins(const OnlineGameRecord& record) {
-        return static_cast<int>(std::count_if(
-            record.seats.begin(), record.seats.end(),
-            [](const OnlineSeatResult& seat) { return seat.resultat == ScoreResultat::win; }));
+    static int Count(const OnlineGameRecord& record, ScoreResultat resultat) {
+        return static_cast<int>(
+            std::count_if(record.seats.begin(), record.seats.end(),
+                          [&](const OnlineSeatResult& seat) { return seat.resultat == resultat; }));
     }
+    static int Wins(const OnlineGameRecord& record) { return Count(record, ScoreResultat::win); }
 
 private:
     TempFolder folder_{"torva-robots-test"};
@@ -98,7 +99,8 @@ TEST_F(OnlineRobotsTest, TorvaThenKrevelOnTheSameWorldsWithChatAndTheAccountsSco
     const OnlineGameRecord torva = PlayAndRecord(robots, 1);
     EXPECT_EQ(torva.variant, GameName::Torva);
     ASSERT_EQ(torva.seats.size(), 3u);
-    EXPECT_GE(Wins(torva), 1);
+    // The server's own shuffle can deal a drawn game: then the best seats share it.
+    EXPECT_GE(Wins(torva) + Count(torva, ScoreResultat::draw), 1);
     EXPECT_GT(torva.steps, 10);
 
     // Krevel on the same worlds: the counters of the Torva game are gone, its states start anew.
