@@ -117,7 +117,12 @@ TEST_F(StorageOutageTest, PollsAndStepsWhileTheDatabaseIsDownAre503AndTheGameGoe
     TestDatabase database(Backend::Postgres);
     ASSERT_TRUE(database.ok()) << database.error();
     database.Close();
-    LiveServer server(database.Target());
+    // The test moves the server's clock on to reach a player's turn, and a slow (sanitized) run
+    // adds real seconds: no seat may count as left meanwhile, which would end the game.
+    LiveServer server(database.Target(), [](server::ServerConfig& config) {
+        config.leftAfterSeconds = 3600;
+        config.waitingExpirySeconds = 3600;
+    });
     ASSERT_TRUE(server.ok()) << server.error();
     auto clients = SeatTwoGuests(server);
     ASSERT_FALSE(HasFailure());
